@@ -1,0 +1,11 @@
+#include "benchcommand.h"
+
+BenchCommand::BenchCommand(std::string name_, std::string usage_, Run run_)
+    : name(std::move(name_)), usage(std::move(usage_)), run(std::move(run_)) {
+    all().push_back(this);
+}
+
+std::vector<const BenchCommand*>& BenchCommand::all() {
+    static std::vector<const BenchCommand*> commands;
+    return commands;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Opening files and starting programs.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Executables (mode x and ELF or "#!") are started in their folder; other files open
+    // with the default application for their MIME type. Returns 0 or an errno value;
+    // errorText receives a readable reason when it fails.
+    virtual int open(const QString& path, QString* errorText) = 0;
+    // Starts program with arguments in folder, detached. Returns 0 or an errno value.
+    virtual int start(const QString& program, const QStringList& arguments,
+                      const QString& folder) = 0;
+};
+
+class SystemLauncher : public Launcher {
+public:
+    int open(const QString& path, QString* errorText) override;
+    int start(const QString& program, const QStringList& arguments,
+              const QString& folder) override;
+
+    static bool isExecutable(const QString& path);
+};
+
+// Test double: records what it was asked to open or start.
+class FakeLauncher : public Launcher {
+public:
+    QStringList opened;
+    QStringList started; // program, then arguments joined by " ", then "@" folder
+    int result = 0;
+
+    int open(const QString& path, QString*) override {
+        opened << path;
+        return result;
+    }
+    int start(const QString& program, const QStringList& arguments,
+              const QString& folder) override {
+        started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                       QLatin1Char('@') + folder;
+        return result;
+    }
+};
+
+} // namespace platform
