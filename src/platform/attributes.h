@@ -1,5 +1,8 @@
 #pragma once
-// The five Windows attribute bits, computed from the file system.
+// The Windows attribute bits, computed from the file system: directory and reparse point from
+// the file type, read-only from the owner write bit, hidden from a leading "." ("." and ".."
+// excepted), hidden/system/archive from the stored bits, archive for regular files that have
+// none stored, encrypted from the file system's flag.
 #include <QString>
 #include <cstdint>
 #include <sys/stat.h>
@@ -16,15 +19,22 @@ enum FileAttribute : std::uint32_t {
     AttrEncrypted = 0x4000,
 };
 
-// Attributes of dirfd/name whose lstat result is st. For a link, targetIsDir tells whether
-// it points to a folder. Reads the stored bits of user.DOSATTRIB (not followed for links).
-std::uint32_t attributesAt(int dirfd, const char* name, const struct stat& st, bool targetIsDir);
-// Attributes of a path (lstat); -1 when it cannot be read.
+// Attributes of folderPath/name (raw bytes; folderPath with or without a trailing "/") whose
+// lstat result is st. For a link, targetIsDir tells whether it points to a folder. Costs one
+// lgetxattr of user.DOSATTRIB (not followed for links). A stat result carries no encryption
+// flag; the statx form reports it (STATX_ATTR_ENCRYPTED) at no extra cost.
+std::uint32_t attributesAt(const QByteArray& folderPath, const char* name, const struct stat& st,
+                           bool targetIsDir);
+std::uint32_t attributesAt(const QByteArray& folderPath, const char* name, const struct statx& stx,
+                           bool targetIsDir);
+// Attributes of a path (statx without following a link); -1 when it cannot be read.
 std::int64_t attributesOf(const QString& path);
 
-// Stored bits: "0x" + hex in user.DOSATTRIB. Nothing stored gives -1.
+// Stored bits: "0x" + hex in user.DOSATTRIB (not followed for links). Nothing stored, or a
+// value that is not such a text, gives -1. Only hidden, system and archive of them count.
 std::int64_t readStoredAttributes(const QString& path);
-// Returns 0 or the errno of the failing call.
+// Writes bits as "0x" + hex. Returns 0 or the errno of the failing call (ENOTSUP where the
+// file system has no user extended attributes, EPERM for a symbolic link).
 int writeStoredAttributes(const QString& path, std::uint32_t bits);
 
 } // namespace platform

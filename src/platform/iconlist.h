@@ -19,9 +19,18 @@ public:
     static constexpr int LinkFolder = 5;
     static constexpr int FontFile = 6;
 
+    // Draws the program's images; sets the "Adwaita" icon theme when none is set. Main
+    // thread only (icons are GUI objects).
     IconList();
 
-    // Index of the icon for a file name by its MIME type (by name only, never by content).
+    // The MIME type name of a file name, by name only (never by content); empty for names of
+    // no known type. Safe on any thread, so workers can look types up and the main thread
+    // only maps them to indexes.
+    static QString mimeTypeForFileName(const QString& fileName);
+    // Index of a MIME type's icon: the type's own theme icon, else its generic icon, else
+    // GenericFile. Types that share an icon share one index.
+    int indexForMimeType(const QString& mimeType);
+    // indexForMimeType(mimeTypeForFileName(fileName)).
     int indexForFileName(const QString& fileName);
     // Index of a theme icon by name, added on first use; GenericFile when the theme lacks it.
     int indexForIconName(const QString& iconName);
@@ -33,6 +42,7 @@ private:
 
     std::vector<QIcon> icons_;
     QHash<QString, int> byIconName_;
+    QHash<QString, int> byMimeType_;
 };
 
 } // namespace platform

@@ -15,14 +15,24 @@ public:
     // Starts program with arguments in folder, detached. Returns 0 or an errno value.
     virtual int start(const QString& program, const QStringList& arguments,
                       const QString& folder) = 0;
+    // Starts program elevated (through pkexec) with folder as its working folder, which may be
+    // one the user cannot enter. Returns 0 or an errno value: ENOENT when pkexec is missing,
+    // ENOSYS for launchers that cannot elevate.
+    virtual int startElevated(const QString& program, const QStringList& arguments,
+                              const QString& folder);
+    // Starts this program again elevated, in folder.
+    int restartElevated(const QString& folder);
 };
 
 class SystemLauncher : public Launcher {
 public:
     int open(const QString& path, QString* errorText) override;
-    int start(const QString& program, const QStringList& arguments,
-              const QString& folder) override;
+    // ENOENT when the program or the folder does not exist, EACCES when it may not be run.
+    int start(const QString& program, const QStringList& arguments, const QString& folder) override;
+    int startElevated(const QString& program, const QStringList& arguments,
+                      const QString& folder) override;
 
+    // A regular file with an x bit that starts with the ELF magic or "#!".
     static bool isExecutable(const QString& path);
 };
 
@@ -41,6 +51,13 @@ public:
               const QString& folder) override {
         started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
                        QLatin1Char('@') + folder;
+        return result;
+    }
+    QStringList elevated; // like started
+    int startElevated(const QString& program, const QStringList& arguments,
+                      const QString& folder) override {
+        elevated << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                        QLatin1Char('@') + folder;
         return result;
     }
 };

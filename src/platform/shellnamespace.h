@@ -10,13 +10,13 @@
 namespace platform {
 
 struct ShellItem {
-    QString parsingName;  // "::trash", or a real path for items that have one
-    QString displayName;  // shown name
-    QString path;         // real file-system path; empty for pathless items
+    QString parsingName; // "::trash", or a real path for items that have one
+    QString displayName; // shown name
+    QString path;        // real file-system path; empty for pathless items
     bool container = false;
-    double size = -1;     // -1 when unknown
-    QDateTime modified;   // invalid when unknown
-    QString iconName;     // theme icon name
+    double size = -1;   // -1 when unknown
+    QDateTime modified; // invalid when unknown
+    QString iconName;   // theme icon name
 };
 
 class ShellNamespace {
@@ -33,8 +33,12 @@ public:
     virtual std::optional<std::vector<ShellItem>> children(const QString& parsingName) const;
     // The root view: the drives, then the places.
     std::vector<ShellItem> rootItems() const;
-    // The real path that a name inside a place stands for; empty when there is none.
+    // The real path that a name inside a place stands for; empty when there is none. A real
+    // path stands for itself.
     virtual QString resolve(const QString& parsingName) const;
+
+    // Theme icon of a drive: "folder-remote", "media-optical" or "drive-harddisk".
+    static QString driveIconName(const Volume& v);
 
 protected:
     const Volumes& volumes_;

@@ -12,9 +12,11 @@ QChar cp1250ToUnicode(unsigned char byte);
 QString decodeCp1250(const QByteArray& bytes);
 // Console output: UTF-8 with invalid bytes replaced.
 QString decodeConsole(const QByteArray& bytes);
-// A file name as raw bytes on disk to display text: valid UTF-8 as is; invalid bytes are
-// shown escaped by Qt's file-name decoding, so the text maps back to the same bytes.
+// A file name as raw bytes on disk to text and back: valid UTF-8 as is; each byte that is not
+// part of valid UTF-8 becomes the lone surrogate U+DC00 + byte, so the text maps back to the
+// same bytes (QFile::decodeName/encodeName replace such bytes and lose the name).
 QString fileNameFromBytes(const char* name);
+QString fileNameFromBytes(const QByteArray& name);
 QByteArray fileNameToBytes(const QString& name);
 
 } // namespace platform

@@ -1,7 +1,11 @@
 #pragma once
 // Drives on Linux: mounted volumes. "/" is always a drive and the default drive.
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -37,10 +41,13 @@ public:
     bool isDrive(const QString& drive) const;
     bool isReady(const QString& drive) const { return space(drive).has_value(); }
     bool isCdRom(const QString& drive) const;
+    // A CD-ROM: file system iso9660 or udf, or a device /dev/sr*.
+    static bool isCdRom(const Volume& v);
     std::optional<Volume> volume(const QString& drive) const;
     // Caption of a drive button: "/" or the last component of the mount point.
     static QString caption(const Volume& v);
-    // Hint of a drive button and the drive's display name: label and mount point.
+    // Hint of a drive button and the drive's display name: "LABEL (/media/usb)", or the
+    // mount point alone when there is no label.
     static QString displayName(const Volume& v);
 
     static QString defaultDrive() { return QStringLiteral("/"); }
@@ -48,14 +55,37 @@ public:
     static bool isTopLevel(const QString& path);
 };
 
-// The real mount table from /proc/self/mountinfo.
+// The real mount table from /proc/self/mountinfo. The list is kept until the kernel flags a
+// change of the mount table, so asking for it often is cheap. Thread-safe.
 class SystemVolumes : public Volumes {
 public:
+    SystemVolumes();
+    ~SystemVolumes() override;
+    SystemVolumes(const SystemVolumes&) = delete;
+    SystemVolumes& operator=(const SystemVolumes&) = delete;
+
     std::vector<Volume> drives() const override;
     std::optional<SpaceInfo> space(const QString& drive) const override;
 
-    // Parses mountinfo text into drives by the drive rules (exposed for tests).
-    static std::vector<Volume> drivesFromMountInfo(const QByteArray& mountinfo);
+    // Names of the folders in a folder (the gvfs FUSE mount lists one folder per location).
+    using FolderLister = std::function<QStringList(const QString& folder)>;
+    // Parses mountinfo text into drives by the drive rules (exposed for tests). The folders
+    // of a gvfs FUSE mount become drives through listFolder; without it they are left out.
+    static std::vector<Volume> drivesFromMountInfo(const QByteArray& mountinfo,
+                                                   const FolderLister& listFolder = {});
+    // Labels by canonical device path, from the links of a folder like /dev/disk/by-label.
+    static QHash<QString, QString> labelsByDevice(const QString& byLabelFolder);
+    // Fills the label of every drive whose device has a link in byLabelFolder.
+    static void assignLabels(std::vector<Volume>& drives, const QString& byLabelFolder);
+
+private:
+    static QStringList listFolders(const QString& folder);
+    bool mountTableChanged() const;
+    QByteArray readMountInfo() const;
+
+    mutable std::mutex mutex_;
+    mutable int mountInfoFd_ = -1;
+    mutable std::optional<std::vector<Volume>> cached_;
 };
 
 // Test double: a fixed list of drives and their sizes.

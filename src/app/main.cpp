@@ -1,0 +1,24 @@
+// Tandrel: a two-panel file manager.
+#include "application.h"
+#include "mainform.h"
+
+#include "platform/iconlist.h"
+#include "platform/launcher.h"
+#include "platform/volumes.h"
+#include "platform/widgetdialogs.h"
+
+#include <QStyleFactory>
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Tandrel"));
+    Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
+    Application::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    platform::SystemVolumes volumes;
+    platform::SystemLauncher launcher;
+    platform::WidgetDialogs dialogs(nullptr);
+    MainForm form(MainFormServices{volumes, dialogs, launcher});
+    form.show();
+    return Application::exec();
+}

@@ -1,0 +1,647 @@
+#include "mainform.h"
+
+#include "panels/programflags.h"
+#include "panels/statusline.h"
+
+#include "platform/dialogs.h"
+#include "platform/folderlisting.h"
+#include "platform/iconlist.h"
+#include "platform/launcher.h"
+#include "platform/shellnamespace.h"
+#include "platform/systemerror.h"
+#include "platform/volumes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* makeAction(QObject* owner, const QString& caption,
+                    const QKeySequence& key = QKeySequence()) {
+    auto* action = new QAction(caption, owner);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    return action;
+}
+
+const char* const builtInButtons[] = {"F3 Nézőke",       "F4 Szerkesztés", "F5 Másolás",
+                                      "F6 Áthelyezés",   "F7 Új könyvtár", "F8 Törlés",
+                                      "ALT + F4 Kilépés"};
+const char* const builtInMenus[] = {"Fájl", "Parancsok", "Beállítások", "Hálózat", "Súgó"};
+
+} // namespace
+
+MainForm::MainForm(const MainFormServices& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), icons_(std::make_unique<platform::IconList>()),
+      shell_(std::make_unique<platform::ShellNamespace>(services.volumes)) {
+    const PanelServices panelServices{services_.volumes, *shell_,
+                                      services_.dialogs, services_.launcher,
+                                      *icons_,           [this] { return config_.english; }};
+    leftLogic_ = std::make_unique<Panel>(PanelSide::Left, panelServices);
+    rightLogic_ = std::make_unique<Panel>(PanelSide::Right, panelServices);
+
+    buildActions();
+    buildWidgets();
+    buildMenus();
+
+    const int folderError = ConfigFile::createConfigFolder();
+    if (folderError != 0) {
+        services_.dialogs.message(platform::systemErrorText(folderError),
+                                  platform::MessageIcon::Warning, platform::Ok);
+    }
+    configPath_ = ConfigFile::configFilePath();
+    configFile_ = std::make_unique<ConfigFile>(configPath_, services_.volumes);
+
+    // Both panels start on the current folder; the configuration usually replaces it.
+    const QString current = QDir::currentPath();
+    config_.leftPanel.folder = config_.rightPanel.folder = current;
+    config_.leftPanel.drive = config_.rightPanel.drive = services_.volumes.driveOf(current);
+    readConfiguration();
+
+    setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) {
+            onActivated();
+        }
+    });
+}
+
+MainForm::~MainForm() {
+    ProgramFlags::abort() = true;
+    writeConfiguration();
+}
+
+QString MainForm::text(int line, const QString& builtIn) const {
+    return language_.isLoaded() ? language_.text(line) : builtIn;
+}
+
+void MainForm::buildActions() {
+    viewAction = makeAction(this, QStringLiteral("F3 Nézőke"), Qt::Key_F3);
+    editAction = makeAction(this, QStringLiteral("F4 Szerkesztés"), Qt::Key_F4);
+    copyAction = makeAction(this, QStringLiteral("F5 Másolás"), Qt::Key_F5);
+    moveAction = makeAction(this, QStringLiteral("F6 Áthelyezés"), Qt::Key_F6);
+    newFolderAction = makeAction(this, QStringLiteral("F7 Új könyvtár"), Qt::Key_F7);
+    deleteAction = makeAction(this, QStringLiteral("F8 Törlés"), Qt::Key_F8);
+    renameAction = makeAction(this, QStringLiteral("Átnevezés"), Qt::Key_F9);
+    propertiesAction = makeAction(this, QStringLiteral("Tulajdonságok"), Qt::Key_F2);
+    associateAction = makeAction(this, QStringLiteral("Társítás"), Qt::Key_F10);
+    refreshAction = makeAction(this, QStringLiteral("Frissítés"), Qt::Key_F11);
+    exitAction =
+        makeAction(this, QStringLiteral("ALT + F4 Kilépés"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    shortcutAction = makeAction(this, QStringLiteral("Parancsikon létrehozása az asztalon"),
+                                QKeySequence(Qt::ALT | Qt::Key_F6));
+    zipAction = makeAction(this, QStringLiteral("Zip"), QKeySequence(Qt::ALT | Qt::Key_F9));
+    clipboardCopyAction = makeAction(this, QStringLiteral("Másolás a vágólapra"),
+                                     QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    clipboardPasteAction = makeAction(this, QStringLiteral("Beillesztés a vágólapról"),
+                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    attributesAction = makeAction(this, QStringLiteral("Fájl attribútumok módosítása"));
+    checksumAction = makeAction(this, QStringLiteral("Ellenőrző összeg fájl létrehozása"));
+    consoleAction = makeAction(this, QStringLiteral("Parancssori ablak megnyitása"));
+    encryptAction = makeAction(this, QStringLiteral("Titkosítás"));
+    searchAction = makeAction(this, QStringLiteral("Keresés"));
+    pictureSearchAction = makeAction(this, QStringLiteral("Képkeresés"));
+    settingsAction = makeAction(this, QStringLiteral("Általános beállítások"));
+    addTabAction = makeAction(this, QStringLiteral("Fájlablakfül hozzáadása"));
+    aboutAction = makeAction(this, QStringLiteral("A Tandrel névjegye"));
+    for (QAction* a :
+         {viewAction, editAction, copyAction, moveAction, newFolderAction, deleteAction,
+          renameAction, propertiesAction, associateAction, refreshAction, exitAction,
+          shortcutAction, zipAction, clipboardCopyAction, clipboardPasteAction}) {
+        addAction(a);
+    }
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(refreshAction, &QAction::triggered, this, &MainForm::refreshPanels);
+    connect(aboutAction, &QAction::triggered, this, &MainForm::showAbout);
+}
+
+void MainForm::buildWidgets() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    left_ = new PanelWidget(*leftLogic_, central);
+    right_ = new PanelWidget(*rightLogic_, central);
+    for (PanelWidget* w : {left_, right_}) {
+        w->text = [this](int line, const QString& builtIn) { return text(line, builtIn); };
+        connect(w, &PanelWidget::activated, this, &MainForm::setActivePanel);
+        connect(w, &PanelWidget::switchPanelRequested, this, &MainForm::switchPanels);
+        connect(w, &PanelWidget::selectionEcho, this, &MainForm::echoSelection);
+        connect(w, &PanelWidget::deleteRequested, deleteAction, &QAction::trigger);
+        connect(w, &PanelWidget::columnWidthsChanged, this, [this](PanelWidget* source) {
+            PanelWidget* other = source == left_ ? right_ : left_;
+            std::vector<int> widths;
+            for (int i = 0; i < 4; ++i) {
+                widths.push_back(source->list()->header()->sectionSize(i));
+            }
+            other->setColumnWidths(widths);
+        });
+        connect(&w->panel(), &Panel::readDone, this, [this, w] { afterRead(w); });
+        connect(&w->panel(), &Panel::commandLineEcho, this,
+                [this](const QString& name) { commandLine_->setEditText(name); });
+        connect(&w->panel(), &Panel::restartElevatedRequested, this, &MainForm::restartElevated);
+        w->list()->installEventFilter(this);
+    }
+
+    // The tool strip between the panels.
+    toolStrip_ = new QWidget(central);
+    auto* stripLayout = new QVBoxLayout(toolStrip_);
+    stripLayout->setContentsMargins(4, 40, 4, 4);
+    stripLayout->setSpacing(10);
+    const std::pair<QString, QAction*> strip[] = {{QStringLiteral("A"), attributesAction},
+                                                  {QStringLiteral("Z/U"), zipAction},
+                                                  {QStringLiteral("Cf"), checksumAction},
+                                                  {QStringLiteral("I/O"), consoleAction},
+                                                  {QStringLiteral("E/D"), encryptAction}};
+    for (const auto& [caption, action] : strip) {
+        auto* button = new QToolButton(toolStrip_);
+        button->setText(caption);
+        button->setFixedWidth(34);
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        stripLayout->addWidget(button);
+        stripButtons_.push_back(button);
+    }
+    stripLayout->addStretch(1);
+
+    auto* rightSide = new QWidget(central);
+    auto* rightLayout = new QHBoxLayout(rightSide);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(toolStrip_);
+    rightLayout->addWidget(right_, 1);
+
+    splitter_ = new QSplitter(Qt::Horizontal, central);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(left_);
+    splitter_->addWidget(rightSide);
+    splitter_->setHandleWidth(5);
+    shareLabel_ = new QLabel(central);
+    shareLabel_->setFrameShape(QFrame::Box);
+    shareLabel_->setAutoFillBackground(true);
+    shareLabel_->hide();
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos) {
+        const double share = 100.0 * pos / std::max(1, splitter_->width());
+        if (share <= 1 || share >= 100.1) {
+            return;
+        }
+        shareLabel_->setText(QString::number(share, 'f', 3) + QLatin1Char('%'));
+        shareLabel_->adjustSize();
+        shareLabel_->move(
+            splitter_->mapTo(centralWidget(), QPoint(pos - shareLabel_->width() / 2, 4)));
+        shareLabel_->show();
+        shareLabel_->raise();
+        splitRatio_ = double(splitter_->width()) / std::max(1, left_->width());
+        QTimer::singleShot(800, shareLabel_, &QWidget::hide);
+    });
+    layout->addWidget(splitter_, 1);
+
+    shellNameEdit_ = new QLineEdit(central);
+    shellNameEdit_->setReadOnly(true);
+    layout->addWidget(shellNameEdit_);
+
+    auto* bottom = new QHBoxLayout;
+    bottomPath_ = new QLabel(central);
+    commandLine_ = new QComboBox(central);
+    commandLine_->setEditable(true);
+    commandLine_->setInsertPolicy(QComboBox::NoInsert);
+    bottom->addWidget(bottomPath_);
+    bottom->addWidget(commandLine_, 1);
+    layout->addLayout(bottom);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    QAction* const order[] = {viewAction,      editAction,   copyAction, moveAction,
+                              newFolderAction, deleteAction, exitAction};
+    for (QAction* action : order) {
+        auto* button = new QPushButton(action->text(), central);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        buttons->addWidget(button, 1);
+        functionButtons_.push_back(button);
+    }
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+}
+
+void MainForm::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QString::fromUtf8(builtInMenus[0]));
+    file->addActions({propertiesAction, attributesAction, checksumAction, associateAction});
+    file->addSeparator();
+    file->addAction(exitAction);
+    QMenu* commands = menuBar()->addMenu(QString::fromUtf8(builtInMenus[1]));
+    commands->addActions({searchAction, pictureSearchAction, consoleAction, refreshAction});
+    QMenu* settings = menuBar()->addMenu(QString::fromUtf8(builtInMenus[2]));
+    settings->addActions({settingsAction, addTabAction});
+    QMenu* network = menuBar()->addMenu(QString::fromUtf8(builtInMenus[3]));
+    network->addAction(makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása")));
+    network->addAction(makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása")));
+    network->addAction(makeAction(this, QStringLiteral("Távoli asztal")));
+    QMenu* help = menuBar()->addMenu(QString::fromUtf8(builtInMenus[4]));
+    help->addAction(aboutAction);
+    menus_ = {file, commands, settings, network, help};
+}
+
+void MainForm::readConfiguration() {
+    const QSize screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableSize()
+                             : QSize(1920, 1080);
+    // The designed size, as far as the screen allows.
+    config_.width = std::min(1100, screen.width());
+    config_.height = std::min(720, screen.height());
+    const ConfigFile::ReadResult result = configFile_->read(config_, screen);
+    if (!result.error.isEmpty()) {
+        services_.dialogs.message(result.error, platform::MessageIcon::Warning, platform::Ok);
+    }
+    if (result.firstStart) {
+        loadLanguage();
+    }
+    resize(config_.width, config_.height);
+    move(config_.left, config_.top);
+    leftActive_ = config_.leftActive;
+    applyPanelSettings(left_, config_.leftPanel);
+    applyPanelSettings(right_, config_.rightPanel);
+    (leftActive_ ? left_ : right_)->list()->setFocus();
+}
+
+void MainForm::applyPanelSettings(PanelWidget* widget, const PanelSetting& setting) {
+    PanelState& state = widget->panel().state();
+    state.sortColumn = state.previousSortColumn = setting.sortColumn;
+    state.ascending = setting.ascending;
+    state.drive = setting.drive;
+    state.folder = setting.folder;
+    state.targetFolder = setting.folder;
+    widget->filterBox()->clear();
+    for (const QString& mask : setting.filters) {
+        widget->filterBox()->addItem(mask);
+    }
+    if (widget->filterBox()->count() == 0) {
+        widget->filterBox()->addItem(QStringLiteral("*"));
+    }
+    widget->filterBox()->setCurrentIndex(0);
+    state.filter = QStringLiteral("*");
+    state.changed = true;
+}
+
+void MainForm::storePanelSettings(PanelWidget* widget, PanelSetting& setting) {
+    const PanelState& state = widget->panel().state();
+    setting.sortColumn = state.sortColumn;
+    setting.ascending = state.ascending;
+    if (!state.shellMode) {
+        setting.folder = state.folder;
+        setting.drive = services_.volumes.driveOf(state.folder);
+    }
+    setting.filters.clear();
+    for (int i = 0; i < widget->filterBox()->count(); ++i) {
+        setting.filters << widget->filterBox()->itemText(i);
+    }
+}
+
+void MainForm::writeConfiguration() {
+    if (configWritten_ || !configFile_) {
+        return;
+    }
+    configWritten_ = true;
+    config_.width = width();
+    config_.height = height();
+    config_.top = y();
+    config_.left = x();
+    config_.leftActive = leftActive_;
+    storePanelSettings(left_, config_.leftPanel);
+    storePanelSettings(right_, config_.rightPanel);
+    QString error;
+    if (!configFile_->write(config_, &error) && !error.isEmpty()) {
+        services_.dialogs.message(error, platform::MessageIcon::Warning, platform::Ok);
+    }
+}
+
+void MainForm::loadLanguage() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    language_.load(folder, config_.english);
+    for (size_t i = 0; i < menus_.size(); ++i) {
+        menus_[i]->setTitle(text(int(i), QString::fromUtf8(builtInMenus[i])));
+    }
+    QAction* const order[] = {viewAction,      editAction,   copyAction, moveAction,
+                              newFolderAction, deleteAction, exitAction};
+    for (size_t i = 0; i < functionButtons_.size(); ++i) {
+        const QString caption = text(9 + int(i), QString::fromUtf8(builtInButtons[i]));
+        functionButtons_[i]->setText(caption);
+        order[i]->setText(caption);
+    }
+    const QStringList headers{text(102, QStringLiteral("Név")), text(103, QStringLiteral("Kit")),
+                              text(104, QStringLiteral("Méret")),
+                              text(105, QStringLiteral("Dátum")), QStringLiteral("Attr")};
+    for (PanelWidget* w : {left_, right_}) {
+        w->panel().model().setColumnCaptions(headers);
+        w->rootButton()->setToolTip(language_.text(166));
+        w->upButton()->setToolTip(language_.text(167));
+        w->historyButton()->setToolTip(text(150, QStringLiteral("History")));
+        writeStatus(w);
+        writeDriveSize(w);
+    }
+    propertiesAction->setText(text(72, propertiesAction->text()));
+    attributesAction->setText(text(111, attributesAction->text()));
+    checksumAction->setText(text(97, checksumAction->text()));
+    searchAction->setText(text(16, searchAction->text()));
+    consoleAction->setText(text(17, consoleAction->text()));
+    settingsAction->setText(text(18, settingsAction->text()));
+    addTabAction->setText(text(19, addTabAction->text()));
+    pictureSearchAction->setText(text(98, pictureSearchAction->text()));
+    aboutAction->setText(text(26, aboutAction->text()));
+    stripButtons_[0]->setToolTip(text(111, attributesAction->text()));
+    stripButtons_[1]->setToolTip(text(85, QStringLiteral("Zip")) + QLatin1Char('\n') +
+                                 text(84, QStringLiteral("UnZip")));
+    stripButtons_[2]->setToolTip(text(179, checksumAction->text()));
+    stripButtons_[3]->setToolTip(text(195, consoleAction->text()));
+    stripButtons_[4]->setToolTip(text(182, QStringLiteral("Titkosítás")) + QLatin1Char('\n') +
+                                 text(183, QStringLiteral("Visszafejtés")));
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstActivationDone_) {
+        return;
+    }
+    left_->panel().state().changed = true;
+    right_->panel().state().changed = true;
+    loadLanguage();
+    left_->panel().model().refreshHeader();
+    right_->panel().model().refreshHeader();
+    // Offscreen and some window managers never report the application as active.
+    QTimer::singleShot(0, this, [this] {
+        if (!firstActivationDone_) {
+            onActivated();
+        }
+    });
+}
+
+void MainForm::onActivated() {
+    if (!firstActivationDone_) {
+        firstActivation();
+    }
+    refreshChangedPanels();
+    if (selectOnActivate_) {
+        selectRememberedItem();
+    }
+}
+
+void MainForm::firstActivation() {
+    firstActivationDone_ = true;
+    for (PanelWidget* w : {left_, right_}) {
+        w->panel().state().rememberedName = Panel::lastComponent(w->panel().state().folder);
+    }
+    const FontSetting font = configFile_->readListFont(config_.listFont);
+    config_.listFont = font;
+    QFont listFont(font.name, font.size);
+    listFont.setStyleHint(font.name == QLatin1String("Consolas") ||
+                                  font.name == QLatin1String("Terminal")
+                              ? QFont::Monospace
+                              : QFont::SansSerif);
+    left_->list()->setFont(listFont);
+    right_->list()->setFont(listFont);
+    applySplitRatio();
+    // Half the panel for the name, as long as the other columns still fit beside it.
+    const int others = 60 + 90 + 120 + 70;
+    left_->list()->header()->resizeSection(
+        0, std::max(140, std::min(left_->width() / 2 - toolStrip_->width() / 2,
+                                  left_->width() - others)));
+    right_->list()->header()->resizeSection(
+        0, std::max(140, std::min(right_->width() / 2, right_->width() - others)));
+    if (commandLine_->count() > 1) {
+        commandLine_->setCurrentIndex(1);
+    }
+}
+
+void MainForm::refreshChangedPanels() {
+    for (PanelWidget* w : {left_, right_}) {
+        PanelState& state = w->panel().state();
+        if (!state.changed) {
+            continue;
+        }
+        state.changed = false;
+        const int row = state.rememberedRow;
+        if (state.shellMode) {
+            if (state.rootView) {
+                w->panel().readRootView();
+            } else {
+                w->panel().readShellPlace(state.shellPath);
+            }
+        } else {
+            state.targetFolder = state.folder;
+            w->panel().readFolder(state.folder);
+        }
+        w->selectRow(row);
+    }
+}
+
+void MainForm::selectRememberedItem() {
+    PanelWidget* w = config_.leftActive ? left_ : right_;
+    const auto& entries = w->panel().state().entries;
+    if (entries.empty()) {
+        return;
+    }
+    int row = int(entries.size()) - 1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].hosszunev == config_.rememberedItem) {
+            row = int(i);
+            break;
+        }
+    }
+    w->selectRow(row);
+    w->list()->setFocus();
+    selectOnActivate_ = false;
+}
+
+void MainForm::refreshPanels() {
+    for (PanelWidget* w : {left_, right_}) {
+        PanelState& state = w->panel().state();
+        if (!state.shellMode) {
+            const int row = w->currentRow();
+            state.targetFolder = state.folder;
+            w->panel().readFolder(state.folder);
+            w->selectRow(row);
+        }
+        writeDriveSize(w);
+    }
+}
+
+void MainForm::afterRead(PanelWidget* w) {
+    const Panel& panel = w->panel();
+    w->pathLabel()->setText(panel.pathText());
+    w->pathEdit()->setText(panel.pathText());
+    shellNameEdit_->clear();
+    writeStatus(w);
+    writeDriveSize(w);
+    PanelWidget* other = w == left_ ? right_ : left_;
+    if (services_.volumes.driveOf(panel.state().folder) ==
+        services_.volumes.driveOf(other->panel().state().folder)) {
+        writeDriveSize(other);
+    }
+    updateBottomPath();
+}
+
+void MainForm::writeStatus(PanelWidget* w) {
+    const QString fileWord = language_.text(169);
+    const QString folderWord = language_.text(168);
+    const QString status =
+        StatusLine::text(w->panel().state(), w->selectedRows(), fileWord, folderWord);
+    if (!status.isEmpty() || w->panel().state().entries.empty()) {
+        w->statusLabel()->setText(status);
+    }
+}
+
+void MainForm::writeDriveSize(PanelWidget* w) {
+    const PanelState& state = w->panel().state();
+    if (state.shellMode) {
+        w->driveSizeLabel()->setText(shell_->displayName(platform::ShellNamespace::computer()));
+        return;
+    }
+    const QString drive =
+        services_.volumes.driveOf(state.folder.isEmpty() ? QStringLiteral("/") : state.folder);
+    const auto volume = services_.volumes.volume(drive);
+    const QString name = volume ? platform::Volumes::displayName(*volume) : drive;
+    const auto space = services_.volumes.space(drive);
+    std::optional<double> freeBytes;
+    std::optional<double> totalBytes;
+    if (space) {
+        freeBytes = double(space->freeBytes);
+        totalBytes = double(space->totalBytes);
+    }
+    w->driveSizeLabel()->setText(StatusLine::driveSizeLabel(
+        name, freeBytes, totalBytes, language_.freeSpaceBefore(), language_.freeSpaceAfter()));
+}
+
+void MainForm::setActivePanel(PanelWidget* panel) {
+    leftActive_ = panel == left_;
+    updateBottomPath();
+}
+
+void MainForm::updateBottomPath() {
+    const QString path = activePanel()->panel().pathText() + QLatin1Char('>');
+    bottomPath_->setText(path);
+    bottomPath_->setToolTip(path);
+}
+
+void MainForm::echoSelection(PanelWidget* w) {
+    setActivePanel(w);
+    const int row = w->currentRow();
+    const auto& entries = w->panel().state().entries;
+    if (row >= 0 && size_t(row) < entries.size()) {
+        const TFileEntry& e = entries[size_t(row)];
+        w->panel().state().shellMode = e.ShellNameSpace || w->panel().state().rootView ||
+                                       (w->panel().state().shellMode && !e.isParent() && false);
+        config_.rememberedItem = e.hosszunev;
+        if (e.ShellNameSpace) {
+            shellNameEdit_->setText(e.hosszunev);
+        }
+        if (e.IsFile) {
+            config_.myFileName = e.hosszunev;
+            commandLine_->setEditText(e.RealName);
+        }
+    }
+    writeStatus(w);
+    updateBottomPath();
+}
+
+void MainForm::switchPanels() {
+    PanelWidget* from = leftActive_ ? left_ : right_;
+    PanelWidget* to = leftActive_ ? right_ : left_;
+    if (left_->selectedRows().empty() && right_->selectedRows().empty()) {
+        right_->selectRow(0);
+    }
+    from->list()->selectionModel()->clearSelection();
+    const int count = to->panel().model().rowCount();
+    int row = to->panel().state().rememberedRow;
+    if (row < 0 || row >= count) {
+        row = 0;
+    }
+    to->selectRow(row);
+    to->list()->setFocus();
+    setActivePanel(to);
+    const auto& entries = to->panel().state().entries;
+    if (row < int(entries.size())) {
+        commandLine_->setEditText(entries[size_t(row)].RealName);
+    }
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+}
+
+void MainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applySplitRatio();
+    left_->filterBox()->lineEdit()->deselect();
+    right_->filterBox()->lineEdit()->deselect();
+}
+
+void MainForm::applySplitRatio() {
+    const int total = splitter_->width();
+    if (total <= 0 || splitRatio_ <= 0) {
+        return;
+    }
+    const int leftWidth = int(total / splitRatio_);
+    splitter_->setSizes({leftWidth, total - leftWidth - splitter_->handleWidth()});
+}
+
+void MainForm::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        ProgramFlags::abort() = true;
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    Q_UNUSED(watched);
+    if (event->type() == QEvent::Wheel) {
+        PanelWidget* w = activePanel();
+        if (w->panel().state().renaming) {
+            w->selectRow(w->panel().state().rememberedRow);
+            w->panel().state().renaming = false;
+        }
+    }
+    return false;
+}
+
+void MainForm::restartElevated(const QString& folder) {
+    activePanel()->panel().state().folder = folder;
+    const int error = services_.launcher.restartElevated(folder);
+    if (error != 0) {
+        services_.dialogs.message(platform::systemErrorText(error), platform::MessageIcon::Warning,
+                                  platform::Ok);
+        return;
+    }
+    close();
+}
+
+void MainForm::showAbout() {
+    const QString version = windowTitle();
+    services_.dialogs.message(version + QStringLiteral("\n\n") +
+                                  text(28, QStringLiteral("Konfigurációs fájl:")) +
+                                  QLatin1Char(' ') + configPath_ + QLatin1Char('\n') +
+                                  text(29, QStringLiteral("Programfájl:")) + QLatin1Char(' ') +
+                                  QCoreApplication::applicationFilePath(),
+                              platform::MessageIcon::Information, platform::Ok,
+                              text(26, QStringLiteral("A Tandrel névjegye")));
+}

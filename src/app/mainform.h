@@ -1,0 +1,143 @@
+#pragma once
+// The main window: two panels side by side, the tool strip between them, the function keys
+// at the bottom. It holds the widgets and hands every event to the panels' logic.
+#include "configfile.h"
+
+#include "panels/panel.h"
+#include "panels/panelwidget.h"
+#include "settings/languagetable.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+
+namespace platform {
+class Dialogs;
+class IconList;
+class Launcher;
+class ShellNamespace;
+class Volumes;
+} // namespace platform
+
+struct MainFormServices {
+    const platform::Volumes& volumes;
+    platform::Dialogs& dialogs;
+    platform::Launcher& launcher;
+};
+
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainForm(const MainFormServices& services, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    PanelWidget* leftPanel() const { return left_; }
+    PanelWidget* rightPanel() const { return right_; }
+    PanelWidget* activePanel() const { return leftActive_ ? left_ : right_; }
+    PanelWidget* otherPanel() const { return leftActive_ ? right_ : left_; }
+    void setActivePanel(PanelWidget* panel);
+
+    AppConfig& config() { return config_; }
+    const LanguageTable& language() const { return language_; }
+    platform::Dialogs& dialogs() { return services_.dialogs; }
+    const QString& configPath() const { return configPath_; }
+
+    // F11: every panel that shows a folder reads it again.
+    void refreshPanels();
+    // Re-reads the panels whose folder changed while the program was in the background.
+    void refreshChangedPanels();
+    // Loads the language file and puts its texts on the window.
+    void loadLanguage();
+    // Writes the configuration file (done once, when the window goes).
+    void writeConfiguration();
+    // Switches the active panel (Tab).
+    void switchPanels();
+
+    // Actions of the window; the commands of later features hang on them.
+    QAction* viewAction;
+    QAction* editAction;
+    QAction* copyAction;
+    QAction* moveAction;
+    QAction* newFolderAction;
+    QAction* deleteAction;
+    QAction* renameAction;
+    QAction* propertiesAction;
+    QAction* associateAction;
+    QAction* refreshAction;
+    QAction* exitAction;
+    QAction* shortcutAction;
+    QAction* zipAction;
+    QAction* clipboardCopyAction;
+    QAction* clipboardPasteAction;
+    QAction* attributesAction;
+    QAction* checksumAction;
+    QAction* consoleAction;
+    QAction* encryptAction;
+    QAction* searchAction;
+    QAction* pictureSearchAction;
+    QAction* settingsAction;
+    QAction* addTabAction;
+    QAction* aboutAction;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildActions();
+    void buildMenus();
+    void readConfiguration();
+    void applyPanelSettings(PanelWidget* widget, const PanelSetting& setting);
+    void storePanelSettings(PanelWidget* widget, PanelSetting& setting);
+    void firstActivation();
+    void onActivated();
+    void selectRememberedItem();
+    void afterRead(PanelWidget* widget);
+    void writeStatus(PanelWidget* widget);
+    void writeDriveSize(PanelWidget* widget);
+    void updateBottomPath();
+    void echoSelection(PanelWidget* widget);
+    void restartElevated(const QString& folder);
+    void showAbout();
+    void applySplitRatio();
+    QString text(int line, const QString& builtIn) const;
+
+    MainFormServices services_;
+    std::unique_ptr<platform::IconList> icons_;
+    std::unique_ptr<platform::ShellNamespace> shell_;
+    std::unique_ptr<Panel> leftLogic_;
+    std::unique_ptr<Panel> rightLogic_;
+    LanguageTable language_;
+    AppConfig config_;
+    std::unique_ptr<ConfigFile> configFile_;
+    QString configPath_;
+    bool configWritten_ = false;
+
+    PanelWidget* left_ = nullptr;
+    PanelWidget* right_ = nullptr;
+    bool leftActive_ = true;
+    QSplitter* splitter_ = nullptr;
+    QLabel* shareLabel_ = nullptr;
+    double splitRatio_ = 2.0;
+    QWidget* toolStrip_ = nullptr;
+    QLineEdit* shellNameEdit_ = nullptr;
+    QLabel* bottomPath_ = nullptr;
+    QComboBox* commandLine_ = nullptr;
+    std::vector<QPushButton*> functionButtons_;
+    std::vector<QToolButton*> stripButtons_;
+    std::vector<QMenu*> menus_;
+
+    bool firstActivationDone_ = false;
+    bool selectOnActivate_ = true;
+};

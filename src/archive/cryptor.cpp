@@ -1,0 +1,47 @@
+#include "archive/cryptor.h"
+
+#include <zlib.h>
+
+namespace {
+
+const z_crc_t* crcTable() {
+    static const z_crc_t* table = get_crc_table();
+    return table;
+}
+
+inline std::uint32_t crcByte(std::uint32_t crc, std::uint8_t byte) {
+    return crcTable()[(crc ^ byte) & 0xff] ^ (crc >> 8);
+}
+
+} // namespace
+
+void TCryptor::InitKeys(const QString& APassword) {
+    FKey[0] = 0x12345678;
+    FKey[1] = 0x23456789;
+    FKey[2] = 0x34567890;
+    for (const char c : APassword.toUtf8()) {
+        updateKeys(static_cast<std::uint8_t>(c));
+    }
+}
+
+std::uint8_t TCryptor::streamByte() const {
+    const std::uint32_t temp = (FKey[2] | 2) & 0xffff;
+    return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+}
+
+void TCryptor::updateKeys(std::uint8_t plain) {
+    FKey[0] = crcByte(FKey[0], plain);
+    FKey[1] = (FKey[1] + (FKey[0] & 0xff)) * 134775813u + 1;
+    FKey[2] = crcByte(FKey[2], static_cast<std::uint8_t>(FKey[1] >> 24));
+}
+
+void TCryptor::EncryptByte(std::uint8_t& Value) {
+    const std::uint8_t key = streamByte();
+    updateKeys(Value);
+    Value ^= key;
+}
+
+void TCryptor::DecryptByte(std::uint8_t& Value) {
+    Value ^= streamByte();
+    updateKeys(Value);
+}

@@ -1,0 +1,92 @@
+#include "archive/decryptstream.h"
+
+#include "archive/ziperror.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t skipPiece = 61440;
+
+} // namespace
+
+TDecryptStream::TDecryptStream(archive::Stream& AStream, const QString& APassword,
+                               const archive::ZipHeader& AZipHeader, WarningHandler warning)
+    : TCryptStream(AStream, APassword, AZipHeader), m_warning(std::move(warning)) {
+    if (FPassword.isEmpty()) {
+        if (m_warning) {
+            m_warning(QStringLiteral("No password!"));
+        }
+        return;
+    }
+    m_keyed = true;
+    FCryptor->InitKeys(FPassword);
+    ProcessHeader();
+}
+
+void TDecryptStream::ProcessHeader() {
+    if (FZipHeader.compressedSize < static_cast<std::uint64_t>(HeaderSize)) {
+        throw archive::ZipError(QStringLiteral("The encryption header is missing"));
+    }
+    FStreamSize = static_cast<std::int64_t>(FZipHeader.compressedSize) - HeaderSize;
+    std::uint8_t header[HeaderSize];
+    readExact(header, HeaderSize);
+    // With a data descriptor the writer did not know the CRC yet and checks the time instead.
+    const std::uint8_t check = (FZipHeader.flag & archive::zipflag::DataDescriptor)
+                                   ? static_cast<std::uint8_t>(FZipHeader.modifiedTime >> 8)
+                                   : static_cast<std::uint8_t>(FZipHeader.crc32 >> 24);
+    if (header[HeaderSize - 1] != check && !m_checked && m_warning) {
+        m_warning(QStringLiteral("Invalid password!"));
+    }
+    m_checked = true;
+}
+
+std::int64_t TDecryptStream::read(void* buffer, std::int64_t count) {
+    const std::int64_t n = FStream->read(buffer, count);
+    if (m_keyed) {
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        for (std::int64_t i = 0; i < n; ++i) {
+            FCryptor->DecryptByte(bytes[i]);
+        }
+    }
+    return n;
+}
+
+std::int64_t TDecryptStream::dataPosition() {
+    return FStream->position() - FStreamStartPos - (m_keyed ? HeaderSize : 0);
+}
+
+void TDecryptStream::restart() {
+    FStream->seek(FStreamStartPos, Origin::Begin);
+    if (m_keyed) {
+        FCryptor->InitKeys(FPassword);
+        ProcessHeader();
+    }
+}
+
+std::int64_t TDecryptStream::seek(std::int64_t offset, Origin origin) {
+    if (offset == 0 && origin == Origin::Current) {
+        return dataPosition();
+    }
+    std::int64_t current = dataPosition();
+    const std::int64_t target = origin == Origin::Begin     ? offset
+                                : origin == Origin::Current ? current + offset
+                                                            : FStreamSize + offset;
+    if (target < 0) {
+        throw archive::ZipError(QStringLiteral("Seek before the start of the data"));
+    }
+    if (target < current) {
+        restart();
+        current = 0;
+    }
+    std::vector<char> scratch(static_cast<std::size_t>(std::min(skipPiece, std::max<std::int64_t>(target - current, 1))));
+    while (current < target) {
+        const std::int64_t n = read(scratch.data(), std::min<std::int64_t>(skipPiece, target - current));
+        if (n <= 0) {
+            break;
+        }
+        current += n;
+    }
+    return dataPosition();
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "archive/zipfile.h"
+
+#include <QString>
+#include <functional>
+
+// A zip file with a password. Its Deflate entries are encrypted on the way in when the password
+// is not empty, and entries marked as encrypted are decrypted on the way out, by the
+// handlers that creating the first object of this class installs for the whole process.
+class TEncryptedZipFile : public archive::ZipFile {
+public:
+    using WarningHandler = std::function<void(const QString& text)>;
+
+    explicit TEncryptedZipFile(const QString& APassword);
+
+    const QString& Password() const { return FPassword; }
+    void setPassword(const QString& password) { FPassword = password; }
+
+    // True when zipFile is a TEncryptedZipFile with a password that is not empty.
+    static bool HasPassword(const archive::ZipFile* zipFile);
+
+    // Receives the warnings of decryption ("Invalid password!", "No password!").
+    void setWarningHandler(WarningHandler handler) { m_warning = std::move(handler); }
+    const WarningHandler& warningHandler() const { return m_warning; }
+
+    // Installs the handlers once per process; creating an object does it too.
+    static void registerHandlers();
+
+private:
+    QString FPassword;
+    WarningHandler m_warning;
+};

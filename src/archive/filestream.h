@@ -1,0 +1,40 @@
+#pragma once
+#include "archive/stream.h"
+#include "archive/uniquefd.h"
+
+#include <QByteArray>
+
+namespace archive {
+
+// A file on disk, read or written without a buffer of its own: the layers above it move
+// large blocks.
+class FileStream : public Stream {
+public:
+    enum class Mode {
+        Read,      // an existing file, read only
+        CreateNew, // a new file that must not exist yet, write only
+    };
+
+    // path is the file's name in the file system's own bytes. Reading accepts only regular
+    // files, so that a pipe or a device never blocks the caller.
+    FileStream(const QByteArray& path, Mode mode);
+    // Takes over an open descriptor.
+    FileStream(UniqueFd fd, const QByteArray& path);
+
+    std::int64_t read(void* buffer, std::int64_t count) override;
+    std::int64_t write(const void* buffer, std::int64_t count) override;
+    std::int64_t seek(std::int64_t offset, Origin origin) override;
+
+    // Closes the file, reporting a failure that only the close shows (full disk on some file
+    // systems).
+    void close();
+
+    int handle() const { return m_fd.get(); }
+    const QByteArray& path() const { return m_path; }
+
+private:
+    QByteArray m_path;
+    UniqueFd m_fd;
+};
+
+} // namespace archive

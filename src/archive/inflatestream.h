@@ -1,0 +1,27 @@
+#pragma once
+#include "archive/stream.h"
+
+#include <memory>
+#include <zlib.h>
+
+namespace archive {
+
+// Reads a raw Deflate stream (15-bit window) from the source and gives the uncompressed bytes.
+class InflateStream : public Stream {
+public:
+    explicit InflateStream(Stream& source);
+    // This one owns its source, for example the decrypting layer below it.
+    explicit InflateStream(std::unique_ptr<Stream> source);
+    ~InflateStream() override;
+
+    std::int64_t read(void* buffer, std::int64_t count) override;
+
+private:
+    std::unique_ptr<Stream> m_owned;
+    Stream& m_source;
+    z_stream m_zs{};
+    std::unique_ptr<unsigned char[]> m_in;
+    bool m_ended = false;
+};
+
+} // namespace archive

@@ -1,0 +1,19 @@
+#include "archive/ziperror.h"
+
+#include <cstring>
+
+namespace archive {
+
+ZipError::ZipError(const QString& message, int systemError)
+    : std::runtime_error(message.toStdString()), m_message(message), m_systemError(systemError) {}
+
+QString ZipError::systemText() const {
+    if (m_systemError == 0) {
+        return QString();
+    }
+    char buffer[256];
+    // GNU strerror_r returns the text, which may or may not live in buffer.
+    return QString::fromLocal8Bit(strerror_r(m_systemError, buffer, sizeof buffer));
+}
+
+} // namespace archive

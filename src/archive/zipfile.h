@@ -1,0 +1,114 @@
+#pragma once
+#include "archive/stream.h"
+#include "archive/zipheader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace archive {
+
+class ZipReader;
+class ZipWriter;
+
+// A zip archive opened for reading (list, read, extract) or for writing (add entries, close).
+// Compression methods are plugged in per process through a compression factory and a
+// decompression factory; the stored and Deflate methods are there from the start.
+class ZipFile {
+public:
+    enum class OpenMode { Read, Write };
+
+    // Called for every block of every entry written or read, with the entry's name, its
+    // header and the count of uncompressed bytes done; returning false stops the operation
+    // with ZipAbort.
+    using ProgressHandler = std::function<bool(const QString& name, const ZipHeader& header, std::uint64_t position)>;
+    // Called for an entry that is not extracted because its path would lead outside the target
+    // folder (absolute name, ".." component, symbolic link entry, or a link on the way).
+    using RefusedHandler = std::function<void(const QString& name)>;
+    // Gives the stream that entry data is written into; it writes the stored form to target.
+    // It may update header (flag and CRC) until its finish() returns.
+    using CompressFactory = std::function<std::unique_ptr<Stream>(Stream& target, ZipFile& zip, ZipHeader& header)>;
+    // Gives the stream that reads the uncompressed data from the entry's stored data.
+    using DecompressFactory =
+        std::function<std::unique_ptr<Stream>(Stream& source, ZipFile& zip, const ZipHeader& header)>;
+
+    ZipFile();
+    // An archive opened for writing and not closed is removed.
+    virtual ~ZipFile();
+    ZipFile(const ZipFile&) = delete;
+    ZipFile& operator=(const ZipFile&) = delete;
+
+    // Installs the handler of a method for every zip file of the process.
+    static void registerCompressionHandler(std::uint16_t method, CompressFactory compress,
+                                           DecompressFactory decompress);
+    // True when path is a file whose central directory can be read.
+    static bool isValid(const QString& path);
+
+    // Writing goes to a temporary file next to path, which close() puts in place of path.
+    void open(const QString& path, OpenMode mode);
+    // An archive in a stream that the caller owns.
+    void open(Stream& stream, OpenMode mode);
+    // Finishes an archive being written; then, and for reading, closes it.
+    void close();
+    bool isOpen() const { return m_stream != nullptr; }
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    const ZipHeader& header(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
+    QString fileName(int index) const;
+
+    // Adds the file at path (file system bytes) under archivedName, with the file's time and
+    // permissions.
+    void add(const QByteArray& path, const QByteArray& archivedName,
+             std::uint16_t method = zipmethod::Deflate);
+    void add(const QString& path, const QString& archivedName, std::uint16_t method = zipmethod::Deflate);
+    // Adds the content of data under archivedName.
+    void add(Stream& data, const QByteArray& archivedName, std::time_t modified,
+             std::uint16_t method = zipmethod::Deflate, std::uint32_t unixMode = 0100644);
+    // Adds a folder entry; a "/" is appended to the name when missing.
+    void addFolder(const QByteArray& archivedName, std::time_t modified, std::uint32_t unixMode = 040755);
+
+    // Passes the uncompressed content of an entry to sink block by block, checking its size
+    // and CRC-32.
+    void read(int index, const std::function<void(const char* data, std::size_t size)>& sink);
+    void extract(int index, const QString& folder);
+    void extractAll(const QString& folder);
+
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    void setRefusedHandler(RefusedHandler handler) { m_refused = std::move(handler); }
+    // A decompression hook of this zip file; the installed handlers give it precedence.
+    void setDecompressHook(DecompressFactory hook) { m_decompressHook = std::move(hook); }
+    const DecompressFactory& decompressHook() const { return m_decompressHook; }
+
+    struct CompressionHandler {
+        CompressFactory compress;
+        DecompressFactory decompress;
+    };
+
+private:
+    static CompressionHandler handlerFor(std::uint16_t method);
+
+    void requireMode(OpenMode mode) const;
+    void addEntry(Stream& source, ZipHeader header, std::uint64_t expectedSize);
+    void extractOne(class ExtractionTarget& target, int index);
+    void reportProgress(const QString& name, const ZipHeader& header, std::uint64_t position);
+    void discard();
+
+    std::unique_ptr<Stream> m_owned;
+    Stream* m_stream = nullptr;
+    OpenMode m_mode = OpenMode::Read;
+    std::unique_ptr<ZipReader> m_reader;
+    std::unique_ptr<ZipWriter> m_writer;
+    std::vector<ZipHeader> m_entries;
+    QByteArray m_path;     // archive being written: its final name
+    QByteArray m_tempPath; // and the temporary file written until close()
+    std::vector<char> m_buffer;
+    ProgressHandler m_progress;
+    RefusedHandler m_refused;
+    DecompressFactory m_decompressHook;
+};
+
+} // namespace archive

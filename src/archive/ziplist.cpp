@@ -1,0 +1,50 @@
+#include "archive/ziplist.h"
+
+#include "archive/folderwalker.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace archive {
+
+std::optional<std::uint64_t> ZipList::folderSize(const QString& folder, const std::function<bool()>& keepGoing) {
+    std::uint64_t total = 0;
+    const bool complete = FolderWalker::walk(QFile::encodeName(folder), [&](const FolderWalker::Item& item) {
+        total += item.size;
+        return !keepGoing || keepGoing();
+    });
+    if (!complete) {
+        return std::nullopt;
+    }
+    return total;
+}
+
+ZipList ZipList::build(const QString& folder, const QStringList& selectedNames, const Options& options) {
+    ZipList list;
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (const QString& name : selectedNames) {
+        if (name == QLatin1String("..")) {
+            continue;
+        }
+        const QString path = base + name;
+        if (options.stopAt && options.stopAt(path)) {
+            break;
+        }
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const std::optional<std::uint64_t> size = folderSize(path, options.keepGoing);
+            if (!size) {
+                list.cancelled = true;
+                return list;
+            }
+            list.paths.append(path);
+            list.total += *size;
+        } else if (info.isFile() && checkExclusiveWrite(path, options.heldElsewhere).ok()) {
+            list.paths.append(path);
+            list.total += static_cast<std::uint64_t>(info.size());
+        }
+    }
+    return list;
+}
+
+} // namespace archive

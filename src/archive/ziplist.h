@@ -1,0 +1,35 @@
+#pragma once
+#include "archive/writecheck.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace archive {
+
+// The items the zip window packs or unpacks: full paths in panel order and the total of their
+// sizes, a folder counting with all files below it.
+struct ZipList {
+    QStringList paths;
+    std::uint64_t total = 0;
+    bool cancelled = false; // keepGoing said stop during a size walk
+
+    struct Options {
+        HeldElsewhere heldElsewhere;
+        // Collecting stops at the first path for which this is true (the right panel passes
+        // its CD-ROM test; empty for the left panel).
+        std::function<bool(const QString& path)> stopAt;
+        // Called between the entries of a size walk (it lets events run); false cancels.
+        std::function<bool()> keepGoing;
+    };
+
+    // selectedNames: the selected entries of the panel in display order. Folders are always
+    // taken (".." never), files only when they pass checkExclusiveWrite.
+    static ZipList build(const QString& folder, const QStringList& selectedNames, const Options& options);
+    // Sum of the sizes of all files below folder; nothing when keepGoing stopped the walk.
+    static std::optional<std::uint64_t> folderSize(const QString& folder, const std::function<bool()>& keepGoing);
+};
+
+} // namespace archive

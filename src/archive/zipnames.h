@@ -1,0 +1,34 @@
+#pragma once
+#include "archive/zipheader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace archive {
+
+// An entry's name as UTF-8 bytes: the Unicode path field when it matches the stored name, the
+// stored name when it is UTF-8 (flagged or not: zip tools on Linux store the file system's
+// bytes), otherwise the stored name read as code page 437, the note's default.
+QByteArray entryNativeName(const ZipHeader& header);
+inline QString entryDisplayName(const ZipHeader& header) {
+    return QString::fromUtf8(entryNativeName(header));
+}
+
+// The stored form of a name given in the file system's bytes; sets the UTF-8 flag in flag when
+// the name is UTF-8 and not plain ASCII.
+QByteArray encodeEntryName(const QByteArray& nativeName, std::uint16_t& flag);
+
+// The components of the path an entry is extracted to, below the target folder; nothing when
+// the name is empty or absolute, or has a ".." component or a NUL byte. "." components and
+// doubled separators are dropped, so the result may be empty.
+// Backslashes separate components in archives made on MS-DOS and Windows.
+std::optional<std::vector<QByteArray>> entryPathComponents(const ZipHeader& header);
+
+// True when the entry stands for a folder (its name ends with a separator).
+bool isFolderEntry(const ZipHeader& header);
+
+bool isValidUtf8(QByteArrayView bytes);
+
+} // namespace archive

@@ -1,0 +1,257 @@
+#include "folderreader.h"
+#include "platform/textdecoding.h"
+
+#include "entrysorter.h"
+#include "wildcardmask.h"
+
+#include "platform/attributes.h"
+#include "platform/folderlisting.h"
+#include "platform/iconlist.h"
+#include "platform/shellnamespace.h"
+#include "platform/volumes.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+QString withSlash(const QString& path) {
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+void resetCounters(PanelState& panel) {
+    panel.folderCount = 0;
+    panel.fileCount = 0;
+    panel.sizeSumKB = 0;
+    panel.hasExe = false;
+}
+
+} // namespace
+
+FolderReader::FolderReader(const platform::Volumes& volumes, const platform::ShellNamespace& shell)
+    : volumes_(volumes), shell_(shell) {}
+
+void FolderReader::fillNameParts(TFileEntry& e) {
+    const QString& name = e.RealName;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot marks a hidden name, not an extension; ".." has none either.
+    if (dot > 0 && dot < name.size() - 1) {
+        e.Description = name.left(dot);
+        e.kit = name.mid(dot + 1).toLower();
+    } else {
+        e.Description.clear();
+        e.kit.clear();
+    }
+}
+
+FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString& path) const {
+    using platform::FolderListing;
+    Outcome out;
+    panel.entries.clear();
+    panel.shellMode = false;
+    panel.rootView = false;
+    resetCounters(panel);
+
+    if (!panel.targetFolder.isEmpty()) {
+        panel.folder = panel.targetFolder;
+    } else if (!path.isEmpty()) {
+        panel.folder = path;
+        panel.targetFolder = path;
+    }
+    if (panel.folder.isEmpty()) {
+        panel.folder = platform::Volumes::defaultDrive();
+    }
+    if (!FolderListing::canOpen(panel.folder)) {
+        panel.targetFolder = volumes_.driveRoot(panel.folder);
+        panel.folder = panel.targetFolder;
+    }
+    if (panel.targetFolder.isEmpty()) {
+        panel.targetFolder = panel.folder;
+    }
+    if (!FolderListing::isFolder(panel.targetFolder)) {
+        if (FolderListing::isFolder(panel.folder)) {
+            panel.targetFolder = panel.folder;
+        } else {
+            panel.targetFolder = platform::Volumes::defaultDrive();
+            out.fellBackToDefault = true;
+        }
+        panel.targetFolder = volumes_.driveRoot(panel.targetFolder);
+        panel.folder = panel.targetFolder;
+        if (!FolderListing::canOpen(panel.folder)) {
+            panel.folder = panel.targetFolder = platform::Volumes::defaultDrive();
+            out.fellBackToDefault = true;
+        }
+    }
+    panel.folder = withSlash(panel.targetFolder);
+    panel.drive = volumes_.driveOf(panel.folder);
+    FolderListing::setCurrentFolder(panel.folder);
+
+    const WildcardMask mask(panel.filter);
+    const QString folder = panel.folder;
+    QHash<QString, QString> extensions; // one shared string per extension
+    double sizeSum = 0;
+    out.error = FolderListing::list(
+        folder, [&](const char* name) { return mask.matches(name); },
+        [&](const platform::ListedItem& item) {
+            TFileEntry e;
+            e.RealName = platform::fileNameFromBytes(item.name);
+            e.rovidnev = e.RealName;
+            const bool parent = e.isParent();
+            if (!parent) {
+                fillNameParts(e);
+                if (!e.kit.isEmpty()) {
+                    auto it = extensions.constFind(e.kit);
+                    if (it == extensions.constEnd()) {
+                        it = extensions.insert(e.kit, e.kit);
+                    }
+                    e.kit = it.value();
+                }
+            }
+            e.IsDir = item.isDir || parent;
+            e.SymLink = item.isLink;
+            e.IsFile = !e.IsDir && !e.SymLink;
+            if (e.IsDir) {
+                if (!parent) {
+                    ++panel.folderCount;
+                }
+            } else {
+                ++panel.fileCount;
+            }
+            e.exc = -1;
+            e.size = double(item.size);
+            sizeSum += e.size;
+            e.date_tim = item.mtimeMs;
+            e.attr = std::int32_t(item.attr);
+            e.storedAttrPending = !parent;
+            e.szint = -1;
+            e.hosszunev = parent ? folder : folder + e.RealName;
+            e.ImageIndex =
+                e.IsDir ? platform::IconList::GenericFolder : platform::IconList::GenericFile;
+            if (e.kit == QLatin1String("ttf") || e.kit == QLatin1String("fon") ||
+                e.kit == QLatin1String("ttc")) {
+                e.ImageIndex = platform::IconList::FontFile;
+                e.updated = true;
+            }
+            if (e.kit == QLatin1String("exe")) {
+                panel.hasExe = true;
+            }
+            panel.entries.push_back(std::move(e));
+        });
+    panel.sizeSumKB = sizeSum / 1024.0;
+    resort(panel);
+    out.folder = panel.folder;
+    return out;
+}
+
+bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName) const {
+    const auto children = shell_.children(parsingName);
+    if (!children) {
+        return false;
+    }
+    panel.entries.clear();
+    panel.shellMode = true;
+    panel.rootView = false;
+    resetCounters(panel);
+    panel.shellPath = parsingName;
+    panel.displayPath = QStringLiteral("//") +
+                        shell_.displayName(platform::ShellNamespace::computer()) +
+                        QLatin1Char('/') + shell_.displayName(parsingName);
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    double sizeSum = 0;
+    for (const platform::ShellItem& item : *children) {
+        if (panel.entries.size() >= 1001) {
+            break;
+        }
+        TFileEntry e;
+        e.IsDir = item.container;
+        e.IsFile = !item.container;
+        e.isDrive = true;
+        e.date_tim = item.modified.isValid() ? item.modified.toMSecsSinceEpoch() : now;
+        e.rovidnev = item.displayName;
+        if (!item.path.isEmpty()) {
+            e.RealName = item.displayName.section(QLatin1Char('/'), -1);
+            e.hosszunev = item.path;
+        } else {
+            e.RealName = item.displayName;
+            e.hosszunev = withSlash(parsingName) + item.displayName;
+            e.ShellNameSpace = true;
+        }
+        e.Pidl = item.parsingName;
+        if (!item.container) {
+            fillNameParts(e);
+            e.size = item.size;
+            if (item.size > 0) {
+                sizeSum += item.size;
+            }
+            ++panel.fileCount;
+        }
+        panel.entries.push_back(std::move(e));
+    }
+    TFileEntry parent;
+    parent.IsDir = true;
+    parent.RealName = QStringLiteral("..");
+    parent.attr = -1;
+    parent.isDrive = true;
+    parent.ShellNameSpace = true;
+    parent.rovidnev = panel.displayPath.section(QLatin1Char('/'), -1);
+    parent.hosszunev = parsingName;
+    parent.Pidl = parsingName;
+    parent.date_tim = now;
+    panel.entries.push_back(std::move(parent));
+    panel.sizeSumKB = sizeSum > 0 ? sizeSum / 1024.0 : 0;
+    resort(panel);
+    return true;
+}
+
+void FolderReader::readRootView(PanelState& panel) const {
+    panel.entries.clear();
+    panel.shellMode = true;
+    panel.rootView = true;
+    resetCounters(panel);
+    panel.shellPath = platform::ShellNamespace::computer();
+    panel.displayPath = QStringLiteral("//") + shell_.displayName(panel.shellPath);
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    for (const platform::ShellItem& item : shell_.rootItems()) {
+        TFileEntry e;
+        e.isDrive = true;
+        e.IsDir = item.path.isEmpty(); // places without a path open like folders
+        e.date_tim = now;
+        e.hosszunev = item.path.isEmpty() ? item.parsingName : item.path;
+        e.Pidl = item.parsingName;
+        e.size = item.size < 0 ? 0 : item.size;
+        e.szint = 0;
+        e.RealName = item.path.isEmpty() ? item.displayName : item.parsingName;
+        e.rovidnev = item.displayName;
+        e.ShellNameSpace = !platform::FolderListing::isFolder(e.hosszunev);
+        panel.entries.push_back(std::move(e));
+    }
+    resort(panel);
+}
+
+void FolderReader::resort(PanelState& panel) {
+    if (panel.sortColumn == 4) {
+        for (TFileEntry& e : panel.entries) {
+            resolveStoredAttributes(e);
+        }
+    }
+    EntrySorter::sort(panel.entries, panel.sortColumn, panel.ascending, panel.folderCount > 0);
+}
+
+void FolderReader::resolveStoredAttributes(TFileEntry& e) {
+    if (!e.storedAttrPending) {
+        return;
+    }
+    e.storedAttrPending = false;
+    const std::int64_t stored = platform::readStoredAttributes(e.hosszunev);
+    if (stored < 0) {
+        return;
+    }
+    constexpr std::int32_t storedMask =
+        platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
+    const bool dotName = e.RealName.startsWith(QLatin1Char('.'));
+    e.attr = (e.attr & ~storedMask) | (std::int32_t(stored) & storedMask);
+    if (dotName) {
+        e.attr |= platform::AttrHidden;
+    }
+}

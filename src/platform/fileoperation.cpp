@@ -1,0 +1,1528 @@
+#include "fileoperation.h"
+
+#include "systemerror.h"
+#include "trash.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// One copy_file_range call; small enough that Cancel answers within a moment even on slow
+// media, large enough that the call count does not matter.
+constexpr std::size_t CopyChunk = std::size_t(8) << 20;
+// Buffer of the read/write fallback (file systems that cannot copy in the kernel).
+constexpr std::size_t BufferSize = std::size_t(1) << 20;
+// Read-ahead advice pays only for files that take more than a read or two.
+constexpr off_t AdviseFrom = off_t(1) << 20;
+constexpr std::int64_t ReportIntervalNs = 15'000'000;
+// Sources of a cross-volume move are removed in batches, after the target volume has
+// written the batch to disk.
+constexpr std::uint64_t RemovalBatchBytes = std::uint64_t(64) << 20;
+constexpr std::size_t RemovalBatchItems = 4096;
+
+// Reasons of our own, next to errno values (which are positive).
+constexpr int ErrorChanged = -1;
+constexpr int ErrorLoop = -2;
+constexpr int ErrorFolderExists = -3;
+constexpr int ErrorSameItem = -4;
+constexpr int ErrorInvalidName = -5;
+
+QString reasonText(int error) {
+    switch (error) {
+    case ErrorChanged:
+        return QStringLiteral("The file changed while it was being moved.");
+    case ErrorLoop:
+        return QStringLiteral("The folder contains itself.");
+    case ErrorFolderExists:
+        return QStringLiteral("A folder with this name already exists.");
+    case ErrorSameItem:
+        return QStringLiteral("The source and the destination are the same item.");
+    case ErrorInvalidName:
+        return QStringLiteral("The name is not valid.");
+    default:
+        return systemErrorText(error);
+    }
+}
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    // Closes and reports a late write error (NFS and friends report them here).
+    int close() {
+        const int fd = std::exchange(fd_, -1);
+        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+            return errno;
+        }
+        return 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct DirEntry {
+    std::string name;
+    unsigned char type;
+};
+
+// All entries of a folder but "." and "..". Returns 0 or an errno value.
+int readEntries(int dirFd, std::vector<DirEntry>& entries, std::vector<char>& buffer) {
+    entries.clear();
+    buffer.resize(64 * 1024);
+    for (;;) {
+        const ssize_t n = ::getdents64(dirFd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.data() + pos);
+            pos += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+                continue;
+            }
+            entries.push_back({name, d->d_type});
+        }
+    }
+}
+
+bool folderIsEmpty(const std::string& path) {
+    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<DirEntry> entries;
+    std::vector<char> buffer;
+    return dir.valid() && readEntries(dir.get(), entries, buffer) == 0 && entries.empty();
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path = dir;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+bool sameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+QDateTime modifiedOf(const struct stat& st) {
+    return QDateTime::fromMSecsSinceEpoch(std::int64_t(st.st_mtim.tv_sec) * 1000 +
+                                          st.st_mtim.tv_nsec / 1'000'000);
+}
+
+// Mode bits a copy keeps: set-user-ID and set-group-ID only while the copy has the same
+// owner or group as the source (a copy never gains someone else's rights).
+mode_t keptMode(const struct stat& st) {
+    mode_t mode = st.st_mode & (0777 | S_ISVTX);
+    if ((st.st_mode & S_ISUID) && st.st_uid == ::geteuid()) {
+        mode |= S_ISUID;
+    }
+    if ((st.st_mode & S_ISGID) && st.st_gid == ::getegid()) {
+        mode |= S_ISGID;
+    }
+    return mode;
+}
+
+bool notSupported(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Copies the user.* extended attributes (the stored attribute bits among them). A target
+// that cannot store them is not an error: there is nowhere to keep them.
+int copyUserAttributes(int from, int to) {
+    char listStack[1024];
+    std::vector<char> listHeap;
+    char* list = listStack;
+    ssize_t listSize = ::flistxattr(from, listStack, sizeof listStack);
+    while (listSize < 0 && errno == ERANGE) {
+        const ssize_t needed = ::flistxattr(from, nullptr, 0);
+        if (needed < 0) {
+            break;
+        }
+        listHeap.resize(std::size_t(needed) + 1);
+        list = listHeap.data();
+        listSize = ::flistxattr(from, list, listHeap.size());
+    }
+    if (listSize < 0) {
+        return notSupported(errno) ? 0 : errno;
+    }
+    std::vector<char> value(4096);
+    for (const char* name = list; name < list + listSize; name += std::strlen(name) + 1) {
+        if (std::strncmp(name, "user.", 5) != 0) {
+            continue;
+        }
+        ssize_t length = ::fgetxattr(from, name, value.data(), value.size());
+        while (length < 0 && errno == ERANGE) {
+            const ssize_t needed = ::fgetxattr(from, name, nullptr, 0);
+            if (needed < 0) {
+                break;
+            }
+            value.resize(std::size_t(needed) + 1);
+            length = ::fgetxattr(from, name, value.data(), value.size());
+        }
+        if (length < 0) {
+            if (errno == ENODATA) {
+                continue; // removed meanwhile
+            }
+            return errno;
+        }
+        if (::fsetxattr(to, name, value.data(), std::size_t(length), 0) != 0) {
+            return notSupported(errno) ? 0 : errno;
+        }
+    }
+    return 0;
+}
+
+// The process's umask, read without changing it: umask() would change it for a moment for
+// every thread.
+std::optional<mode_t> currentUmask() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    char text[4096];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    text[n] = 0;
+    const char* line = std::strstr(text, "\nUmask:");
+    if (!line) {
+        return std::nullopt;
+    }
+    return mode_t(std::strtoul(line + 7, nullptr, 8));
+}
+
+// Mode bits (unless the copy was made with them) and times of an open copy. File systems
+// that cannot represent the mode (FAT) refuse fchmod; the copy is still good.
+int copyModeAndTimes(int to, const struct stat& st, bool setMode = true) {
+    if (setMode && ::fchmod(to, keptMode(st)) != 0 && errno != EPERM && !notSupported(errno)) {
+        return errno;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(to, times) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && !notSupported(errno)) {
+        return errno;
+    }
+    // File systems without RENAME_NOREPLACE: look first (a small window, as every tool has).
+    struct stat st;
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+
+std::int64_t monotonicNs() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+QString decoded(const std::string& path) {
+    return QFile::decodeName(path.c_str());
+}
+
+// What to do with a name that exists in the target folder.
+enum class Decision { Retry, Replace, KeepBoth, Merge, Skip, Cancel, Failed };
+
+// Where a new entry went in the target folder.
+struct Placement {
+    enum Kind { Created, Merge, Skipped, Cancelled, Failed };
+    Kind kind = Failed;
+    std::string name;      // the entry made (a temporary name while replacing)
+    std::string finalName; // the name it must carry in the end
+    bool replacing = false;
+};
+
+class Engine {
+public:
+    Engine(OperationUi& ui, const std::atomic<bool>* stop, const FileOperation::FaultHook& hook,
+           OperationKind kind)
+        : ui_(ui), stop_(stop), hook_(hook), kind_(kind) {}
+
+    OperationResult transfer(const ItemSet& items, const QString& destination);
+    OperationResult remove(const ItemSet& items);
+    OperationResult rename(const QString& path, const QString& newName);
+
+private:
+    struct Removal {
+        std::string source;
+        std::string target;
+        bool folder = false;
+        bool targetCreated = false;
+        struct stat copied {}; // the source as it was copied and checked
+    };
+
+    bool moving() const { return kind_ == OperationKind::Move; }
+    OperationResult finish();
+    bool cancelled();
+    void cancelNow();
+    void skipped() { result_.aborted = true; }
+    void fail(const std::string& path, int error);
+    void failText(const QString& path, const QString& reason);
+    int fault(IoStep step, const std::string& path);
+    void report(const std::string& current, bool force = false);
+
+    void scan(int dirFd, const char* name, const struct stat& st);
+    void transferItem(int parentFd, const std::string& name, const struct stat& st, bool counted);
+
+    Decision onExisting(const std::string& sourcePath, const struct stat& source, int dstDir,
+                        const std::string& name);
+    template <typename Create>
+    Placement place(const std::string& sourcePath, const struct stat& source, int dstDir,
+                    const std::string& name, Create create);
+    std::string freeName(int dir, const std::string& name, bool folder);
+    std::string temporaryName();
+
+    void copyEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
+                   const std::string& dstName);
+    void copyChild(int srcDir, const DirEntry& entry, int dstDir);
+    void copyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName);
+    void copyFolder(int srcDir, const std::string& name, int dstDir, const std::string& dstName);
+    void copyLink(int srcDir, const std::string& name, const struct stat& st, int dstDir,
+                  const std::string& dstName);
+    void copySpecial(const std::string& name, const struct stat& st, int dstDir,
+                     const std::string& dstName);
+    int copyData(int in, int out, const struct stat& st, const std::string& path);
+    int copyRange(int in, int out, off_t& offset, off_t end, const std::string& path);
+    int copySparse(int in, int out, const struct stat& st, const std::string& path);
+    void finishPlaced(int dstDir, const Placement& placed, const std::string& sourcePath,
+                      const struct stat& st, int error);
+
+    void moveEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
+                   const std::string& dstName, bool counted);
+    void queueRemoval(Removal removal, std::uint64_t bytes);
+    void flushRemovals();
+
+    bool removeEntry(int dirFd, const std::string& name, bool folder);
+
+    OperationUi& ui_;
+    const std::atomic<bool>* stop_;
+    const FileOperation::FaultHook& hook_;
+    const OperationKind kind_;
+    OperationResult result_;
+    bool cancelled_ = false;
+
+    std::optional<ConflictAction> conflictForAll_;
+    std::optional<MergeAction> mergeForAll_;
+    std::optional<PermanentDeleteAction> permanentForAll_;
+
+    std::uint64_t bytesDone_ = 0;
+    std::uint64_t bytesTotal_ = 0;
+    std::uint64_t itemsDone_ = 0;
+    std::uint64_t itemsTotal_ = 0;
+    std::int64_t lastReport_ = 0;
+
+    // Full paths of the folders being read and written.
+    std::string srcDir_;
+    std::string dstDir_;
+    Fd destination_;
+    // Folders on the way from the item being copied to the entry at hand; a folder seen
+    // twice (a bind mount of an ancestor) would never end.
+    std::vector<std::pair<dev_t, ino_t>> open_;
+
+    std::vector<Removal> removals_;
+    std::uint64_t removalBytes_ = 0;
+
+    std::vector<char> direntBuffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::optional<mode_t> umask_ = currentUmask();
+    unsigned temporaryCounter_ = 0;
+};
+
+bool Engine::cancelled() {
+    if (!cancelled_ && (ui_.cancelRequested() || (stop_ && stop_->load()))) {
+        cancelNow();
+    }
+    return cancelled_;
+}
+
+void Engine::cancelNow() {
+    cancelled_ = true;
+    result_.cancelled = true;
+    result_.aborted = true;
+}
+
+void Engine::fail(const std::string& path, int error) {
+    result_.failures.push_back({decoded(path), reasonText(error), error > 0 ? error : 0});
+    result_.aborted = true;
+}
+
+void Engine::failText(const QString& path, const QString& reason) {
+    result_.failures.push_back({path, reason, 0});
+    result_.aborted = true;
+}
+
+int Engine::fault(IoStep step, const std::string& path) {
+    return hook_ ? hook_(step, decoded(path)) : 0;
+}
+
+void Engine::report(const std::string& current, bool force) {
+    const std::int64_t now = monotonicNs();
+    if (!force && now - lastReport_ < ReportIntervalNs) {
+        return;
+    }
+    lastReport_ = now;
+    OperationProgress p;
+    p.kind = kind_;
+    p.currentName = decoded(current);
+    p.bytesDone = bytesDone_;
+    p.bytesTotal = std::max(bytesTotal_, bytesDone_);
+    p.itemsDone = itemsDone_;
+    p.itemsTotal = std::max(itemsTotal_, itemsDone_);
+    ui_.progress(p);
+}
+
+OperationResult Engine::finish() {
+    if (!result_.failures.empty()) {
+        ui_.showFailures(result_.failures);
+    }
+    ui_.finished();
+    return std::move(result_);
+}
+
+// Adds an item and everything below it to the totals of the progress window.
+void Engine::scan(int dirFd, const char* name, const struct stat& st) {
+    ++itemsTotal_;
+    if (S_ISREG(st.st_mode)) {
+        bytesTotal_ += std::uint64_t(st.st_size);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode) || cancelled()) {
+        return;
+    }
+    Fd dir(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat self;
+    if (!dir.valid() || ::fstat(dir.get(), &self) != 0) {
+        return; // the copy itself reports it
+    }
+    const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
+    if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
+        return;
+    }
+    std::vector<DirEntry> entries;
+    if (readEntries(dir.get(), entries, direntBuffer_) != 0) {
+        return;
+    }
+    open_.push_back(id);
+    for (const DirEntry& entry : entries) {
+        struct stat child;
+        if (entry.type == DT_LNK || entry.type == DT_FIFO || entry.type == DT_SOCK ||
+            entry.type == DT_CHR || entry.type == DT_BLK) {
+            ++itemsTotal_;
+        } else if (::fstatat(dir.get(), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) == 0) {
+            scan(dir.get(), entry.name.c_str(), child);
+        }
+    }
+    open_.pop_back();
+    report(srcDir_);
+}
+
+OperationResult Engine::transfer(const ItemSet& items, const QString& destination) {
+    ui_.started(kind_);
+    const std::string destPath = withoutTrailingSlash(QFile::encodeName(destination).toStdString());
+    destination_ = Fd(::open(destPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat destSt;
+    if (!destination_.valid() || ::fstat(destination_.get(), &destSt) != 0) {
+        result_.destinationMissing = true;
+        fail(destPath, errno);
+        return finish();
+    }
+
+    // The destination and every folder above it: an item among them would be copied into
+    // itself. Walking up by ".." sees through links and bind mounts.
+    std::vector<std::pair<dev_t, ino_t>> destAncestors{{destSt.st_dev, destSt.st_ino}};
+    {
+        Fd at(::dup(destination_.get()));
+        while (at.valid()) {
+            Fd up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat upSt;
+            if (!up.valid() || ::fstat(up.get(), &upSt) != 0) {
+                break;
+            }
+            const std::pair<dev_t, ino_t> id{upSt.st_dev, upSt.st_ino};
+            if (id == destAncestors.back()) {
+                break; // the root is its own parent
+            }
+            destAncestors.push_back(id);
+            at = std::move(up);
+        }
+    }
+
+    struct Item {
+        std::string parent;
+        std::string name;
+        struct stat st;
+        bool counted;
+    };
+    std::vector<Item> work;
+    std::string openParent;
+    Fd parentFd;
+    for (const QString& path : items.paths()) {
+        auto [parent, name] = splitPath(QFile::encodeName(path).toStdString());
+        if (parent != openParent || !parentFd.valid()) {
+            parentFd = Fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            openParent = parent;
+        }
+        struct stat st;
+        struct stat parentSt;
+        if (!parentFd.valid() ||
+            ::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstat(parentFd.get(), &parentSt) != 0) {
+            fail(join(parent, name), errno);
+            continue;
+        }
+        const QString shownName = QFile::decodeName(name.c_str());
+        if (S_ISDIR(st.st_mode) &&
+            std::find(destAncestors.begin(), destAncestors.end(),
+                      std::pair<dev_t, ino_t>{st.st_dev, st.st_ino}) != destAncestors.end()) {
+            ui_.showMessage(
+                QStringLiteral("Cannot %1 \"%2\" into \"%3\": the destination folder is "
+                               "inside the source folder.")
+                    .arg(moving() ? QStringLiteral("move") : QStringLiteral("copy"), shownName,
+                         destination));
+            skipped();
+            continue;
+        }
+        if (moving() && sameInode(parentSt, destSt)) {
+            ui_.showMessage(QStringLiteral("Cannot move \"%1\": it is already in \"%2\".")
+                                .arg(shownName, destination));
+            skipped();
+            continue;
+        }
+        srcDir_ = parent;
+        // A move within the volume is a rename: nothing to count.
+        const bool counted = !moving() || st.st_dev != destSt.st_dev;
+        if (counted) {
+            scan(parentFd.get(), name.c_str(), st);
+        } else {
+            ++itemsTotal_;
+        }
+        work.push_back({std::move(parent), std::move(name), st, counted});
+    }
+
+    for (const Item& item : work) {
+        if (cancelled()) {
+            break;
+        }
+        if (item.parent != openParent || !parentFd.valid()) {
+            parentFd = Fd(::open(item.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            openParent = item.parent;
+            if (!parentFd.valid()) {
+                fail(item.parent, errno);
+                continue;
+            }
+        }
+        srcDir_ = item.parent;
+        dstDir_ = destPath;
+        transferItem(parentFd.get(), item.name, item.st, item.counted);
+    }
+    flushRemovals();
+    return finish();
+}
+
+void Engine::transferItem(int parentFd, const std::string& name, const struct stat& st,
+                          bool counted) {
+    if (moving()) {
+        moveEntry(parentFd, name, st, destination_.get(), name, counted);
+    } else {
+        copyEntry(parentFd, name, st, destination_.get(), name);
+    }
+}
+
+Decision Engine::onExisting(const std::string& sourcePath, const struct stat& source, int dstDir,
+                            const std::string& name) {
+    const std::string targetPath = join(dstDir_, name);
+    struct stat target;
+    if (::fstatat(dstDir, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return Decision::Retry; // gone meanwhile
+        }
+        fail(targetPath, errno);
+        return Decision::Failed;
+    }
+    Conflict c;
+    c.kind = kind_;
+    c.sourcePath = decoded(sourcePath);
+    c.targetPath = decoded(targetPath);
+    c.sourceIsFolder = S_ISDIR(source.st_mode);
+    c.targetIsFolder = S_ISDIR(target.st_mode);
+    c.sourceSize = S_ISREG(source.st_mode) ? source.st_size : -1;
+    c.targetSize = S_ISREG(target.st_mode) ? target.st_size : -1;
+    c.sourceModified = modifiedOf(source);
+    c.targetModified = modifiedOf(target);
+    c.sameItem = sameInode(source, target);
+    c.canReplace = !c.sameItem && !(c.targetIsFolder && !c.sourceIsFolder);
+
+    if (c.sourceIsFolder && c.targetIsFolder && !c.sameItem) {
+        MergeAction action;
+        if (mergeForAll_) {
+            action = *mergeForAll_;
+        } else {
+            const MergeAnswer answer = ui_.askMerge(c);
+            action = answer.action;
+            if (answer.applyToAll && action != MergeAction::Cancel) {
+                mergeForAll_ = action;
+            }
+        }
+        switch (action) {
+        case MergeAction::Merge:
+            return Decision::Merge;
+        case MergeAction::Skip:
+            skipped();
+            return Decision::Skip;
+        case MergeAction::Cancel:
+            cancelNow();
+            return Decision::Cancel;
+        }
+    }
+
+    ConflictAction action;
+    if (conflictForAll_ && (c.canReplace || *conflictForAll_ != ConflictAction::Replace)) {
+        action = *conflictForAll_;
+    } else {
+        const ConflictAnswer answer = ui_.askConflict(c);
+        action = answer.action;
+        if (answer.applyToAll && action != ConflictAction::Cancel) {
+            conflictForAll_ = action;
+        }
+    }
+    switch (action) {
+    case ConflictAction::Replace:
+        if (!c.canReplace) {
+            fail(sourcePath, c.sameItem ? ErrorSameItem : ErrorFolderExists);
+            return Decision::Failed;
+        }
+        return Decision::Replace;
+    case ConflictAction::KeepBoth:
+        return Decision::KeepBoth;
+    case ConflictAction::Skip:
+        skipped();
+        return Decision::Skip;
+    case ConflictAction::Cancel:
+        cancelNow();
+        return Decision::Cancel;
+    }
+    return Decision::Failed;
+}
+
+// Creates the entry `name` in dstDir with create(name) -> 0 or errno, settling a name that
+// exists already: Replace makes a temporary entry that finishPlaced renames over the old
+// one (a folder replacing a non-folder removes it first), Keep both picks a free name.
+template <typename Create>
+Placement Engine::place(const std::string& sourcePath, const struct stat& source, int dstDir,
+                        const std::string& name, Create create) {
+    Placement placed;
+    std::string target = name;
+    for (;;) {
+        const int error = create(target.c_str());
+        if (error == 0) {
+            placed.kind = Placement::Created;
+            placed.name = placed.finalName = target;
+            return placed;
+        }
+        if (error != EEXIST) {
+            fail(join(dstDir_, target), error);
+            return placed;
+        }
+        switch (onExisting(sourcePath, source, dstDir, target)) {
+        case Decision::Retry:
+            break;
+        case Decision::Merge:
+            placed.kind = Placement::Merge;
+            placed.name = placed.finalName = target;
+            return placed;
+        case Decision::KeepBoth:
+            target = freeName(dstDir, target, S_ISDIR(source.st_mode));
+            break;
+        case Decision::Replace:
+            if (S_ISDIR(source.st_mode)) {
+                if (::unlinkat(dstDir, target.c_str(), 0) != 0 && errno != ENOENT) {
+                    fail(join(dstDir_, target), errno);
+                    return placed;
+                }
+                break;
+            }
+            for (;;) {
+                const std::string temporary = temporaryName();
+                const int tempError = create(temporary.c_str());
+                if (tempError == EEXIST) {
+                    continue;
+                }
+                if (tempError != 0) {
+                    fail(join(dstDir_, target), tempError);
+                    return placed;
+                }
+                placed.kind = Placement::Created;
+                placed.name = temporary;
+                placed.finalName = target;
+                placed.replacing = true;
+                return placed;
+            }
+        case Decision::Skip:
+            placed.kind = Placement::Skipped;
+            return placed;
+        case Decision::Cancel:
+            placed.kind = Placement::Cancelled;
+            return placed;
+        case Decision::Failed:
+            return placed;
+        }
+    }
+}
+
+// "name (2).ext", "name (3).ext", ...; "name (4).ext" continues from 5. Folders keep their
+// dots.
+std::string Engine::freeName(int dir, const std::string& name, bool folder) {
+    std::string stem = name;
+    std::string extension;
+    if (!folder) {
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) {
+            stem = name.substr(0, dot);
+            extension = name.substr(dot);
+        }
+    }
+    unsigned long number = 2;
+    if (stem.size() > 4 && stem.back() == ')') {
+        const std::size_t open = stem.rfind(" (");
+        if (open != std::string::npos) {
+            const std::string digits = stem.substr(open + 2, stem.size() - open - 3);
+            if (!digits.empty() && digits.size() < 9 &&
+                std::all_of(digits.begin(), digits.end(),
+                            [](char ch) { return ch >= '0' && ch <= '9'; })) {
+                number = std::stoul(digits) + 1;
+                stem.resize(open);
+            }
+        }
+    }
+    for (;; ++number) {
+        std::string candidate = stem + " (" + std::to_string(number) + ")" + extension;
+        struct stat st;
+        if (::fstatat(dir, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            return candidate;
+        }
+    }
+}
+
+std::string Engine::temporaryName() {
+    return ".tandrel-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter_) +
+           ".part";
+}
+
+void Engine::copyEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
+                       const std::string& dstName) {
+    if (S_ISREG(st.st_mode)) {
+        copyFile(srcDir, name, dstDir, dstName);
+    } else if (S_ISDIR(st.st_mode)) {
+        copyFolder(srcDir, name, dstDir, dstName);
+    } else if (S_ISLNK(st.st_mode)) {
+        copyLink(srcDir, name, st, dstDir, dstName);
+    } else {
+        copySpecial(name, st, dstDir, dstName);
+    }
+}
+
+void Engine::copyChild(int srcDir, const DirEntry& entry, int dstDir) {
+    if (entry.type == DT_REG) {
+        copyFile(srcDir, entry.name, dstDir, entry.name);
+        return;
+    }
+    if (entry.type == DT_DIR) {
+        copyFolder(srcDir, entry.name, dstDir, entry.name);
+        return;
+    }
+    struct stat st;
+    if (::fstatat(srcDir, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(join(srcDir_, entry.name), errno);
+        return;
+    }
+    copyEntry(srcDir, entry.name, st, dstDir, entry.name);
+}
+
+void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName) {
+    const std::string sourcePath = join(srcDir_, name);
+    report(sourcePath);
+    if (const int error = fault(IoStep::OpenSource, sourcePath)) {
+        fail(sourcePath, error);
+        return;
+    }
+    // O_NONBLOCK: should the entry have become a FIFO since it was listed, opening it must
+    // not wait for a writer.
+    Fd in(
+        ::openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!in.valid()) {
+        if (errno == ELOOP && ::fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            copyLink(srcDir, name, st, dstDir, dstName);
+            return;
+        }
+        fail(sourcePath, errno);
+        return;
+    }
+    if (::fstat(in.get(), &st) != 0) {
+        fail(sourcePath, errno);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        in.reset();
+        copyEntry(srcDir, name, st, dstDir, dstName);
+        return;
+    }
+
+    // Made with its final mode where the umask lets it and the owner may write: one call
+    // less per file. Otherwise owner-only until the end.
+    const mode_t wanted = keptMode(st);
+    const bool modeAtCreation = umask_ && (wanted & S_IWUSR) && (wanted & ~mode_t(0777)) == 0 &&
+                                (wanted & ~*umask_) == wanted;
+    Fd out;
+    const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* target) {
+        const int fd =
+            ::openat(dstDir, target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     modeAtCreation ? wanted : mode_t(0600));
+        if (fd < 0) {
+            return errno;
+        }
+        out = Fd(fd);
+        return 0;
+    });
+    if (placed.kind != Placement::Created) {
+        if (placed.kind == Placement::Skipped) {
+            ++itemsDone_;
+            bytesDone_ += std::uint64_t(st.st_size);
+        }
+        return;
+    }
+
+    int error = copyData(in.get(), out.get(), st, sourcePath);
+    if (error == 0) {
+        error = copyUserAttributes(in.get(), out.get());
+    }
+    if (error == 0) {
+        error = copyModeAndTimes(out.get(), st, !modeAtCreation);
+    }
+    struct stat after {};
+    if (error == 0 && moving()) {
+        // The copy is checked against the source before the source may go.
+        struct stat written;
+        if (::fstat(in.get(), &after) != 0 || ::fstat(out.get(), &written) != 0) {
+            error = errno;
+        } else if (after.st_size != st.st_size || !sameTime(after.st_mtim, st.st_mtim) ||
+                   written.st_size != st.st_size) {
+            error = ErrorChanged;
+        }
+    }
+    if (error == 0) {
+        error = out.close();
+    }
+    finishPlaced(dstDir, placed, sourcePath, moving() ? after : st, error);
+}
+
+// Renames a finished temporary entry over the one it replaces, or removes what was made when
+// the copy failed; then counts the item and, for a move, queues its source for removal.
+void Engine::finishPlaced(int dstDir, const Placement& placed, const std::string& sourcePath,
+                          const struct stat& st, int error) {
+    if (error == 0 && placed.replacing &&
+        ::renameat(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlinkat(dstDir, placed.name.c_str(), 0);
+        if (error != ECANCELED) {
+            fail(sourcePath, error);
+        }
+        return;
+    }
+    ++itemsDone_;
+    if (moving()) {
+        Removal removal;
+        removal.source = sourcePath;
+        removal.target = join(dstDir_, placed.finalName);
+        removal.targetCreated = !placed.replacing;
+        removal.copied = st;
+        queueRemoval(std::move(removal), S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
+    }
+}
+
+int Engine::copyData(int in, int out, const struct stat& st, const std::string& path) {
+    if (st.st_size >= AdviseFrom) {
+        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    if (st.st_size > 0 && std::int64_t(st.st_blocks) * 512 < std::int64_t(st.st_size)) {
+        const int error = copySparse(in, out, st, path);
+        if (error != EINVAL && error != ENXIO && !notSupported(error)) {
+            return error;
+        }
+        // No SEEK_DATA here: copy it whole.
+    }
+    // Up to the size at opening (a file that grows meanwhile is copied as it was then; a move
+    // notices the change). A size of 0 may be a file that does not tell: read to the end.
+    off_t offset = 0;
+    return copyRange(in, out, offset,
+                     st.st_size > 0 ? st.st_size : std::numeric_limits<off_t>::max(), path);
+}
+
+// Copies [offset, end) or up to the end of the file, at the same offsets in both files.
+int Engine::copyRange(int in, int out, off_t& offset, off_t end, const std::string& path) {
+    bool kernelCopy = true;
+    while (offset < end) {
+        if (const int error = fault(IoStep::CopyChunk, path)) {
+            return error;
+        }
+        if (cancelled()) {
+            return ECANCELED;
+        }
+        const std::size_t length = std::size_t(std::min<off_t>(end - offset, CopyChunk));
+        ssize_t n;
+        if (kernelCopy) {
+            loff_t from = offset;
+            loff_t to = offset;
+            n = ::copy_file_range(in, &from, out, &to, length, 0);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EBADF ||
+                    errno == ETXTBSY || notSupported(errno)) {
+                    kernelCopy = false;
+                    continue;
+                }
+                return errno;
+            }
+            if (n == 0 && offset == 0) {
+                // Some files report no size to the kernel copy (proc-like file systems);
+                // a plain read tells whether the file is really empty.
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (!buffer_) {
+                buffer_ = std::make_unique<char[]>(BufferSize);
+            }
+            n = ::pread(in, buffer_.get(), std::min(length, BufferSize), offset);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            for (ssize_t written = 0; written < n;) {
+                const ssize_t w = ::pwrite(out, buffer_.get() + written, std::size_t(n - written),
+                                           offset + written);
+                if (w < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    return errno;
+                }
+                if (w == 0) {
+                    return ENOSPC;
+                }
+                written += w;
+            }
+        }
+        if (n == 0) {
+            return 0; // end of file
+        }
+        offset += n;
+        bytesDone_ += std::uint64_t(n);
+        report(path);
+    }
+    return 0;
+}
+
+// Copies only the data extents of a file with holes, so the copy keeps its holes.
+int Engine::copySparse(int in, int out, const struct stat& st, const std::string& path) {
+    off_t position = 0;
+    while (position < st.st_size) {
+        const off_t data = ::lseek(in, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break; // only a hole is left
+            }
+            return errno;
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) {
+            hole = st.st_size;
+        }
+        bytesDone_ += std::uint64_t(data - position);
+        off_t offset = data;
+        if (const int error = copyRange(in, out, offset, hole, path)) {
+            return error;
+        }
+        if (offset < hole) {
+            break; // the file shrank
+        }
+        position = hole;
+    }
+    bytesDone_ += std::uint64_t(std::max<off_t>(0, st.st_size - position));
+    if (::ftruncate(out, st.st_size) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
+                        const std::string& dstName) {
+    const std::string sourcePath = join(srcDir_, name);
+    report(sourcePath);
+    Fd in(::openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!in.valid() || ::fstat(in.get(), &st) != 0) {
+        fail(sourcePath, errno);
+        return;
+    }
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
+        fail(sourcePath, ErrorLoop);
+        return;
+    }
+    const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* target) {
+        return ::mkdirat(dstDir, target, 0700) == 0 ? 0 : errno;
+    });
+    if (placed.kind != Placement::Created && placed.kind != Placement::Merge) {
+        if (placed.kind == Placement::Skipped) {
+            ++itemsDone_;
+        }
+        return;
+    }
+    const bool created = placed.kind == Placement::Created;
+    Fd out(::openat(dstDir, placed.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out.valid()) {
+        fail(join(dstDir_, placed.name), errno);
+        if (created) {
+            ::unlinkat(dstDir, placed.name.c_str(), AT_REMOVEDIR);
+        }
+        return;
+    }
+    std::vector<DirEntry> entries;
+    if (const int error = readEntries(in.get(), entries, direntBuffer_)) {
+        fail(sourcePath, error);
+        if (created) {
+            ::unlinkat(dstDir, placed.name.c_str(), AT_REMOVEDIR);
+        }
+        return;
+    }
+    ++itemsDone_;
+
+    const std::size_t srcLength = srcDir_.size();
+    const std::size_t dstLength = dstDir_.size();
+    srcDir_ = sourcePath;
+    dstDir_ = join(dstDir_, placed.name);
+    open_.push_back(id);
+    for (const DirEntry& entry : entries) {
+        if (cancelled()) {
+            break;
+        }
+        copyChild(in.get(), entry, out.get());
+    }
+    open_.pop_back();
+    srcDir_.resize(srcLength);
+    dstDir_.resize(dstLength);
+
+    // Times last: every entry made inside changed the folder's modification time.
+    if (created) {
+        int error = copyUserAttributes(in.get(), out.get());
+        if (error == 0) {
+            error = copyModeAndTimes(out.get(), st);
+        }
+        if (error != 0) {
+            fail(join(dstDir_, placed.name), error);
+        }
+    }
+    if (moving()) {
+        Removal removal;
+        removal.source = sourcePath;
+        removal.target = join(dstDir_, placed.name);
+        removal.folder = true;
+        removal.targetCreated = created;
+        queueRemoval(std::move(removal), 0);
+    }
+}
+
+void Engine::copyLink(int srcDir, const std::string& name, const struct stat& st, int dstDir,
+                      const std::string& dstName) {
+    const std::string sourcePath = join(srcDir_, name);
+    report(sourcePath);
+    std::string target(std::size_t(std::max<off_t>(st.st_size, 255)) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(srcDir, name.c_str(), target.data(), target.size());
+        if (n < 0) {
+            fail(sourcePath, errno);
+            return;
+        }
+        if (std::size_t(n) < target.size()) {
+            target.resize(std::size_t(n));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* entry) {
+        return ::symlinkat(target.c_str(), dstDir, entry) == 0 ? 0 : errno;
+    });
+    if (placed.kind != Placement::Created) {
+        if (placed.kind == Placement::Skipped) {
+            ++itemsDone_;
+        }
+        return;
+    }
+    // Link times are kept where the file system allows it; a link has no mode of its own.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    finishPlaced(dstDir, placed, sourcePath, st, 0);
+}
+
+// FIFOs, sockets and device files are made anew, never opened: reading a FIFO or a device
+// would wait or never end. Devices need the right to create them; without it they fail.
+void Engine::copySpecial(const std::string& name, const struct stat& st, int dstDir,
+                         const std::string& dstName) {
+    const std::string sourcePath = join(srcDir_, name);
+    report(sourcePath);
+    const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* entry) {
+        return ::mknodat(dstDir, entry, (st.st_mode & S_IFMT) | 0600, st.st_rdev) == 0 ? 0 : errno;
+    });
+    if (placed.kind != Placement::Created) {
+        if (placed.kind == Placement::Skipped) {
+            ++itemsDone_;
+        }
+        return;
+    }
+    int error = 0;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::fchmodat(dstDir, placed.name.c_str(), keptMode(st), 0) != 0 && errno != EPERM &&
+        !notSupported(errno)) {
+        error = errno;
+    } else if (::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    }
+    finishPlaced(dstDir, placed, sourcePath, st, error);
+}
+
+// counted: the item is in the progress totals already.
+void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
+                       const std::string& dstName, bool counted) {
+    const std::string sourcePath = join(srcDir_, name);
+    report(sourcePath);
+    std::string target = dstName;
+    for (;;) {
+        if (cancelled()) {
+            return;
+        }
+        const int error = renameNoReplace(srcDir, name.c_str(), dstDir, target.c_str());
+        if (error == 0) {
+            ++itemsDone_;
+            return;
+        }
+        if (error == EXDEV) {
+            // Another volume (or another mount of this one): copy, check, then remove.
+            if (!counted) {
+                scan(srcDir, name.c_str(), st);
+            }
+            copyEntry(srcDir, name, st, dstDir, target);
+            return;
+        }
+        if (error != EEXIST && error != ENOTEMPTY) {
+            fail(sourcePath, error);
+            return;
+        }
+        switch (onExisting(sourcePath, st, dstDir, target)) {
+        case Decision::Retry:
+            break;
+        case Decision::KeepBoth:
+            target = freeName(dstDir, target, S_ISDIR(st.st_mode));
+            break;
+        case Decision::Replace:
+            if (S_ISDIR(st.st_mode)) {
+                if (::unlinkat(dstDir, target.c_str(), 0) != 0 && errno != ENOENT) {
+                    fail(join(dstDir_, target), errno);
+                    return;
+                }
+                break;
+            }
+            // rename replaces the old entry in one step.
+            if (::renameat(srcDir, name.c_str(), dstDir, target.c_str()) != 0) {
+                if (errno == EXDEV) {
+                    copyEntry(srcDir, name, st, dstDir, target);
+                    return;
+                }
+                fail(sourcePath, errno);
+                return;
+            }
+            ++itemsDone_;
+            return;
+        case Decision::Merge: {
+            Fd from(
+                ::openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!from.valid()) {
+                fail(sourcePath, errno);
+                return;
+            }
+            Fd into(
+                ::openat(dstDir, target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!into.valid()) {
+                fail(join(dstDir_, target), errno);
+                return;
+            }
+            std::vector<DirEntry> entries;
+            if (const int readError = readEntries(from.get(), entries, direntBuffer_)) {
+                fail(sourcePath, readError);
+                return;
+            }
+            ++itemsDone_;
+            itemsTotal_ += entries.size();
+            const std::size_t srcLength = srcDir_.size();
+            const std::size_t dstLength = dstDir_.size();
+            srcDir_ = sourcePath;
+            dstDir_ = join(dstDir_, target);
+            for (const DirEntry& entry : entries) {
+                if (cancelled()) {
+                    break;
+                }
+                struct stat child;
+                if (::fstatat(from.get(), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
+                    fail(join(srcDir_, entry.name), errno);
+                    continue;
+                }
+                moveEntry(from.get(), entry.name, child, into.get(), entry.name, false);
+            }
+            srcDir_.resize(srcLength);
+            dstDir_.resize(dstLength);
+            // Whatever was skipped or failed keeps the source folder; that is reported already.
+            if (::unlinkat(srcDir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
+                errno != EEXIST) {
+                fail(sourcePath, errno);
+            }
+            return;
+        }
+        case Decision::Skip:
+        case Decision::Cancel:
+        case Decision::Failed:
+            return;
+        }
+    }
+}
+
+void Engine::queueRemoval(Removal removal, std::uint64_t bytes) {
+    removals_.push_back(std::move(removal));
+    removalBytes_ += bytes;
+    if (removalBytes_ >= RemovalBatchBytes || removals_.size() >= RemovalBatchItems) {
+        flushRemovals();
+    }
+}
+
+// Removes the sources of copied items once the target volume has their copies on disk.
+// A source that changed since it was copied, or that cannot be removed, stays; its copy is
+// taken back so the item is where it was.
+void Engine::flushRemovals() {
+    if (removals_.empty()) {
+        return;
+    }
+    const bool written = ::syncfs(destination_.get()) == 0;
+    const int syncError = errno;
+    for (const Removal& r : removals_) {
+        if (r.folder) {
+            // Emptied by now unless a child stayed behind, which was skipped or reported on
+            // its own; only an empty folder that cannot go is worth a report.
+            if (::rmdir(r.source.c_str()) != 0) {
+                const int error = errno;
+                if (error != ENOTEMPTY && error != EEXIST && error != ENOENT &&
+                    folderIsEmpty(r.source)) {
+                    fail(r.source, error);
+                }
+                if (r.targetCreated) {
+                    ::rmdir(r.target.c_str());
+                }
+            }
+            continue;
+        }
+        int error = written ? fault(IoStep::RemoveSource, r.source) : syncError;
+        struct stat now;
+        if (error == 0) {
+            if (::lstat(r.source.c_str(), &now) != 0) {
+                error = errno;
+            } else if (!sameInode(now, r.copied) || now.st_size != r.copied.st_size ||
+                       !sameTime(now.st_mtim, r.copied.st_mtim)) {
+                error = ErrorChanged;
+            } else if (::unlink(r.source.c_str()) != 0) {
+                error = errno;
+            }
+        }
+        if (error != 0) {
+            fail(r.source, error);
+            if (r.targetCreated) {
+                ::unlink(r.target.c_str());
+            }
+        }
+    }
+    removals_.clear();
+    removalBytes_ = 0;
+}
+
+OperationResult Engine::remove(const ItemSet& items) {
+    ui_.started(kind_);
+    itemsTotal_ = std::uint64_t(items.count());
+    for (const QString& path : items.paths()) {
+        if (cancelled()) {
+            break;
+        }
+        const std::string rawPath = QFile::encodeName(path).toStdString();
+        report(rawPath, true);
+        const TrashResult trashed = moveToTrash(path);
+        if (trashed.status == TrashResult::Trashed) {
+            ++itemsDone_;
+            continue;
+        }
+        if (trashed.status == TrashResult::Failed) {
+            failText(path, trashed.reason);
+            continue;
+        }
+        PermanentDeleteAction action;
+        if (permanentForAll_) {
+            action = *permanentForAll_;
+        } else {
+            const PermanentDeleteAnswer answer = ui_.askPermanentDelete(path, trashed.reason);
+            action = answer.action;
+            if (answer.applyToAll && action != PermanentDeleteAction::Cancel) {
+                permanentForAll_ = action;
+            }
+        }
+        if (action == PermanentDeleteAction::Cancel) {
+            cancelNow();
+            break;
+        }
+        if (action == PermanentDeleteAction::Skip) {
+            skipped();
+            continue;
+        }
+        auto [parent, name] = splitPath(rawPath);
+        Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (!parentFd.valid() ||
+            ::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            fail(rawPath, errno);
+            continue;
+        }
+        srcDir_ = parent;
+        if (removeEntry(parentFd.get(), name, S_ISDIR(st.st_mode))) {
+            ++itemsDone_;
+        }
+    }
+    return finish();
+}
+
+// Deletes an entry for good; a folder with everything in it. Links are removed, never
+// followed. Returns whether the entry is gone.
+bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
+    const std::string path = join(srcDir_, name);
+    report(path);
+    if (!folder) {
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0) {
+            return true;
+        }
+        fail(path, errno);
+        return false;
+    }
+    Fd dir(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<DirEntry> entries;
+    int error = dir.valid() ? readEntries(dir.get(), entries, direntBuffer_) : errno;
+    if (error != 0) {
+        fail(path, error);
+        return false;
+    }
+    bool complete = true;
+    const std::size_t length = srcDir_.size();
+    srcDir_ = path;
+    for (const DirEntry& entry : entries) {
+        if (cancelled()) {
+            complete = false;
+            break;
+        }
+        bool childFolder = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN) {
+            struct stat st;
+            childFolder = ::fstatat(dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISDIR(st.st_mode);
+        }
+        complete = removeEntry(dir.get(), entry.name, childFolder) && complete;
+    }
+    srcDir_.resize(length);
+    if (!complete) {
+        return false; // what stayed inside is reported already
+    }
+    if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) {
+        fail(path, errno);
+        return false;
+    }
+    return true;
+}
+
+OperationResult Engine::rename(const QString& path, const QString& newName) {
+    ui_.started(kind_);
+    itemsTotal_ = 1;
+    const std::string rawPath = withoutTrailingSlash(QFile::encodeName(path).toStdString());
+    auto [parent, name] = splitPath(rawPath);
+    const std::string wanted = QFile::encodeName(newName).toStdString();
+    if (wanted.empty() || wanted == "." || wanted == ".." ||
+        wanted.find('/') != std::string::npos || wanted.find('\0') != std::string::npos) {
+        fail(rawPath, ErrorInvalidName);
+        return finish();
+    }
+    if (wanted == name) {
+        return finish();
+    }
+    Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!dir.valid() || ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(rawPath, errno);
+        return finish();
+    }
+    srcDir_ = parent;
+    dstDir_ = parent;
+    report(rawPath, true);
+    std::string target = wanted;
+    for (;;) {
+        int error = renameNoReplace(dir.get(), name.c_str(), dir.get(), target.c_str());
+        if (error == EEXIST || error == ENOTEMPTY) {
+            struct stat existing;
+            // Only the case differs on a case-insensitive file system: the same entry.
+            if (::fstatat(dir.get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameInode(existing, st) && existing.st_nlink == 1) {
+                error =
+                    ::renameat(dir.get(), name.c_str(), dir.get(), target.c_str()) == 0 ? 0 : errno;
+            }
+        }
+        if (error == 0) {
+            ++itemsDone_;
+            break;
+        }
+        if (error != EEXIST && error != ENOTEMPTY) {
+            fail(rawPath, error);
+            break;
+        }
+        struct stat existing;
+        if (S_ISDIR(st.st_mode) &&
+            ::fstatat(dir.get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(existing.st_mode)) {
+            // Renaming onto another folder would be a merge, which is a move's business.
+            fail(rawPath, ErrorFolderExists);
+            break;
+        }
+        const Decision decision = onExisting(rawPath, st, dir.get(), target);
+        if (decision == Decision::KeepBoth) {
+            target = freeName(dir.get(), target, S_ISDIR(st.st_mode));
+            continue;
+        }
+        if (decision == Decision::Replace) {
+            if (::renameat(dir.get(), name.c_str(), dir.get(), target.c_str()) != 0) {
+                fail(rawPath, errno);
+            } else {
+                ++itemsDone_;
+            }
+            break;
+        }
+        if (decision != Decision::Retry) {
+            break;
+        }
+    }
+    return finish();
+}
+
+} // namespace
+
+OperationResult FileOperation::copy(const ItemSet& items, const QString& destinationFolder) {
+    return Engine(ui_, stop_, hook_, OperationKind::Copy).transfer(items, destinationFolder);
+}
+
+OperationResult FileOperation::move(const ItemSet& items, const QString& destinationFolder) {
+    return Engine(ui_, stop_, hook_, OperationKind::Move).transfer(items, destinationFolder);
+}
+
+OperationResult FileOperation::remove(const ItemSet& items) {
+    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items);
+}
+
+OperationResult FileOperation::rename(const QString& path, const QString& newName) {
+    return Engine(ui_, stop_, hook_, OperationKind::Rename).rename(path, newName);
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+// Copy, move, delete and rename of an ItemSet. Runs on the calling thread and talks to the
+// user only through an OperationUi.
+//
+// What it promises:
+// - Copy keeps modification and access times, mode bits and the user.* extended attributes
+//   (the stored attribute bits among them). Links are copied as links and never followed;
+//   FIFOs, sockets and device files are recreated, never opened.
+// - A folder is never copied or moved into itself. A copy onto its own folder offers
+//   Keep both.
+// - A move within one volume is a rename. Across volumes each file is copied, checked
+//   against its source, written to disk, and only then is its source removed: a cancel or
+//   an error leaves the file's source as it was and no partial target behind.
+// - A replaced file is written beside the old one and renamed over it at the end, so the
+//   old file survives a failed copy.
+// - Every failure is listed once at the end (OperationUi::showFailures) and in the result.
+#include "itemset.h"
+#include "operationui.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+struct [[nodiscard]] OperationResult {
+    // Something was not done as asked: cancelled, skipped, refused or failed.
+    bool aborted = false;
+    // The user or the stop flag cancelled the operation.
+    bool cancelled = false;
+    // The destination folder could not be opened; nothing was done.
+    bool destinationMissing = false;
+    std::vector<OperationFailure> failures;
+};
+
+// Places in the engine's file I/O where a test can inject a fault.
+enum class IoStep {
+    OpenSource,   // before a source file is opened
+    CopyChunk,    // before each chunk of a file's data
+    RemoveSource, // before the source of a moved item is removed
+};
+
+class FileOperation {
+public:
+    // Returns 0 to go on, or an errno value with which the step fails.
+    using FaultHook = std::function<int(IoStep step, const QString& path)>;
+
+    explicit FileOperation(OperationUi& ui) : ui_(ui) {}
+
+    // The operation stops like a Cancel once *flag is true (the program-wide abort flag).
+    void setStopFlag(const std::atomic<bool>* flag) { stop_ = flag; }
+    // For tests: called at every IoStep.
+    void setFaultHook(FaultHook hook) { hook_ = std::move(hook); }
+
+    // Copies the items into destinationFolder ("a/x" into "b" makes "b/x").
+    OperationResult copy(const ItemSet& items, const QString& destinationFolder);
+    OperationResult move(const ItemSet& items, const QString& destinationFolder);
+    // Moves the items to the trash; where a volume has none, asks before deleting for good.
+    OperationResult remove(const ItemSet& items);
+    // Renames the item at path to newName in the same folder.
+    OperationResult rename(const QString& path, const QString& newName);
+
+private:
+    OperationUi& ui_;
+    const std::atomic<bool>* stop_ = nullptr;
+    FaultHook hook_;
+};
+
+} // namespace platform

@@ -1,0 +1,130 @@
+#include "folderlisting.h"
+#include "textdecoding.h"
+
+#include <QFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+std::uint32_t attributesFromStat(const char* name, const struct stat& st, bool isDir) {
+    std::uint32_t attr = 0;
+    if (isDir) {
+        attr |= 0x10;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        attr |= 0x400;
+    }
+    if (!(st.st_mode & S_IWUSR)) {
+        attr |= 0x1;
+    }
+    if (name[0] == '.' && !(name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+        attr |= 0x2;
+    }
+    if (S_ISREG(st.st_mode)) {
+        attr |= 0x20;
+    }
+    return attr;
+}
+
+} // namespace
+
+int FolderListing::list(const QString& folder, const std::function<bool(const char*)>& accept,
+                        const std::function<void(const ListedItem&)>& sink) {
+    const QByteArray path = platform::fileNameToBytes(folder);
+    DirHandle dir(opendir(path.constData()));
+    if (!dir) {
+        return errno;
+    }
+    const bool atTop = path == "/";
+    const int fd = dirfd(dir.get());
+    while (const dirent* e = readdir(dir.get())) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (atTop && name[1] == '.' && name[2] == '\0'))) {
+            continue;
+        }
+        if (!accept(name)) {
+            continue;
+        }
+        struct stat st;
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue; // vanished between readdir and stat
+        }
+        ListedItem item;
+        item.name = name;
+        item.isLink = S_ISLNK(st.st_mode);
+        item.isDir = S_ISDIR(st.st_mode);
+        item.device = st.st_dev;
+        item.inode = st.st_ino;
+        if (item.isLink) {
+            struct stat target;
+            item.isDir = fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+            if (item.isDir) {
+                item.device = target.st_dev;
+                item.inode = target.st_ino;
+            }
+        }
+        item.isRegular = S_ISREG(st.st_mode);
+        item.attr = attributesFromStat(name, st, item.isDir);
+        item.size = item.isDir ? 0 : st.st_size;
+        item.mtimeMs = std::int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        sink(item);
+    }
+    return 0;
+}
+
+bool FolderListing::canOpen(const QString& folder) {
+    const int fd =
+        open(platform::fileNameToBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+bool FolderListing::canEnumerate(const QString& folder) {
+    DirHandle dir(opendir(platform::fileNameToBytes(folder).constData()));
+    return dir && readdir(dir.get()) != nullptr;
+}
+
+bool FolderListing::isFolder(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && stat(platform::fileNameToBytes(path).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+bool FolderListing::exists(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && lstat(platform::fileNameToBytes(path).constData(), &st) == 0;
+}
+
+QString FolderListing::finalPath(const QString& path, int* errorOut) {
+    char buffer[PATH_MAX];
+    if (!realpath(platform::fileNameToBytes(path).constData(), buffer)) {
+        if (errorOut) {
+            *errorOut = errno;
+        }
+        return QString();
+    }
+    return platform::fileNameFromBytes(buffer);
+}
+
+int FolderListing::setCurrentFolder(const QString& folder) {
+    return chdir(platform::fileNameToBytes(folder).constData()) == 0 ? 0 : errno;
+}
+
+} // namespace platform

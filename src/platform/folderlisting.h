@@ -1,0 +1,42 @@
+#pragma once
+// Folder enumeration for the panels and the walks: readdir plus one fstatat per item.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+struct ListedItem {
+    const char* name = nullptr; // raw bytes as on disk
+    std::uint32_t attr = 0;     // attribute bits from the stat alone (no stored bits)
+    std::int64_t size = 0;
+    std::int64_t mtimeMs = -1; // milliseconds since the epoch, UTC
+    bool isDir = false;        // a folder, or a link to one
+    bool isLink = false;
+    bool isRegular = false;
+    // Identity of the item, or of the folder a link points to (loop detection in walks).
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+class FolderListing {
+public:
+    // Calls sink for every item except "." (".." is listed except at "/"), whose name
+    // accept() takes. Returns 0 or the errno of opening the folder.
+    static int list(const QString& folder, const std::function<bool(const char*)>& accept,
+                    const std::function<void(const ListedItem&)>& sink);
+
+    // open(O_RDONLY|O_DIRECTORY) succeeds.
+    static bool canOpen(const QString& folder);
+    // opendir succeeds and yields at least one entry.
+    static bool canEnumerate(const QString& folder);
+    static bool isFolder(const QString& path);
+    // Whether anything (file, folder, dangling link) exists at path.
+    static bool exists(const QString& path);
+    // realpath(); empty with errorOut set when it fails.
+    static QString finalPath(const QString& path, int* errorOut = nullptr);
+    // Sets the process's current folder; returns 0 or errno.
+    static int setCurrentFolder(const QString& folder);
+};
+
+} // namespace platform

@@ -1,0 +1,230 @@
+#include "iconlist.h"
+
+#include <QApplication>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QStyle>
+
+namespace platform {
+
+namespace {
+
+const QColor outline(0x50, 0x50, 0x50);
+const QColor folderFill(0xE8, 0xB8, 0x4A);
+const QColor folderEdge(0xA0, 0x78, 0x20);
+
+using Painter = void (*)(QPainter&);
+
+// Paints into a 16-unit square; the painter is scaled for larger sizes.
+QIcon drawnIcon(Painter paint) {
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        paint(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void paintTriangle(QPainter& p, bool up) {
+    QPainterPath path;
+    if (up) {
+        path.moveTo(8, 4);
+        path.lineTo(13, 11);
+        path.lineTo(3, 11);
+    } else {
+        path.moveTo(3, 5);
+        path.lineTo(13, 5);
+        path.lineTo(8, 12);
+    }
+    path.closeSubpath();
+    p.fillPath(path, outline);
+}
+
+void paintFolder(QPainter& p) {
+    QPainterPath path;
+    path.moveTo(1.5, 3.5);
+    path.lineTo(6.5, 3.5);
+    path.lineTo(7.5, 5.0);
+    path.lineTo(14.5, 5.0);
+    path.lineTo(14.5, 13.5);
+    path.lineTo(1.5, 13.5);
+    path.closeSubpath();
+    p.setPen(QPen(folderEdge, 1.0));
+    p.setBrush(folderFill);
+    p.drawPath(path);
+}
+
+void paintSortUp(QPainter& p) {
+    paintTriangle(p, true);
+}
+
+void paintSortDown(QPainter& p) {
+    paintTriangle(p, false);
+}
+
+void paintParentFolder(QPainter& p) {
+    paintFolder(p);
+    // An arrow pointing up: the way out of this folder.
+    QPainterPath head;
+    head.moveTo(8, 6);
+    head.lineTo(11.5, 9.5);
+    head.lineTo(4.5, 9.5);
+    head.closeSubpath();
+    p.fillPath(head, outline);
+    p.fillRect(QRectF(7, 9.5, 2, 3), outline);
+}
+
+void paintLinkFolder(QPainter& p) {
+    paintFolder(p);
+    // The link emblem: a white box with a bent arrow in the lower left corner.
+    p.setPen(QPen(outline, 0.8));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(0.5, 8.5, 7, 7));
+    QPainterPath arrow;
+    arrow.moveTo(2.5, 14.0);
+    arrow.quadTo(2.5, 11.0, 5.5, 11.0);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(outline, 1.2));
+    p.drawPath(arrow);
+    QPainterPath head;
+    head.moveTo(6.8, 11.0);
+    head.lineTo(4.8, 9.2);
+    head.lineTo(4.8, 12.8);
+    head.closeSubpath();
+    p.fillPath(head, outline);
+}
+
+void paintFontFile(QPainter& p) {
+    // A page with a folded corner and a letter on it.
+    QPainterPath page;
+    page.moveTo(2.5, 0.5);
+    page.lineTo(10.5, 0.5);
+    page.lineTo(13.5, 3.5);
+    page.lineTo(13.5, 15.5);
+    page.lineTo(2.5, 15.5);
+    page.closeSubpath();
+    p.setPen(QPen(outline, 1.0));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    QPainterPath letter;
+    letter.moveTo(4.5, 13.5);
+    letter.lineTo(8.0, 4.0);
+    letter.lineTo(11.5, 13.5);
+    letter.moveTo(5.8, 10.2);
+    letter.lineTo(10.2, 10.2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xB0, 0x20, 0x20), 1.6));
+    p.drawPath(letter);
+}
+
+QIcon themeIconOr(const char* name, QStyle::StandardPixmap fallback) {
+    const QString iconName = QString::fromLatin1(name);
+    if (QIcon::hasThemeIcon(iconName)) {
+        return QIcon::fromTheme(iconName);
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return app->style()->standardIcon(fallback);
+    }
+    return QIcon();
+}
+
+// Without a desktop's platform theme (other desktops, the offscreen platform) Qt knows neither
+// a theme nor where themes live.
+void ensureIconTheme() {
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList found =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                      QStandardPaths::LocateDirectory);
+        for (const QString& dir : found) {
+            if (!paths.contains(dir)) {
+                paths << dir;
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    if (QIcon::fallbackThemeName().isEmpty()) {
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    }
+}
+
+} // namespace
+
+IconList::IconList() {
+    ensureIconTheme();
+    add(themeIconOr("text-x-generic", QStyle::SP_FileIcon));
+    add(themeIconOr("folder", QStyle::SP_DirIcon));
+    add(drawnIcon(paintSortUp));
+    add(drawnIcon(paintSortDown));
+    add(drawnIcon(paintParentFolder));
+    add(drawnIcon(paintLinkFolder));
+    add(drawnIcon(paintFontFile));
+}
+
+QString IconList::mimeTypeForFileName(const QString& fileName) {
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) {
+        return QString();
+    }
+    return type.name();
+}
+
+int IconList::indexForMimeType(const QString& mimeType) {
+    if (mimeType.isEmpty()) {
+        return GenericFile;
+    }
+    const auto it = byMimeType_.constFind(mimeType);
+    if (it != byMimeType_.constEnd()) {
+        return it.value();
+    }
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForName(mimeType);
+    int index = GenericFile;
+    if (type.isValid()) {
+        const QString own = type.iconName();
+        index = QIcon::hasThemeIcon(own) ? indexForIconName(own)
+                                         : indexForIconName(type.genericIconName());
+    }
+    byMimeType_.insert(mimeType, index);
+    return index;
+}
+
+int IconList::indexForFileName(const QString& fileName) {
+    return indexForMimeType(mimeTypeForFileName(fileName));
+}
+
+int IconList::indexForIconName(const QString& iconName) {
+    const auto it = byIconName_.constFind(iconName);
+    if (it != byIconName_.constEnd()) {
+        return it.value();
+    }
+    const int index = QIcon::hasThemeIcon(iconName) ? add(QIcon::fromTheme(iconName)) : GenericFile;
+    byIconName_.insert(iconName, index);
+    return index;
+}
+
+QIcon IconList::icon(int index) const {
+    if (index < 0 || index >= count()) {
+        return icons_[GenericFile];
+    }
+    return icons_[std::size_t(index)];
+}
+
+int IconList::add(const QIcon& icon) {
+    icons_.push_back(icon);
+    return count() - 1;
+}
+
+} // namespace platform

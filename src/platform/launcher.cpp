@@ -1,0 +1,201 @@
+#include "launcher.h"
+
+#include "systemerror.h"
+#include "textdecoding.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gio/gio.h>
+
+namespace platform {
+
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct GFreeChars {
+    void operator()(char* text) const { g_free(text); }
+};
+
+int errnoOfGError(const GError* error) {
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_NOT_FOUND:
+            return ENOENT;
+        case G_IO_ERROR_PERMISSION_DENIED:
+            return EACCES;
+        case G_IO_ERROR_NOT_SUPPORTED:
+            return EOPNOTSUPP;
+        default:
+            break;
+        }
+    }
+    return EIO;
+}
+
+// Where a program name without a "/" is found on PATH, as the system would start it.
+QString resolveProgram(const QString& program) {
+    if (program.contains(QLatin1Char('/'))) {
+        return program;
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
+// 0 when program can be started in folder, else the errno that starting it would give.
+int checkStartable(const QString& program, const QString& folder, QString* resolved) {
+    *resolved = resolveProgram(program);
+    if (resolved->isEmpty()) {
+        return ENOENT;
+    }
+    const QByteArray raw = fileNameToBytes(*resolved);
+    struct stat st;
+    if (::stat(raw.constData(), &st) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EACCES;
+    }
+    if (access(raw.constData(), X_OK) != 0) {
+        return errno;
+    }
+    if (!folder.isEmpty()) {
+        struct stat fst;
+        if (::stat(fileNameToBytes(folder).constData(), &fst) != 0) {
+            return errno;
+        }
+        if (!S_ISDIR(fst.st_mode)) {
+            return ENOTDIR;
+        }
+    }
+    return 0;
+}
+
+int startDetached(const QString& program, const QStringList& arguments, const QString& folder) {
+    QString resolved;
+    if (const int error = checkStartable(program, folder, &resolved)) {
+        return error;
+    }
+    return QProcess::startDetached(resolved, arguments, folder) ? 0 : ENOENT;
+}
+
+} // namespace
+
+bool SystemLauncher::isExecutable(const QString& path) {
+    const QByteArray raw = fileNameToBytes(path);
+    struct stat st;
+    if (::stat(raw.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
+        return false;
+    }
+    const int fd = ::open(raw.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    char magic[4] = {};
+    const ssize_t n = ::read(fd, magic, sizeof magic);
+    ::close(fd);
+    return (n == 4 && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' &&
+            magic[3] == 'F') ||
+           (n >= 2 && magic[0] == '#' && magic[1] == '!');
+}
+
+int SystemLauncher::open(const QString& path, QString* errorText) {
+    auto fail = [&](int error, const QString& text) {
+        if (errorText) {
+            *errorText = text;
+        }
+        return error;
+    };
+    const QByteArray raw = fileNameToBytes(path);
+    struct stat st;
+    if (::stat(raw.constData(), &st) != 0) {
+        const int error = errno;
+        return fail(error, systemErrorText(error));
+    }
+    if (isExecutable(path)) {
+        const QString folder = QFileInfo(path).absolutePath();
+        const int error = startDetached(QFileInfo(path).absoluteFilePath(), {}, folder);
+        return error == 0 ? 0 : fail(error, systemErrorText(error));
+    }
+    GObjectPtr<GFile> file(g_file_new_for_path(raw.constData()));
+    std::unique_ptr<char, GFreeChars> uri(g_file_get_uri(file.get()));
+    GError* rawError = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &rawError)) {
+        return 0;
+    }
+    std::unique_ptr<GError, GErrorFree> error(rawError);
+    if (!error) {
+        return fail(EIO, QString());
+    }
+    return fail(errnoOfGError(error.get()), QString::fromUtf8(error->message));
+}
+
+int SystemLauncher::start(const QString& program, const QStringList& arguments,
+                          const QString& folder) {
+    return startDetached(program, arguments, folder);
+}
+
+int SystemLauncher::startElevated(const QString& program, const QStringList& arguments,
+                                  const QString& folder) {
+    const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    if (pkexec.isEmpty() || env.isEmpty()) {
+        return ENOENT;
+    }
+    const QString resolved = resolveProgram(program);
+    if (resolved.isEmpty()) {
+        return ENOENT;
+    }
+    if (resolved.contains(QLatin1Char('='))) {
+        return EINVAL; // env would take the program for a variable assignment
+    }
+    // pkexec starts its program in the target user's home folder with a bare environment,
+    // so env sets the working folder and passes on what a window needs to reach the display.
+    // pkexec itself starts where we are: the folder may be one we cannot enter.
+    QStringList command{env};
+    if (!folder.isEmpty()) {
+        command << QStringLiteral("--chdir=") + folder;
+    }
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+        const QString key = QString::fromLatin1(name);
+        if (environment.contains(key)) {
+            command << key + QLatin1Char('=') + environment.value(key);
+        }
+    }
+    if (!environment.contains(QStringLiteral("XAUTHORITY")) &&
+        environment.contains(QStringLiteral("DISPLAY"))) {
+        const QString cookie =
+            environment.value(QStringLiteral("HOME")) + QStringLiteral("/.Xauthority");
+        if (QFileInfo::exists(cookie)) {
+            command << QStringLiteral("XAUTHORITY=") + cookie;
+        }
+    }
+    command << resolved << arguments;
+    return QProcess::startDetached(pkexec, command) ? 0 : ENOENT;
+}
+
+int Launcher::startElevated(const QString&, const QStringList&, const QString&) {
+    return ENOSYS;
+}
+
+int Launcher::restartElevated(const QString& folder) {
+    return startElevated(QCoreApplication::applicationFilePath(), {}, folder);
+}
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// The freedesktop trash through GIO: the home trash, or the volume's own .Trash-$UID.
+#include <QString>
+
+namespace platform {
+
+struct TrashResult {
+    enum Status { Trashed, NoTrash, Failed };
+    Status status = Failed;
+    // The reason for NoTrash and Failed: the system's message, or GIO's.
+    QString reason;
+};
+
+// Moves one item (a link itself, never its target) to the trash. NoTrash: the item's volume
+// has no usable trash (system mounts, no place to create one), so only a permanent delete
+// can remove it.
+TrashResult moveToTrash(const QString& path);
+
+} // namespace platform

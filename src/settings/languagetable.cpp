@@ -1,0 +1,144 @@
+#include "languagetable.h"
+
+#include "platform/textdecoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+LanguageTable::LanguageTable() {
+    setBuiltInPieces();
+}
+
+QString LanguageTable::fileName(bool english) {
+    return english ? QStringLiteral("EN.lng") : QStringLiteral("HUN.lng");
+}
+
+QStringList LanguageTable::searchFolders(const QString& programFolder) {
+    return {QDir::cleanPath(programFolder),
+            QDir::cleanPath(programFolder + QStringLiteral("/../share/tandrel"))};
+}
+
+QString LanguageTable::findFile(const QString& programFolder, bool english) {
+    for (const QString& folder : searchFolders(programFolder)) {
+        const QString path = folder + u'/' + fileName(english);
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+QString LanguageTable::builtIn(int n) {
+    switch (n) {
+    case 99:
+        return QStringLiteral("Az átnevezés nem történt meg");
+    case 100:
+        return QStringLiteral("Felülírjam?");
+    case 106:
+        return QStringLiteral("szabad az ");
+    case 107:
+        return QStringLiteral("-ból");
+    case 160:
+        return QStringLiteral("ENCRYPTED");
+    case 161:
+        return QStringLiteral("Mégsem");
+    case 166:
+        return QStringLiteral("gyökér");
+    case 167:
+        return QStringLiteral("egy szinttel vissza");
+    case 168:
+        return QStringLiteral("mappa");
+    case 169:
+        return QStringLiteral("fájl");
+    case 170:
+        return QStringLiteral("Magyar");
+    case 171:
+        return QStringLiteral("English");
+    default:
+        return {};
+    }
+}
+
+void LanguageTable::setBuiltInPieces() {
+    m_freeBefore = QStringLiteral("szabad a(z) ");
+    m_freeAfter = QStringLiteral("-ból ");
+}
+
+void LanguageTable::clear() {
+    m_lines.clear();
+    m_loaded = false;
+    setBuiltInPieces();
+}
+
+QString LanguageTable::text(int n) const {
+    if (!m_loaded) {
+        return builtIn(n);
+    }
+    return n >= 0 && n < m_lines.size() ? m_lines[n] : QString();
+}
+
+QStringList LanguageTable::splitLines(const QString& text) {
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < n) {
+        lines.append(text.mid(start));
+    }
+    return lines;
+}
+
+bool LanguageTable::load(const QString& programFolder, bool english) {
+    const QString path = findFile(programFolder, english);
+    if (path.isEmpty()) {
+        m_english = english;
+        clear();
+        return false;
+    }
+    return loadFile(path, english);
+}
+
+bool LanguageTable::loadFile(const QString& path, bool english) {
+    clear();
+    m_english = english;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.read(std::min(file.size(), MaxFileSize + 1));
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileSize) {
+        return false;
+    }
+    return loadBytes(bytes, english);
+}
+
+bool LanguageTable::loadBytes(const QByteArray& bytes, bool english) {
+    clear();
+    m_english = english;
+    QStringList lines = splitLines(platform::decodeText(bytes));
+    if (lines.size() != LineCount) {
+        return false;
+    }
+    m_lines = std::move(lines);
+    m_loaded = true;
+    if (english) {
+        m_freeBefore = m_lines[106];
+        m_freeAfter = m_lines[107];
+    } else {
+        m_freeBefore = m_lines[106] + u' ' + m_lines[107] + u' ';
+        m_freeAfter = u'-' + m_lines[108];
+    }
+    return true;
+}

@@ -1,0 +1,208 @@
+// The zip window's runs: what is packed where, what is unpacked where, progress, cancel and
+// errors, and the list the main window builds.
+#include "ziptestsupport.h"
+
+#include "archive/encryptedzipfile.h"
+#include "archive/memorystream.h"
+#include "archive/ziperror.h"
+#include "archive/ziplist.h"
+#include "archive/ziprun.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace archive;
+using ziptest::readFile;
+using ziptest::writeFile;
+
+namespace {
+
+class RecordingView : public ZipRunView {
+public:
+    void selectEntry(int index) override { selected.append(index); }
+    void showName(const QString& name) override {
+        if (names.isEmpty() || names.last() != name) {
+            names.append(name);
+        }
+    }
+    void setBar(int percent) override {
+        bar = percent;
+        if (cancelOnBar && percent > 0) {
+            run->cancel();
+        }
+    }
+    void setGauge(int percent) override {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+        gauge = percent;
+    }
+    void warning(const QString& text) override { warnings.append(text); }
+    void finished() override { ++finishedCount; }
+
+    ZipRun* run = nullptr;
+    bool cancelOnBar = false;
+    QList<int> selected;
+    QStringList names;
+    QStringList warnings;
+    int bar = -1;
+    int gauge = -1;
+    int finishedCount = 0;
+};
+
+QStringList entryNames(const QString& archive, bool* encrypted = nullptr) {
+    TEncryptedZipFile zip{QString()};
+    zip.open(archive, ZipFile::OpenMode::Read);
+    QStringList names;
+    for (int i = 0; i < zip.count(); ++i) {
+        names.append(zip.fileName(i));
+        if (encrypted && (zip.header(i).flag & zipflag::Encrypted)) {
+            *encrypted = true;
+        }
+    }
+    return names;
+}
+
+void makeArchive(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
+    ZipFile zip;
+    zip.open(path, ZipFile::OpenMode::Write);
+    for (const auto& [name, content] : entries) {
+        MemoryStream data(std::vector<std::uint8_t>(content.begin(), content.end()));
+        zip.add(data, name, 1700000000);
+    }
+    zip.close();
+}
+
+} // namespace
+
+TEST(ZipRun, PacksEachFileAndFolderNextToItself) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("report.txt")), ziptest::textBytes(300000));
+    writeFile(dir.filePath(QStringLiteral("pics/a.jpg")), ziptest::randomBytes(2000, 1));
+    writeFile(dir.filePath(QStringLiteral("pics/sub/b.jpg")), ziptest::randomBytes(3000, 2));
+    const ZipList list = ZipList::build(dir.path(), {QStringLiteral(".."), QStringLiteral("report.txt"), QStringLiteral("pics")}, {});
+    EXPECT_EQ(list.paths, (QStringList{dir.filePath(QStringLiteral("report.txt")), dir.filePath(QStringLiteral("pics"))}));
+    EXPECT_EQ(list.total, 305000u);
+
+    RecordingView view;
+    ZipRun run(list, QStringLiteral("pw"), view);
+    run.zip();
+
+    bool fileEncrypted = false;
+    bool folderEncrypted = false;
+    EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("report.txt.zip")), &fileEncrypted), QStringList{QStringLiteral("report.txt")});
+    EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("pics.zip")), &folderEncrypted),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("sub/"), QStringLiteral("sub/b.jpg")}));
+    EXPECT_TRUE(fileEncrypted);
+    EXPECT_FALSE(folderEncrypted);
+    EXPECT_EQ(view.names, (QStringList{QStringLiteral("report.txt"), QStringLiteral("a.jpg"), QStringLiteral("sub/b.jpg")}));
+    EXPECT_EQ(view.selected, (QList<int>{0, 1, 0, 1}));
+    EXPECT_EQ(view.gauge, 100);
+    EXPECT_EQ(view.bar, 100);
+    EXPECT_TRUE(view.warnings.isEmpty());
+    EXPECT_EQ(view.finishedCount, 1);
+}
+
+TEST(ZipRun, UnpacksOneEntryBesideTheArchiveAndMoreIntoAFolder) {
+    QTemporaryDir dir;
+    makeArchive(dir.filePath(QStringLiteral("c.zip")), {{"c.txt", "single"}});
+    makeArchive(dir.filePath(QStringLiteral("b.zip")), {{"1.txt", "one"}, {"d/2.txt", "two"}, {"3.txt", "three"}});
+    writeFile(dir.filePath(QStringLiteral("notes.txt")), "not an archive");
+
+    RecordingView view;
+    ZipRun run(ZipList{{dir.filePath(QStringLiteral("c.zip")), dir.filePath(QStringLiteral("notes.txt")),
+                        dir.filePath(QStringLiteral("b.zip"))},
+                       0, false},
+               QString(), view);
+    run.unzip();
+
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("c.txt"))), QByteArray("single"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("b/1.txt"))), QByteArray("one"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("b/d/2.txt"))), QByteArray("two"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("b/3.txt"))), QByteArray("three"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("notes"))));
+    EXPECT_TRUE(view.warnings.isEmpty());
+    EXPECT_EQ(view.gauge, 100);
+    EXPECT_EQ(view.finishedCount, 1);
+}
+
+TEST(ZipRun, UnzipWithAWrongPasswordWarnsAndGoesOn) {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked.zip"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TANDREL_TEST_DATA "/archive/enc-secret.zip"), locked));
+    makeArchive(dir.filePath(QStringLiteral("open.zip")), {{"open.txt", "open"}});
+
+    RecordingView view;
+    ZipRun run(ZipList{{locked, dir.filePath(QStringLiteral("open.zip"))}, 0, false}, QStringLiteral("wrong"), view);
+    run.unzip();
+    ASSERT_EQ(view.warnings.size(), 2);
+    EXPECT_EQ(view.warnings[0], QStringLiteral("Invalid password!"));
+    EXPECT_TRUE(view.warnings[1].startsWith(QLatin1String("secret.txt: "))) << view.warnings[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("secret.txt"))));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("open.txt"))), QByteArray("open"));
+}
+
+// Cancel during a file stops the run quietly; the archive that was there before stays.
+TEST(ZipRun, CancelStopsQuietlyAndKeepsTheEarlierArchive) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("big.bin")), ziptest::randomBytes(5 * 1024 * 1024, 3));
+    writeFile(dir.filePath(QStringLiteral("big.bin.zip")), "earlier archive");
+    writeFile(dir.filePath(QStringLiteral("next.txt")), "next");
+
+    RecordingView view;
+    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("big.bin"), QStringLiteral("next.txt")}, {}), QString(), view);
+    view.run = &run;
+    view.cancelOnBar = true;
+    run.zip();
+
+    EXPECT_TRUE(run.aborted());
+    EXPECT_TRUE(view.warnings.isEmpty());
+    EXPECT_EQ(view.finishedCount, 1);
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("big.bin.zip"))), QByteArray("earlier archive"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("next.txt.zip"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST(ZipRun, APackingErrorEndsTheRunWithTheSystemsMessage) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
+    writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
+    QDir().mkpath(dir.filePath(QStringLiteral("a.txt.zip"))); // the archive's name is taken by a folder
+
+    RecordingView view;
+    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {}), QString(), view);
+    run.zip();
+    ASSERT_EQ(view.warnings.size(), 1);
+    EXPECT_EQ(view.warnings[0],
+              QStringLiteral("Cannot create \"%1\"\rIs a directory").arg(dir.filePath(QStringLiteral("a.txt.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.txt.zip"))));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".tandrel-*")}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(view.finishedCount, 1);
+}
+
+TEST(ZipList, TakesFoldersAndFreeFilesInPanelOrder) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("free.txt")), "12345");
+    writeFile(dir.filePath(QStringLiteral("readonly.txt")), "ro");
+    QFile::setPermissions(dir.filePath(QStringLiteral("readonly.txt")), QFileDevice::ReadOwner);
+    writeFile(dir.filePath(QStringLiteral("busy.txt")), "busy");
+    writeFile(dir.filePath(QStringLiteral("folder/x")), "1234567890");
+    writeFile(dir.filePath(QStringLiteral("folder/.hidden/y")), "123");
+    writeFile(dir.filePath(QStringLiteral("stop/z")), "z");
+    QDir().mkpath(dir.filePath(QStringLiteral("empty")));
+
+    ZipList::Options options;
+    options.heldElsewhere = [](const QString& path) { return path.endsWith(QLatin1String("busy.txt")); };
+    const QStringList selected = {QStringLiteral(".."),       QStringLiteral("free.txt"), QStringLiteral("readonly.txt"),
+                                  QStringLiteral("busy.txt"), QStringLiteral("gone.txt"), QStringLiteral("folder"),
+                                  QStringLiteral("empty"),    QStringLiteral("stop"),     QStringLiteral("free.txt")};
+    ZipList list = ZipList::build(dir.path(), selected, options);
+    EXPECT_EQ(list.paths, (QStringList{dir.filePath(QStringLiteral("free.txt")), dir.filePath(QStringLiteral("folder")),
+                                       dir.filePath(QStringLiteral("empty")), dir.filePath(QStringLiteral("stop")),
+                                       dir.filePath(QStringLiteral("free.txt"))}));
+    EXPECT_EQ(list.total, 5u + 13u + 0u + 1u + 5u);
+
+    options.stopAt = [](const QString& path) { return path.endsWith(QLatin1String("/stop")); };
+    list = ZipList::build(dir.path(), selected, options);
+    EXPECT_EQ(list.paths.size(), 3);
+    EXPECT_EQ(list.total, 18u);
+}

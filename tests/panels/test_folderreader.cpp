@@ -1,0 +1,153 @@
+#include "panelfixture.h"
+#include "platform/textdecoding.h"
+
+#include "panels/folderreader.h"
+#include "panels/rowformatter.h"
+
+#include "platform/iconlist.h"
+#include "platform/shellnamespace.h"
+#include "platform/volumes.h"
+
+#include <algorithm>
+
+namespace {
+
+platform::FakeVolumes rootOnly() {
+    platform::FakeVolumes volumes;
+    platform::Volume root;
+    root.mountPoint = QStringLiteral("/");
+    volumes.list.push_back({root, platform::SpaceInfo{1000, 2000}});
+    return volumes;
+}
+
+const TFileEntry* find(const PanelState& panel, const QString& name) {
+    auto it = std::find_if(panel.entries.begin(), panel.entries.end(),
+                           [&](const TFileEntry& e) { return e.RealName == name; });
+    return it == panel.entries.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+class FolderReaderTest : public PanelFixture {
+protected:
+    platform::FakeVolumes volumes = rootOnly();
+    platform::ShellNamespace shell{volumes};
+    FolderReader reader{volumes, shell};
+    PanelState panel;
+};
+
+TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
+    makeFolder("sub");
+    makeFile("a.txt", 1500);
+    makeFile(".hidden");
+    makeFile("Font.TTF");
+    makeLink(path("sub"), "linkdir");
+    makeLink(path("a.txt"), "linkfile");
+    makeLink(path("missing"), "dangling");
+    makeFile(QStringLiteral("new\nline"));
+    makeFile(platform::fileNameFromBytes("bad\xff\xfe.bin"));
+
+    const FolderReader::Outcome out = reader.readFolder(panel, dir.path());
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.folder, dir.path() + "/");
+    EXPECT_EQ(panel.folder, dir.path() + "/");
+    ASSERT_FALSE(panel.entries.empty());
+    EXPECT_EQ(panel.entries.front().RealName, "..");
+    EXPECT_EQ(panel.entries.front().hosszunev, panel.folder);
+
+    EXPECT_EQ(panel.folderCount, 2); // sub and linkdir
+    EXPECT_EQ(panel.fileCount, 7);
+    EXPECT_GE(panel.sizeSumKB, 1500.0 / 1024);
+
+    const TFileEntry* linkdir = find(panel, "linkdir");
+    ASSERT_TRUE(linkdir);
+    EXPECT_TRUE(linkdir->IsDir);
+    EXPECT_TRUE(linkdir->SymLink);
+    EXPECT_FALSE(linkdir->IsFile);
+
+    const TFileEntry* linkfile = find(panel, "linkfile");
+    ASSERT_TRUE(linkfile);
+    EXPECT_FALSE(linkfile->IsDir);
+    EXPECT_FALSE(linkfile->IsFile);
+    EXPECT_TRUE(linkfile->SymLink);
+
+    const TFileEntry* dangling = find(panel, "dangling");
+    ASSERT_TRUE(dangling);
+    EXPECT_FALSE(dangling->IsDir);
+
+    const TFileEntry* a = find(panel, "a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->IsFile);
+    EXPECT_EQ(a->size, 1500);
+    EXPECT_EQ(a->hosszunev, path("a.txt"));
+    EXPECT_EQ(a->szint, -1);
+
+    const TFileEntry* font = find(panel, "Font.TTF");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->ImageIndex, platform::IconList::FontFile);
+    EXPECT_TRUE(font->updated);
+
+    // Names that are not valid UTF-8 keep their bytes.
+    const TFileEntry* bad = find(panel, platform::fileNameFromBytes("bad\xff\xfe.bin"));
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(platform::fileNameToBytes(bad->hosszunev),
+              platform::fileNameToBytes(path(platform::fileNameFromBytes("bad\xff\xfe.bin"))));
+    EXPECT_TRUE(find(panel, QStringLiteral("new\nline")));
+
+    // Folders first, then files by name.
+    EXPECT_TRUE(panel.entries[1].IsDir);
+    EXPECT_TRUE(panel.entries[2].IsDir);
+}
+
+TEST_F(FolderReaderTest, FilterHidesFoldersAndParent) {
+    makeFolder("sub");
+    makeFile("a.txt");
+    makeFile("b.TXT");
+    makeFile("c.doc");
+    panel.filter = QStringLiteral("*.txt");
+    reader.readFolder(panel, dir.path());
+    QStringList listed;
+    for (const auto& e : panel.entries) {
+        listed << e.RealName;
+    }
+    EXPECT_EQ(listed, (QStringList{"a.txt", "b.TXT"}));
+
+    panel.filter = QStringLiteral("*.none");
+    reader.readFolder(panel, dir.path());
+    EXPECT_TRUE(panel.entries.empty());
+}
+
+TEST_F(FolderReaderTest, FolderWithOnlyParent) {
+    reader.readFolder(panel, dir.path());
+    ASSERT_EQ(panel.entries.size(), 1u);
+    EXPECT_EQ(panel.folderCount, 0);
+    EXPECT_EQ(panel.fileCount, 0);
+}
+
+TEST_F(FolderReaderTest, VanishedFolderListsTheDriveRoot) {
+    makeFolder("gone");
+    panel.targetFolder = path("gone/");
+    ASSERT_TRUE(QDir(path("gone")).removeRecursively());
+    reader.readFolder(panel, QString());
+    EXPECT_EQ(panel.folder, "/");
+    EXPECT_EQ(panel.drive, "/");
+}
+
+TEST_F(FolderReaderTest, RootHasNoParentEntry) {
+    reader.readFolder(panel, "/");
+    ASSERT_FALSE(panel.entries.empty());
+    EXPECT_EQ(std::count_if(panel.entries.begin(), panel.entries.end(),
+                            [](const TFileEntry& e) { return e.isParent(); }),
+              0);
+}
+
+TEST_F(FolderReaderTest, RootViewListsTheDrives) {
+    reader.readRootView(panel);
+    ASSERT_EQ(panel.entries.size(), 1u);
+    EXPECT_TRUE(panel.rootView);
+    EXPECT_TRUE(panel.shellMode);
+    EXPECT_TRUE(panel.entries[0].isDrive);
+    EXPECT_EQ(panel.entries[0].hosszunev, "/");
+    EXPECT_EQ(panel.entries[0].size, 2000);
+    EXPECT_EQ(RowFormatter::format(panel, panel.entries[0], 0).caption, "[/]");
+}

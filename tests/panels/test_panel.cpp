@@ -1,0 +1,201 @@
+#include "panelfixture.h"
+
+#include "panels/panel.h"
+
+#include "platform/iconlist.h"
+#include "platform/launcher.h"
+#include "platform/scripteddialogs.h"
+#include "platform/shellnamespace.h"
+#include "platform/volumes.h"
+
+#include <QSignalSpy>
+
+class PanelTest : public PanelFixture {
+protected:
+    PanelTest() {
+        platform::Volume root;
+        root.mountPoint = QStringLiteral("/");
+        volumes.list.push_back({root, platform::SpaceInfo{1000, 2000}});
+    }
+
+    platform::FakeVolumes volumes;
+    platform::ShellNamespace shell{volumes};
+    platform::ScriptedDialogs dialogs;
+    platform::FakeLauncher launcher;
+    platform::IconList icons;
+    bool english = true;
+    Panel panel{PanelSide::Left, PanelServices{volumes, shell, dialogs, launcher, icons,
+                                               [this] { return english; }}};
+
+    int lastSelected = -1;
+    void SetUp() override {
+        QObject::connect(&panel, &Panel::selectRowRequested,
+                         [this](int row) { lastSelected = row; });
+    }
+    QString caption(int row) const {
+        const auto& e = panel.state().entries.at(size_t(row));
+        return e.IsDir ? "[" + e.RealName + "]" : e.RealName;
+    }
+    int rowOf(const QString& name) const {
+        const auto& entries = panel.state().entries;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].RealName == name) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(PanelTest, EnterAndGoUpPutsTheCursorOnTheFolderWeCameFrom) {
+    makeFolder("a/b/c");
+    makeFolder("a/x");
+    panel.readFolder(path("a"));
+    panel.openEntry(rowOf("b"));
+    EXPECT_EQ(panel.state().folder, path("a/b/"));
+    EXPECT_EQ(lastSelected, 0);
+
+    panel.goUp(false);
+    EXPECT_EQ(panel.state().folder, path("a/"));
+    EXPECT_EQ(caption(lastSelected), "[b]");
+
+    // Opening ".." does the same.
+    panel.openEntry(rowOf("b"));
+    panel.openEntry(0);
+    EXPECT_EQ(panel.state().folder, path("a/"));
+    EXPECT_EQ(caption(lastSelected), "[b]");
+}
+
+TEST_F(PanelTest, UpAndBackspaceStopAtTheTop) {
+    panel.readFolder("/");
+    QSignalSpy reads(&panel, &Panel::readDone);
+    panel.goUp(true);
+    panel.goUp(false);
+    EXPECT_EQ(reads.count(), 0);
+    EXPECT_EQ(panel.state().folder, "/");
+}
+
+TEST_F(PanelTest, RootButtonSelectsTheFirstLevelFolder) {
+    makeFolder("a/b/c");
+    panel.readFolder(path("a/b/c"));
+    panel.goRoot();
+    EXPECT_EQ(panel.state().folder, "/");
+    const QString first = dir.path().section('/', 1, 1);
+    EXPECT_EQ(caption(lastSelected), "[" + first + "]");
+}
+
+TEST_F(PanelTest, TypedPathGoesOnlyToExistingFolders) {
+    makeFolder("target");
+    panel.readFolder(dir.path());
+    EXPECT_FALSE(panel.goToTypedPath(path("nothing-here")));
+    EXPECT_EQ(panel.state().folder, dir.path() + "/");
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(panel.goToTypedPath(path("target")));
+    EXPECT_EQ(panel.state().folder, path("target/"));
+}
+
+TEST_F(PanelTest, OpeningAFileHandsItToTheLauncherAndAFileLinkIsFollowed) {
+    makeFolder("real");
+    makeFile("real/doc.txt");
+    makeLink(path("real/doc.txt"), "shortcut.txt");
+    panel.readFolder(dir.path());
+    panel.openEntry(rowOf("shortcut.txt"));
+    EXPECT_TRUE(launcher.opened.isEmpty());
+    EXPECT_EQ(panel.state().folder, path("real/"));
+    EXPECT_EQ(panel.state().entries.at(size_t(lastSelected)).RealName, "doc.txt");
+
+    panel.openEntry(rowOf("doc.txt"));
+    EXPECT_EQ(launcher.opened, QStringList{path("real/doc.txt")});
+}
+
+TEST_F(PanelTest, FailingLauncherShowsTheReason) {
+    makeFile("doc.txt");
+    launcher.result = ENOENT;
+    panel.readFolder(dir.path());
+    panel.openEntry(rowOf("doc.txt"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(path("doc.txt")));
+}
+
+TEST_F(PanelTest, FolderThatCannotBeEnumeratedAsksToRestartElevated) {
+    makeFolder("locked");
+    panel.readFolder(dir.path());
+    const int row = rowOf("locked");
+    ASSERT_TRUE(QDir(path("locked")).removeRecursively()); // gone: cannot be enumerated
+
+    QSignalSpy restart(&panel, &Panel::restartElevatedRequested);
+    dialogs.messageAnswers = {platform::No};
+    panel.openEntry(row);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0], "Access denied\r\nRun as Administrator?");
+    EXPECT_EQ(dialogs.last().buttons, platform::Yes | platform::No);
+    EXPECT_EQ(panel.state().folder, dir.path() + "/");
+    EXPECT_EQ(restart.count(), 0);
+
+    english = false;
+    dialogs.messageAnswers = {platform::Yes};
+    panel.openEntry(row);
+    EXPECT_EQ(dialogs.messages()[1], "A hozzáféfés le van tiltva\r\nMegnyitod rendszergazdaként?");
+    ASSERT_EQ(restart.count(), 1);
+    EXPECT_EQ(restart[0][0].toString(), path("locked/"));
+}
+
+TEST_F(PanelTest, HeaderClicksKeepTheCursorOnTheItem) {
+    makeFile("a.zip");
+    makeFile("b.txt");
+    makeFile("c.doc");
+    panel.readFolder(dir.path());
+    panel.state().rememberedRow = rowOf("b.txt");
+
+    EXPECT_EQ(panel.headerClicked(4), -1); // the attribute column does not sort
+    int row = panel.headerClicked(0);      // same column again: Z to A
+    EXPECT_TRUE(panel.state().ascending);
+    EXPECT_EQ(panel.state().entries.at(size_t(row)).RealName, "b.txt");
+    EXPECT_EQ(panel.state().entries[1].RealName, "c.doc");
+
+    panel.state().rememberedRow = row;
+    row = panel.headerClicked(1); // the flag stays; extensions now come A to Z
+    EXPECT_TRUE(panel.state().ascending);
+    EXPECT_EQ(panel.state().entries[1].kit, "doc");
+    EXPECT_EQ(panel.state().entries[3].kit, "zip");
+    EXPECT_EQ(panel.state().entries.at(size_t(row)).RealName, "b.txt");
+}
+
+TEST_F(PanelTest, HeaderClickInTinyListDoesNothing) {
+    makeFile("only.txt");
+    panel.readFolder(dir.path());
+    EXPECT_EQ(panel.headerClicked(0), -1);
+    EXPECT_FALSE(panel.state().ascending);
+}
+
+TEST_F(PanelTest, FolderSizeSumsAndSurvivesLinkLoops) {
+    makeFolder("tree/deep");
+    makeFile("tree/one", 1000);
+    makeFile("tree/deep/two", 24);
+    makeLink(path("tree"), "tree/deep/loop");
+    makeFile("plain.bin", 5);
+    panel.readFolder(dir.path());
+
+    panel.folderSize(0); // ".." in row 0 does nothing
+    EXPECT_FALSE(panel.state().entries[0].SpaceMegyomva);
+
+    const int row = rowOf("tree");
+    panel.folderSize(row);
+    EXPECT_TRUE(panel.state().entries[size_t(row)].SpaceMegyomva);
+    EXPECT_GE(panel.state().entries[size_t(row)].sumsize, 1024);
+    EXPECT_LT(panel.state().entries[size_t(row)].sumsize, 1024 + 200);
+
+    const int fileRow = rowOf("plain.bin");
+    panel.folderSize(fileRow);
+    EXPECT_TRUE(panel.state().entries[size_t(fileRow)].SpaceMegyomva);
+    EXPECT_EQ(panel.state().entries[size_t(fileRow)].sumsize, 0);
+}
+
+TEST_F(PanelTest, FilterRereadsWithTheMask) {
+    makeFile("a.txt");
+    makeFile("b.doc");
+    panel.readFolder(dir.path());
+    panel.applyFilter("*.txt");
+    ASSERT_EQ(panel.state().entries.size(), 1u);
+    EXPECT_EQ(panel.state().entries[0].RealName, "a.txt");
+}

@@ -1,0 +1,199 @@
+#include "platform/launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using platform::SystemLauncher;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content, QFile::Permissions permissions) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    ASSERT_TRUE(f.setPermissions(permissions));
+}
+
+constexpr QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner;
+
+// A script that writes its working folder and then each argument, one a line, to marker.
+QByteArray recorder(const QString& marker) {
+    return "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > '" + QFile::encodeName(marker) +
+           ".part'\nmv '" + QFile::encodeName(marker) + ".part' '" + QFile::encodeName(marker) +
+           "'\n";
+}
+
+QStringList waitForLines(const QString& marker) {
+    if (!QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000)) {
+        return {};
+    }
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+// Sets PATH for the lifetime of the object.
+class PathOverride {
+public:
+    explicit PathOverride(const QByteArray& path) : saved_(qgetenv("PATH")) {
+        qputenv("PATH", path);
+    }
+    ~PathOverride() { qputenv("PATH", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+} // namespace
+
+TEST(Launcher, WhatCountsAsExecutable) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString d = tmp.path();
+    writeFile(d + "/elf",
+              QByteArray("\x7f"
+                         "ELF\2\1\1\0",
+                         8),
+              executable);
+    writeFile(d + "/script", "#!/bin/sh\nexit 0\n", executable);
+    writeFile(d + "/script-no-x", "#!/bin/sh\nexit 0\n", plain);
+    writeFile(d + "/text-with-x", "just text\n", executable);
+    writeFile(d + "/tiny", "#", executable);
+    ASSERT_TRUE(QDir(d).mkdir("folder"));
+    ASSERT_TRUE(QFile::link(d + "/script", d + "/link-to-script"));
+    struct Case {
+        const char* name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"elf", true},          {"script", true}, {"link-to-script", true}, {"script-no-x", false},
+        {"text-with-x", false}, {"tiny", false},  {"folder", false},        {"missing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SystemLauncher::isExecutable(d + "/" + c.name), c.expected);
+    }
+}
+
+TEST(Launcher, StartPassesArgumentsUntouchedInTheFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString marker = tmp.path() + "/marker";
+    writeFile(tmp.path() + "/rec.sh", recorder(marker), executable);
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("work dir"));
+    SystemLauncher launcher;
+    const QStringList arguments{"two words", "$(touch pwned)", "*", "'quoted'", ""};
+    ASSERT_EQ(launcher.start(tmp.path() + "/rec.sh", arguments, tmp.path() + "/work dir"), 0);
+    EXPECT_EQ(waitForLines(marker), QStringList{tmp.path() + "/work dir"} + arguments);
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/work dir/pwned"));
+}
+
+TEST(Launcher, StartFailuresAreErrnoValues) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    writeFile(tmp.path() + "/not-executable", "#!/bin/sh\n", plain);
+    SystemLauncher launcher;
+    EXPECT_EQ(launcher.start(tmp.path() + "/missing", {}, tmp.path()), ENOENT);
+    EXPECT_EQ(launcher.start("tandrel-no-such-program", {}, tmp.path()), ENOENT);
+    EXPECT_EQ(launcher.start("sh", {"-c", "exit 0"}, tmp.path() + "/no-folder"), ENOENT);
+    EXPECT_EQ(launcher.start(tmp.path() + "/not-executable", {}, tmp.path()), EACCES);
+    EXPECT_EQ(launcher.start(tmp.path(), {}, tmp.path()), EACCES);
+}
+
+TEST(Launcher, OpenStartsExecutablesInTheirFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("bin"));
+    const QString marker = tmp.path() + "/marker";
+    writeFile(tmp.path() + "/bin/tool", recorder(marker), executable);
+    SystemLauncher launcher;
+    QString error;
+    ASSERT_EQ(launcher.open(tmp.path() + "/bin/tool", &error), 0) << error.toStdString();
+    EXPECT_EQ(waitForLines(marker), QStringList{tmp.path() + "/bin"});
+}
+
+TEST(Launcher, OpenMissingFileReportsTheReason) {
+    SystemLauncher launcher;
+    QString error;
+    EXPECT_EQ(launcher.open("/nonexistent/tandrel/file.txt", &error), ENOENT);
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(Launcher, OpenUsesTheDefaultApplicationOfTheType) {
+    // The test main points XDG_DATA_HOME and XDG_CONFIG_HOME at a private folder, so the
+    // default application for text/plain can be set up here.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString marker = tmp.path() + "/opened";
+    writeFile(tmp.path() + "/viewer.sh", recorder(marker), executable);
+    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    ASSERT_TRUE(QDir().mkpath(apps));
+    writeFile(apps + "/tandrel-test-viewer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Test viewer\nMimeType=text/plain;\nExec=" +
+                  QFile::encodeName(tmp.path()) + "/viewer.sh %f\n",
+              plain);
+    writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
+              "[Default Applications]\ntext/plain=tandrel-test-viewer.desktop\n", plain);
+    writeFile(tmp.path() + "/read me.txt", "hello\n", plain);
+
+    SystemLauncher launcher;
+    QString error;
+    ASSERT_EQ(launcher.open(tmp.path() + "/read me.txt", &error), 0) << error.toStdString();
+    const QStringList lines = waitForLines(marker);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], tmp.path() + "/read me.txt");
+}
+
+TEST(Launcher, ElevationGoesThroughPkexec) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    {
+        PathOverride path(QFile::encodeName(tmp.path()));
+        SystemLauncher launcher;
+        EXPECT_EQ(launcher.restartElevated("/root"), ENOENT); // no pkexec on PATH
+    }
+    const QString marker = tmp.path() + "/marker";
+    writeFile(tmp.path() + "/pkexec", recorder(marker), executable);
+    PathOverride path(QFile::encodeName(tmp.path()) + ":" + qgetenv("PATH"));
+    SystemLauncher launcher;
+    ASSERT_EQ(launcher.restartElevated("/root/secret folder"), 0);
+    const QStringList lines = waitForLines(marker);
+    ASSERT_GE(lines.size(), 4);
+    // pkexec runs where we are; env takes the folder and starts this very program last.
+    EXPECT_EQ(lines[0], QDir::currentPath());
+    EXPECT_EQ(lines[1], QStandardPaths::findExecutable("env"));
+    EXPECT_EQ(lines[2], "--chdir=/root/secret folder");
+    EXPECT_EQ(lines.last(), QCoreApplication::applicationFilePath());
+    for (const QString& assignment : lines.mid(3, lines.size() - 4)) {
+        EXPECT_TRUE(assignment.startsWith("DISPLAY=") || assignment.startsWith("XAUTHORITY=") ||
+                    assignment.startsWith("WAYLAND_DISPLAY=") ||
+                    assignment.startsWith("XDG_RUNTIME_DIR="))
+            << assignment.toStdString();
+    }
+}
+
+TEST(Launcher, FakeRecordsRequests) {
+    platform::FakeLauncher fake;
+    fake.result = EACCES;
+    platform::Launcher& launcher = fake;
+    EXPECT_EQ(launcher.start("prog", {"a", "b"}, "/w"), EACCES);
+    EXPECT_EQ(launcher.restartElevated("/root"), EACCES);
+    EXPECT_EQ(fake.started, QStringList{"prog a b@/w"});
+    ASSERT_EQ(fake.elevated.size(), 1);
+    EXPECT_TRUE(fake.elevated[0].endsWith("@/root"));
+}
