@@ -34,7 +34,8 @@ int zipRun(const std::vector<std::string>& args, bool pack) {
     const QFileInfo item(QString::fromStdString(args[0]));
     const QString password = args.size() > 1 ? QString::fromStdString(args[1]) : QString();
     const auto start = std::chrono::steady_clock::now();
-    const archive::ZipList list = archive::ZipList::build(item.absolutePath(), {item.fileName()}, {});
+    const archive::ZipList list =
+        archive::ZipList::build(item.absolutePath(), {item.fileName()}, {});
     if (list.paths.isEmpty()) {
         std::fprintf(stderr, "nothing to %s: %s\n", pack ? "pack" : "unpack", args[0].c_str());
         return 1;
@@ -51,10 +52,14 @@ int zipRun(const std::vector<std::string>& args, bool pack) {
 }
 
 const BenchCommand zipCommand("zip", "PATH [PASSWORD]   pack a file or folder into PATH.zip",
-                              [](const std::vector<std::string>& args) { return zipRun(args, true); });
+                              [](const std::vector<std::string>& args) {
+                                  return zipRun(args, true);
+                              });
 
 const BenchCommand unzipCommand("unzip", "ARCHIVE [PASSWORD]   unpack as the zip window does",
-                                [](const std::vector<std::string>& args) { return zipRun(args, false); });
+                                [](const std::vector<std::string>& args) {
+                                    return zipRun(args, false);
+                                });
 
 const BenchCommand checksumCommand(
     "checksum", "TYPE FILE   write FILE's checksum file (TYPE 0-8: MD5, SHA1, SHA2, SHA2_224, ...)",
@@ -68,7 +73,8 @@ const BenchCommand checksumCommand(
         run.setType(std::stoi(args[0]));
         const auto start = std::chrono::steady_clock::now();
         run.start();
-        std::printf("checksum %s %s: %.3f s\n", args[0].c_str(), args[1].c_str(), secondsSince(start));
+        std::printf("checksum %s %s: %.3f s\n", args[0].c_str(), args[1].c_str(),
+                    secondsSince(start));
         return 0;
     });
 

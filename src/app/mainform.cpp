@@ -1,5 +1,15 @@
 #include "mainform.h"
 
+#include "archivecommands.h"
+#include "encryptioncommand.h"
+
+#include "fileops/attributecommand.h"
+#include "fileops/filecommands.h"
+#include "fileops/renamer.h"
+
+#include "panels/drivebuttons.h"
+#include "panels/drivenavigation.h"
+#include "panels/panelchrome.h"
 #include "panels/programflags.h"
 #include "panels/statusline.h"
 
@@ -7,6 +17,8 @@
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
+#include "platform/mountwatcher.h"
+#include "platform/progressoperationui.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
@@ -64,6 +76,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     buildActions();
     buildWidgets();
     buildMenus();
+    buildDrives();
+    buildFileCommands();
 
     const int folderError = ConfigFile::createConfigFolder();
     if (folderError != 0) {
@@ -89,6 +103,9 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
 
 MainForm::~MainForm() {
     ProgramFlags::abort() = true;
+    for (PanelChrome* chrome : chromes_) {
+        chrome->changeWatch().stop();
+    }
     writeConfiguration();
 }
 
@@ -134,6 +151,9 @@ void MainForm::buildActions() {
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
     connect(refreshAction, &QAction::triggered, this, &MainForm::refreshPanels);
     connect(aboutAction, &QAction::triggered, this, &MainForm::showAbout);
+    connect(encryptAction, &QAction::triggered, this, [this] { openEncryptionWindow(*this); });
+    connect(zipAction, &QAction::triggered, this, [this] { openZipWindow(*this); });
+    connect(checksumAction, &QAction::triggered, this, [this] { openChecksumWindow(*this); });
 }
 
 void MainForm::buildWidgets() {
@@ -215,6 +235,8 @@ void MainForm::buildWidgets() {
         splitRatio_ = double(splitter_->width()) / std::max(1, left_->width());
         QTimer::singleShot(800, shareLabel_, &QWidget::hide);
     });
+    driveButtons_ = new DriveButtons(central);
+    layout->addWidget(driveButtons_);
     layout->addWidget(splitter_, 1);
 
     shellNameEdit_ = new QLineEdit(central);
@@ -263,6 +285,57 @@ void MainForm::buildMenus() {
     menus_ = {file, commands, settings, network, help};
 }
 
+void MainForm::buildDrives() {
+    driveNavigation_ =
+        std::make_unique<DriveNavigation>(services_.volumes, *shell_, services_.dialogs);
+    driveList_.build(services_.volumes, *shell_, icons_.get());
+    driveButtons_->rebuild(driveList_);
+    const PanelChrome::Services chromeServices{services_.volumes, *shell_, *driveNavigation_,
+                                               driveList_, *driveButtons_};
+    for (PanelWidget* w : {left_, right_}) {
+        auto* panelChrome = new PanelChrome(*w, chromeServices, this);
+        chromes_[w == left_ ? 0 : 1] = panelChrome;
+        panelChrome->fillPathBox();
+        connect(panelChrome, &PanelChrome::spaceChanged, this, [this, w] {
+            writeDriveSize(w);
+            PanelWidget* other = w == left_ ? right_ : left_;
+            if (!other->panel().state().shellMode &&
+                other->panel().state().drive == w->panel().state().drive) {
+                writeDriveSize(other);
+            }
+        });
+    }
+    chromes_[0]->setOtherPanel(&right_->panel());
+    chromes_[1]->setOtherPanel(&left_->panel());
+    connect(driveButtons_, &DriveButtons::driveClicked, this,
+            [this](PanelSide side, const QString& drive) {
+                chromes_[int(side)]->chooseDrive(drive);
+            });
+    connect(driveButtons_, &DriveButtons::computerClicked, this,
+            [this](PanelSide side) { chromes_[int(side)]->openComputer(); });
+    connect(addTabAction, &QAction::triggered, this, [this] { chrome(activePanel())->addTab(); });
+    mountWatcher_ = new platform::MountWatcher(this);
+    connect(mountWatcher_, &platform::MountWatcher::mountTableChanged, this,
+            &MainForm::rebuildDrives);
+}
+
+void MainForm::rebuildDrives() {
+    for (PanelChrome* panelChrome : chromes_) {
+        panelChrome->changeWatch().stop();
+    }
+    driveList_.build(services_.volumes, *shell_, icons_.get());
+    driveButtons_->rebuild(driveList_);
+    for (PanelChrome* panelChrome : chromes_) {
+        panelChrome->fillPathBox();
+        if (!driveNavigation_->followDriveChange(panelChrome->panel())) {
+            panelChrome->pressDriveButton();
+            panelChrome->rewatch();
+        }
+    }
+    writeDriveSize(left_);
+    writeDriveSize(right_);
+}
+
 void MainForm::readConfiguration() {
     const QSize screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableSize()
@@ -302,6 +375,18 @@ void MainForm::applyPanelSettings(PanelWidget* widget, const PanelSetting& setti
     widget->filterBox()->setCurrentIndex(0);
     state.filter = QStringLiteral("*");
     state.changed = true;
+
+    PanelChrome* panelChrome = chrome(widget);
+    panelChrome->tabs().restore(setting.tabs, setting.tabCaptions, setting.activeTab);
+    // The active tab stands for the folder the panel lists first.
+    panelChrome->tabs().rewriteActive(state.folder, PanelTabs::folderCaption(state.folder));
+    panelChrome->syncTabBar();
+    panelChrome->history().restore(setting.history);
+    panelChrome->pressDriveButton();
+    panelChrome->selectPathBoxEntry();
+    panelChrome->diskSpace().setDiskRoot(state.drive);
+    const bool folderThere = platform::FolderListing::isFolder(state.folder);
+    panelChrome->changeWatch().watch(folderThere ? state.folder : QStringLiteral("/usr"));
 }
 
 void MainForm::storePanelSettings(PanelWidget* widget, PanelSetting& setting) {
@@ -316,6 +401,11 @@ void MainForm::storePanelSettings(PanelWidget* widget, PanelSetting& setting) {
     for (int i = 0; i < widget->filterBox()->count(); ++i) {
         setting.filters << widget->filterBox()->itemText(i);
     }
+    PanelChrome* panelChrome = chrome(widget);
+    setting.tabs = panelChrome->tabs().targets();
+    setting.tabCaptions = panelChrome->tabs().captions();
+    setting.activeTab = std::max(0, panelChrome->tabs().active());
+    setting.history = panelChrome->history().entries();
 }
 
 void MainForm::writeConfiguration() {
@@ -354,6 +444,7 @@ void MainForm::loadLanguage() {
                               text(105, QStringLiteral("Dátum")), QStringLiteral("Attr")};
     for (PanelWidget* w : {left_, right_}) {
         w->panel().model().setColumnCaptions(headers);
+        chrome(w)->retranslate();
         w->rootButton()->setToolTip(language_.text(166));
         w->upButton()->setToolTip(language_.text(167));
         w->historyButton()->setToolTip(text(150, QStringLiteral("History")));
@@ -441,6 +532,8 @@ void MainForm::refreshChangedPanels() {
         }
         state.changed = false;
         const int row = state.rememberedRow;
+        // The cursor goes to the item another program changed.
+        const QString reported = chrome(w)->changeWatch().reportedPath();
         if (state.shellMode) {
             if (state.rootView) {
                 w->panel().readRootView();
@@ -451,7 +544,7 @@ void MainForm::refreshChangedPanels() {
             state.targetFolder = state.folder;
             w->panel().readFolder(state.folder);
         }
-        w->selectRow(row);
+        w->selectRow(PanelChangeWatch::rowAfterChange(state, reported, row));
     }
 }
 
@@ -463,7 +556,7 @@ void MainForm::selectRememberedItem() {
     }
     int row = int(entries.size()) - 1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].hosszunev == config_.rememberedItem) {
+        if (entries[i].hosszunev() == config_.rememberedItem) {
             row = int(i);
             break;
         }
@@ -487,6 +580,7 @@ void MainForm::refreshPanels() {
 }
 
 void MainForm::afterRead(PanelWidget* w) {
+    chrome(w)->afterRead();
     const Panel& panel = w->panel();
     w->pathLabel()->setText(panel.pathText());
     w->pathEdit()->setText(panel.pathText());
@@ -551,12 +645,12 @@ void MainForm::echoSelection(PanelWidget* w) {
         const TFileEntry& e = entries[size_t(row)];
         w->panel().state().shellMode = e.ShellNameSpace || w->panel().state().rootView ||
                                        (w->panel().state().shellMode && !e.isParent() && false);
-        config_.rememberedItem = e.hosszunev;
+        config_.rememberedItem = e.hosszunev();
         if (e.ShellNameSpace) {
-            shellNameEdit_->setText(e.hosszunev);
+            shellNameEdit_->setText(e.hosszunev());
         }
         if (e.IsFile) {
-            config_.myFileName = e.hosszunev;
+            config_.myFileName = e.hosszunev();
             commandLine_->setEditText(e.RealName);
         }
     }
@@ -586,6 +680,10 @@ void MainForm::switchPanels() {
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
+    if (!fileCommands_->mayClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -644,4 +742,38 @@ void MainForm::showAbout() {
                                   QCoreApplication::applicationFilePath(),
                               platform::MessageIcon::Information, platform::Ok,
                               text(26, QStringLiteral("A Tandrel névjegye")));
+}
+
+void MainForm::buildFileCommands() {
+    FileCommandHost host;
+    host.left = left_;
+    host.right = right_;
+    host.active = [this] { return activePanel(); };
+    host.dialogs = &services_.dialogs;
+    host.settings = [this] {
+        return CommandSettings{config_.english,    config_.confirmCopy, config_.confirmMove,
+                               config_.confirmDelete, config_.threadCopy, config_.threadMove,
+                               config_.threadDelete};
+    };
+    host.makeUi = [this] { return std::make_unique<platform::ProgressOperationUi>(this); };
+    host.resolve = [this](const QString& name) { return shell_->resolve(name); };
+    host.window = this;
+    host.text = [this](int line, const QString& builtIn) { return text(line, builtIn); };
+    host.languageLoaded = [this] { return language_.isLoaded(); };
+
+    fileCommands_ = std::make_unique<FileCommands>(host);
+    renamer_ = std::make_unique<Renamer>(host);
+    attributeCommand_ = std::make_unique<AttributeCommand>(host);
+    connect(copyAction, &QAction::triggered, fileCommands_.get(),
+            &FileCommands::MasolasActionExecute);
+    connect(moveAction, &QAction::triggered, fileCommands_.get(),
+            &FileCommands::AthelyezesActionExecute);
+    connect(newFolderAction, &QAction::triggered, fileCommands_.get(),
+            &FileCommands::UjKonyvtarLetrehozasaActionExecute);
+    connect(deleteAction, &QAction::triggered, fileCommands_.get(),
+            &FileCommands::TorlesActionExecute);
+    connect(renameAction, &QAction::triggered, this,
+            [this] { renamer_->AtnevezesProc(activePanel()); });
+    connect(attributesAction, &QAction::triggered, attributeCommand_.get(),
+            &AttributeCommand::FileAttrActionExecute);
 }

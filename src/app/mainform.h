@@ -3,6 +3,7 @@
 // at the bottom. It holds the widgets and hands every event to the panels' logic.
 #include "configfile.h"
 
+#include "panels/drivelist.h"
 #include "panels/panel.h"
 #include "panels/panelwidget.h"
 #include "settings/languagetable.h"
@@ -17,11 +18,18 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class DriveButtons;
+class DriveNavigation;
+class PanelChrome;
+class FileCommands;
+class Renamer;
+class AttributeCommand;
 
 namespace platform {
 class Dialogs;
 class IconList;
 class Launcher;
+class MountWatcher;
 class ShellNamespace;
 class Volumes;
 } // namespace platform
@@ -47,6 +55,7 @@ public:
     AppConfig& config() { return config_; }
     const LanguageTable& language() const { return language_; }
     platform::Dialogs& dialogs() { return services_.dialogs; }
+    const platform::Volumes& volumes() const { return services_.volumes; }
     const QString& configPath() const { return configPath_; }
 
     // F11: every panel that shows a folder reads it again.
@@ -59,6 +68,15 @@ public:
     void writeConfiguration();
     // Switches the active panel (Tab).
     void switchPanels();
+    // A volume was mounted or unmounted: rebuilds the drive buttons and path boxes and moves
+    // panels off drives that went away.
+    void rebuildDrives();
+    DriveButtons* driveButtons() const { return driveButtons_; }
+    const DriveList& driveList() const { return driveList_; }
+    // Copy, move, delete, new folder and their workers; rename; attributes.
+    FileCommands* fileCommands() const { return fileCommands_.get(); }
+    Renamer* renamer() const { return renamer_.get(); }
+    PanelChrome* chrome(PanelWidget* panel) const { return panel == left_ ? chromes_[0] : chromes_[1]; }
 
     // Actions of the window; the commands of later features hang on them.
     QAction* viewAction;
@@ -112,6 +130,8 @@ private:
     void showAbout();
     void applySplitRatio();
     QString text(int line, const QString& builtIn) const;
+    void buildDrives();
+    void buildFileCommands();
 
     MainFormServices services_;
     std::unique_ptr<platform::IconList> icons_;
@@ -138,6 +158,15 @@ private:
     std::vector<QToolButton*> stripButtons_;
     std::vector<QMenu*> menus_;
 
+    DriveList driveList_;
+    std::unique_ptr<DriveNavigation> driveNavigation_;
+    DriveButtons* driveButtons_ = nullptr;
+    PanelChrome* chromes_[2] = {nullptr, nullptr};
+    platform::MountWatcher* mountWatcher_ = nullptr;
+
+    std::unique_ptr<FileCommands> fileCommands_;
+    std::unique_ptr<Renamer> renamer_;
+    std::unique_ptr<AttributeCommand> attributeCommand_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;
 };

@@ -109,13 +109,15 @@ private:
 };
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error) {
-    throw ChecksumError(QStringLiteral("%1 \"%2\"\r%3").arg(what, path, ZipError(QString(), error).systemText()));
+    throw ChecksumError(
+        QStringLiteral("%1 \"%2\"\r%3").arg(what, path, ZipError(QString(), error).systemText()));
 }
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
-                                                                const std::function<bool()>& keepGoing) {
+std::optional<std::vector<std::uint8_t>>
+ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
+                       const std::function<bool()>& keepGoing) {
     const QByteArray native = QFile::encodeName(path);
     const UniqueFd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
@@ -178,20 +180,24 @@ QByteArray ChecksumFile::line(const std::string& hexDigest, const QByteArray& fi
     return out + "\r\n";
 }
 
-std::optional<QString> ChecksumFile::write(const QString& path, int type, const std::function<bool()>& keepGoing) {
+std::optional<QString> ChecksumFile::write(const QString& path, int type,
+                                           const std::function<bool()>& keepGoing) {
     const ChecksumType& checksum = checksumType(type);
-    const std::optional<std::vector<std::uint8_t>> digest = digestOf(path, checksum.digest, keepGoing);
+    const std::optional<std::vector<std::uint8_t>> digest =
+        digestOf(path, checksum.digest, keepGoing);
     if (!digest) {
         return std::nullopt;
     }
     const QString target = path + QLatin1String(checksum.extension);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw ChecksumError(QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
+        throw ChecksumError(
+            QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
     }
     file.write(line(crypto::toHex(*digest), QFile::encodeName(QFileInfo(path).fileName())));
     if (!file.commit()) {
-        throw ChecksumError(QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
+        throw ChecksumError(
+            QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
     }
     return target;
 }

@@ -7,8 +7,10 @@
 
 namespace archive {
 
-ChecksumRun::ChecksumRun(QString folder, QStringList files, ChecksumRunView& view, HeldElsewhere heldElsewhere)
-    : m_folder(std::move(folder)), m_files(std::move(files)), m_view(view), m_heldElsewhere(std::move(heldElsewhere)) {
+ChecksumRun::ChecksumRun(QString folder, QStringList files, ChecksumRunView& view,
+                         HeldElsewhere heldElsewhere)
+    : m_folder(std::move(folder)), m_files(std::move(files)), m_view(view),
+      m_heldElsewhere(std::move(heldElsewhere)) {
     if (!m_folder.endsWith(QLatin1Char('/'))) {
         m_folder += QLatin1Char('/');
     }

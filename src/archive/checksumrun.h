@@ -26,7 +26,8 @@ public:
 class ChecksumRun {
 public:
     // files: names of the selected files in folder, in the panel's order.
-    ChecksumRun(QString folder, QStringList files, ChecksumRunView& view, HeldElsewhere heldElsewhere = {});
+    ChecksumRun(QString folder, QStringList files, ChecksumRunView& view,
+                HeldElsewhere heldElsewhere = {});
 
     // A type number of the window (0 MD5 .. 8 SHA-512/256); MD5 at the start.
     void setType(int type) { m_type = type; }

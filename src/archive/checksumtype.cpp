@@ -20,7 +20,9 @@ const std::array<ChecksumType, 9>& checksumTypes() {
 
 const ChecksumType& checksumType(int type) {
     const auto& types = checksumTypes();
-    return type >= 0 && type < static_cast<int>(types.size()) ? types[static_cast<std::size_t>(type)] : types[0];
+    return type >= 0 && type < static_cast<int>(types.size())
+               ? types[static_cast<std::size_t>(type)]
+               : types[0];
 }
 
 } // namespace archive

@@ -14,7 +14,8 @@ public:
     // The entry's 12-byte encryption header is counted in the header's compressed size.
     static constexpr std::int64_t HeaderSize = 12;
 
-    TCryptStream(archive::Stream& AStream, const QString& APassword, const archive::ZipHeader& AZipHeader);
+    TCryptStream(archive::Stream& AStream, const QString& APassword,
+                 const archive::ZipHeader& AZipHeader);
 
 protected:
     // Reads and checks, or writes, the encryption header.
@@ -22,8 +23,8 @@ protected:
 
     std::unique_ptr<TCryptor> FCryptor;
     QString FPassword;
-    archive::Stream* FStream;       // not owned
-    std::int64_t FStreamStartPos;   // where the encryption header starts
-    std::int64_t FStreamSize = 0;   // size of the entry data after the encryption header
+    archive::Stream* FStream;     // not owned
+    std::int64_t FStreamStartPos; // where the encryption header starts
+    std::int64_t FStreamSize = 0; // size of the entry data after the encryption header
     archive::ZipHeader FZipHeader;
 };

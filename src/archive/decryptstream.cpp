@@ -80,9 +80,11 @@ std::int64_t TDecryptStream::seek(std::int64_t offset, Origin origin) {
         restart();
         current = 0;
     }
-    std::vector<char> scratch(static_cast<std::size_t>(std::min(skipPiece, std::max<std::int64_t>(target - current, 1))));
+    std::vector<char> scratch(
+        static_cast<std::size_t>(std::min(skipPiece, std::max<std::int64_t>(target - current, 1))));
     while (current < target) {
-        const std::int64_t n = read(scratch.data(), std::min<std::int64_t>(skipPiece, target - current));
+        const std::int64_t n =
+            read(scratch.data(), std::min<std::int64_t>(skipPiece, target - current));
         if (n <= 0) {
             break;
         }

@@ -10,8 +10,8 @@ public:
     // Shows "Invalid password!" and "No password!"; the stream goes on after them.
     using WarningHandler = std::function<void(const QString& text)>;
 
-    TDecryptStream(archive::Stream& AStream, const QString& APassword, const archive::ZipHeader& AZipHeader,
-                   WarningHandler warning = {});
+    TDecryptStream(archive::Stream& AStream, const QString& APassword,
+                   const archive::ZipHeader& AZipHeader, WarningHandler warning = {});
 
     std::int64_t read(void* buffer, std::int64_t count) override;
     // Positions count in the entry's data after the encryption header. Going back starts

@@ -20,8 +20,8 @@ constexpr std::size_t probeOutputSize = sampleSize + 1024;
 } // namespace
 
 DeflateStream::DeflateStream(Stream& target, int level)
-    : m_target(target), m_out(std::make_unique_for_overwrite<unsigned char[]>(outputSize)), m_level(level),
-      m_currentLevel(level) {
+    : m_target(target), m_out(std::make_unique_for_overwrite<unsigned char[]>(outputSize)),
+      m_level(level), m_currentLevel(level) {
     if (deflateInit2(&m_zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw ZipError(QStringLiteral("Cannot start the compression"));
     }
@@ -37,14 +37,16 @@ DeflateStream::~DeflateStream() {
 bool DeflateStream::incompressible(const unsigned char* data, std::size_t size) {
     if (!m_probe) {
         m_probe = std::make_unique<z_stream>();
-        if (deflateInit2(m_probe.get(), Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(m_probe.get(), Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK) {
             m_probe.reset();
             return false;
         }
         m_probeOut = std::make_unique_for_overwrite<unsigned char[]>(probeOutputSize);
     }
     for (int i = 0; i < samples; ++i) {
-        const std::size_t offset = std::min(size - sampleSize, size / samples * static_cast<std::size_t>(i));
+        const std::size_t offset =
+            std::min(size - sampleSize, size / samples * static_cast<std::size_t>(i));
         deflateReset(m_probe.get());
         m_probe->next_in = const_cast<unsigned char*>(data + offset);
         m_probe->avail_in = static_cast<uInt>(sampleSize);

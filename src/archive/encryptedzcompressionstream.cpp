@@ -7,7 +7,8 @@
 #include <new>
 #include <zlib.h>
 
-TEncryptedZCompressionStream::TEncryptedZCompressionStream(archive::Stream& ATarget, const QString& APassword,
+TEncryptedZCompressionStream::TEncryptedZCompressionStream(archive::Stream& ATarget,
+                                                           const QString& APassword,
                                                            archive::ZipHeader& AZipHeader)
     : FPassword(APassword), FTarget(&ATarget), FZipHeader(AZipHeader) {
     try {
@@ -25,7 +26,8 @@ TEncryptedZCompressionStream::TEncryptedZCompressionStream(archive::Stream& ATar
 
 void TEncryptedZCompressionStream::finish() {
     FZipHeader.flag |= archive::zipflag::Encrypted;
-    FZipHeader.crc32 = static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), data().data(), data().size()));
+    FZipHeader.crc32 =
+        static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), data().data(), data().size()));
     {
         TEncryptStream encrypt(*FTarget, FPassword, FZipHeader);
         archive::DeflateStream deflate(encrypt);

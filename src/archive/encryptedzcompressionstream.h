@@ -10,7 +10,8 @@
 class TEncryptedZCompressionStream : public archive::MemoryStream {
 public:
     // The header's uncompressed size, when known, is taken as the size to expect.
-    TEncryptedZCompressionStream(archive::Stream& ATarget, const QString& APassword, archive::ZipHeader& AZipHeader);
+    TEncryptedZCompressionStream(archive::Stream& ATarget, const QString& APassword,
+                                 archive::ZipHeader& AZipHeader);
 
     void finish() override;
 

@@ -20,7 +20,8 @@ std::unique_ptr<Stream> decryptionFor(Stream& source, ZipFile& zip, const ZipHea
     if (!(header.flag & archive::zipflag::Encrypted) || !encrypted) {
         return nullptr;
     }
-    return std::make_unique<TDecryptStream>(source, encrypted->Password(), header, encrypted->warningHandler());
+    return std::make_unique<TDecryptStream>(source, encrypted->Password(), header,
+                                            encrypted->warningHandler());
 }
 
 std::unique_ptr<Stream> compressDeflate(Stream& target, ZipFile& zip, ZipHeader& header) {
@@ -65,8 +66,10 @@ const bool registeredAtStart = (TEncryptedZipFile::registerHandlers(), true);
 void TEncryptedZipFile::registerHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        ZipFile::registerCompressionHandler(archive::zipmethod::Deflate, compressDeflate, decompressDeflate);
-        ZipFile::registerCompressionHandler(archive::zipmethod::Stored, compressStored, decompressStored);
+        ZipFile::registerCompressionHandler(archive::zipmethod::Deflate, compressDeflate,
+                                            decompressDeflate);
+        ZipFile::registerCompressionHandler(archive::zipmethod::Stored, compressStored,
+                                            decompressStored);
     });
 }
 

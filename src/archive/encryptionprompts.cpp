@@ -10,7 +10,7 @@ QString EncryptionPrompts::noFilesSelected(bool english) {
 
 QString EncryptionPrompts::confirmation(int fileCount, bool english) {
     const QString warning =
-        english ? QStringLiteral("Warning!\rBack up your files before encrypting,\rand don''t "
+        english ? QStringLiteral("Warning!\rBack up your files before encrypting,\rand don't "
                                  "forget the encryption key!")
                 : QString::fromUtf8("Figyelem!\rA titkositás előtt készítsen biztonsági "
                                     "másolatot fájljairól,\rés ne felejtse el a titkosítási "

@@ -6,7 +6,8 @@
 // known by then.
 class TEncryptStream : public TCryptStream {
 public:
-    TEncryptStream(archive::Stream& AStream, const QString& APassword, const archive::ZipHeader& AZipHeader);
+    TEncryptStream(archive::Stream& AStream, const QString& APassword,
+                   const archive::ZipHeader& AZipHeader);
 
     std::int64_t write(const void* buffer, std::int64_t count) override;
 

@@ -61,7 +61,8 @@ ExtractionTarget::ExtractionTarget(const QByteArray& folder) : m_path(folder) {
     }
 }
 
-QByteArray ExtractionTarget::shownPath(const std::vector<QByteArray>& components, std::size_t count) const {
+QByteArray ExtractionTarget::shownPath(const std::vector<QByteArray>& components,
+                                       std::size_t count) const {
     QByteArray path = m_path;
     for (std::size_t i = 0; i < count; ++i) {
         path += '/' + components[i];
@@ -78,7 +79,8 @@ std::optional<UniqueFd> ExtractionTarget::openFolder(const std::vector<QByteArra
         int fd = openBeneath(m_root.get(), relative, O_RDONLY | O_DIRECTORY);
         if (fd < 0 && errno == ENOENT) {
             if (::mkdirat(folder.get(), components[i].constData(), 0777) != 0 && errno != EEXIST) {
-                throw ZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(shown(shownPath(components, i + 1))),
+                throw ZipError(QStringLiteral("Cannot create the folder \"%1\"")
+                                   .arg(shown(shownPath(components, i + 1))),
                                errno);
             }
             fd = openBeneath(m_root.get(), relative, O_RDONLY | O_DIRECTORY);
@@ -87,7 +89,8 @@ std::optional<UniqueFd> ExtractionTarget::openFolder(const std::vector<QByteArra
             if (errno == EXDEV || errno == ELOOP) {
                 return std::nullopt;
             }
-            throw ZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(shown(shownPath(components, i + 1))),
+            throw ZipError(QStringLiteral("Cannot create the folder \"%1\"")
+                               .arg(shown(shownPath(components, i + 1))),
                            errno);
         }
         folder.reset(fd);
@@ -99,7 +102,8 @@ bool ExtractionTarget::makeFolders(const std::vector<QByteArray>& components) {
     return openFolder(components, components.size()).has_value();
 }
 
-std::optional<ExtractionTarget::NewFile> ExtractionTarget::createFile(const std::vector<QByteArray>& components) {
+std::optional<ExtractionTarget::NewFile>
+ExtractionTarget::createFile(const std::vector<QByteArray>& components) {
     std::optional<UniqueFd> folder = openFolder(components, components.size() - 1);
     if (!folder) {
         return std::nullopt;
@@ -108,11 +112,13 @@ std::optional<ExtractionTarget::NewFile> ExtractionTarget::createFile(const std:
     file.m_shownPath = shownPath(components, components.size());
     file.m_name = components.back();
     for (int attempt = 0; attempt < 100 && !file.m_file.valid(); ++attempt) {
-        file.m_tempName = QByteArray(".tandrel-") + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        file.m_tempName = QByteArray(".tandrel-") +
+                          QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         file.m_file.reset(::openat(folder->get(), file.m_tempName.constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.m_file.valid() && errno != EEXIST) {
-            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.m_shownPath)), errno);
+            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.m_shownPath)),
+                           errno);
         }
     }
     if (!file.m_file.valid()) {
@@ -155,7 +161,8 @@ void ExtractionTarget::NewFile::commit(std::time_t modified, unsigned mode) {
         ::unlinkat(m_folder.get(), m_tempName.constData(), 0);
         throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(m_shownPath)), error);
     }
-    if (::renameat(m_folder.get(), m_tempName.constData(), m_folder.get(), m_name.constData()) != 0) {
+    if (::renameat(m_folder.get(), m_tempName.constData(), m_folder.get(), m_name.constData()) !=
+        0) {
         const int error = errno;
         ::unlinkat(m_folder.get(), m_tempName.constData(), 0);
         throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(m_shownPath)), error);

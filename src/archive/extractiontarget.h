@@ -47,7 +47,8 @@ public:
     const QByteArray& folder() const { return m_path; }
 
 private:
-    std::optional<UniqueFd> openFolder(const std::vector<QByteArray>& components, std::size_t count);
+    std::optional<UniqueFd> openFolder(const std::vector<QByteArray>& components,
+                                       std::size_t count);
     QByteArray shownPath(const std::vector<QByteArray>& components, std::size_t count) const;
 
     QByteArray m_path;

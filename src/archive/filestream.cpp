@@ -75,7 +75,9 @@ std::int64_t FileStream::write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t FileStream::seek(std::int64_t offset, Origin origin) {
-    const int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+    const int whence = origin == Origin::Begin     ? SEEK_SET
+                       : origin == Origin::Current ? SEEK_CUR
+                                                   : SEEK_END;
     const off_t result = ::lseek(m_fd.get(), offset, whence);
     if (result < 0) {
         throw ZipError(QStringLiteral("Cannot seek in \"%1\"").arg(shown(m_path)), errno);

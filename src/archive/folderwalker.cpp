@@ -47,8 +47,8 @@ int listNames(const QByteArray& path, std::vector<QByteArray>& names) {
     return 0;
 }
 
-bool walkFolder(const QByteArray& path, const QByteArray& relative, std::vector<FolderId>& ancestors,
-                const FolderWalker::Visitor& visit) {
+bool walkFolder(const QByteArray& path, const QByteArray& relative,
+                std::vector<FolderId>& ancestors, const FolderWalker::Visitor& visit) {
     std::vector<QByteArray> names;
     if (const int error = listNames(path, names); error != 0) {
         FolderWalker::Item item;

@@ -21,7 +21,9 @@ std::int64_t RangeStream::read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t RangeStream::seek(std::int64_t offset, Origin origin) {
-    const std::int64_t base = origin == Origin::Begin ? 0 : origin == Origin::Current ? m_position : m_length;
+    const std::int64_t base = origin == Origin::Begin     ? 0
+                              : origin == Origin::Current ? m_position
+                                                          : m_length;
     if (base + offset < 0) {
         throw ZipError(QStringLiteral("Seek before the start of the data"));
     }

@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace archive {
@@ -35,6 +35,8 @@ std::mutex& registryMutex() {
     return mutex;
 }
 
+// The methods every zip file knows from the start. A zip file's own decompression hook comes
+// before the method's decompressor.
 std::map<std::uint16_t, ZipFile::CompressionHandler>& registry() {
     static std::map<std::uint16_t, ZipFile::CompressionHandler> handlers = [] {
         std::map<std::uint16_t, ZipFile::CompressionHandler> defaults;
@@ -136,14 +138,16 @@ void ZipFile::open(const QString& path, OpenMode mode) {
         const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
         for (int attempt = 0;; ++attempt) {
             const QByteArray temp =
-                folder + "/.tandrel-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+                folder + "/.tandrel-" +
+                QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
             try {
                 m_owned = std::make_unique<FileStream>(temp, FileStream::Mode::CreateNew);
                 m_tempPath = temp;
                 break;
             } catch (const ZipError& e) {
                 if (e.systemError() != EEXIST || attempt == 100) {
-                    throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(path), e.systemError());
+                    throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(path),
+                                   e.systemError());
                 }
             }
         }
@@ -178,8 +182,10 @@ void ZipFile::close() {
             if (auto* file = dynamic_cast<FileStream*>(m_owned.get())) {
                 file->close();
             }
-            if (!m_tempPath.isEmpty() && ::rename(m_tempPath.constData(), m_path.constData()) != 0) {
-                throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(QFile::decodeName(m_path)), errno);
+            if (!m_tempPath.isEmpty() &&
+                ::rename(m_tempPath.constData(), m_path.constData()) != 0) {
+                throw ZipError(
+                    QStringLiteral("Cannot create \"%1\"").arg(QFile::decodeName(m_path)), errno);
             }
             m_tempPath.clear();
         } catch (...) {
@@ -205,8 +211,9 @@ void ZipFile::discard() {
 
 void ZipFile::requireMode(OpenMode mode) const {
     if (!m_stream || m_mode != mode) {
-        throw ZipError(mode == OpenMode::Read ? QStringLiteral("The zip archive is not open for reading")
-                                              : QStringLiteral("The zip archive is not open for writing"));
+        throw ZipError(mode == OpenMode::Read
+                           ? QStringLiteral("The zip archive is not open for reading")
+                           : QStringLiteral("The zip archive is not open for writing"));
     }
 }
 
@@ -235,13 +242,14 @@ void ZipFile::add(const QByteArray& path, const QByteArray& archivedName, std::u
     addEntry(file, std::move(h), static_cast<std::uint64_t>(st.st_size));
 }
 
-void ZipFile::add(Stream& data, const QByteArray& archivedName, std::time_t modified, std::uint16_t method,
-                  std::uint32_t unixMode) {
+void ZipFile::add(Stream& data, const QByteArray& archivedName, std::time_t modified,
+                  std::uint16_t method, std::uint32_t unixMode) {
     requireMode(OpenMode::Write);
     addEntry(data, newHeader(archivedName, modified, method, unixMode), 0);
 }
 
-void ZipFile::addFolder(const QByteArray& archivedName, std::time_t modified, std::uint32_t unixMode) {
+void ZipFile::addFolder(const QByteArray& archivedName, std::time_t modified,
+                        std::uint32_t unixMode) {
     requireMode(OpenMode::Write);
     const QByteArray name = archivedName.endsWith('/') ? archivedName : archivedName + '/';
     ZipHeader h = newHeader(name, modified, zipmethod::Stored, (unixMode & 07777) | S_IFDIR);
@@ -264,11 +272,13 @@ void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedS
     {
         std::unique_ptr<Stream> out = handler.compress(*m_stream, *this, header);
         for (;;) {
-            const std::int64_t n = source.read(m_buffer.data(), static_cast<std::int64_t>(m_buffer.size()));
+            const std::int64_t n =
+                source.read(m_buffer.data(), static_cast<std::int64_t>(m_buffer.size()));
             if (n <= 0) {
                 break;
             }
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.data()), static_cast<std::size_t>(n));
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.data()),
+                          static_cast<std::size_t>(n));
             out->write(m_buffer.data(), n);
             total += static_cast<std::uint64_t>(n);
             reportProgress(name, header, total);
@@ -294,13 +304,15 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
         }
         const CompressionHandler handler = handlerFor(h.compressionMethod);
         const std::int64_t start = m_reader->dataOffset(h);
-        range = std::make_unique<RangeStream>(*m_stream, start, static_cast<std::int64_t>(h.compressedSize));
+        range = std::make_unique<RangeStream>(*m_stream, start,
+                                              static_cast<std::int64_t>(h.compressedSize));
         in = handler.decompress(*range, *this, h);
     } catch (const ZipError& e) {
         throw ZipError(withName(name, e), e.systemError());
     }
     // A small entry needs no large buffer.
-    m_buffer.resize(std::max(m_buffer.size(), std::clamp<std::size_t>(h.uncompressedSize + 1, 4096, blockSize)));
+    m_buffer.resize(std::max(m_buffer.size(),
+                             std::clamp<std::size_t>(h.uncompressedSize + 1, 4096, blockSize)));
     uLong crc = crc32(0, nullptr, 0);
     std::uint64_t total = 0;
     reportProgress(name, h, 0);
@@ -316,9 +328,11 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
         }
         total += static_cast<std::uint64_t>(n);
         if (total > h.uncompressedSize) {
-            throw ZipError(QStringLiteral("%1: the data is larger than the archive says").arg(name));
+            throw ZipError(
+                QStringLiteral("%1: the data is larger than the archive says").arg(name));
         }
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.data()), static_cast<std::size_t>(n));
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.data()),
+                      static_cast<std::size_t>(n));
         sink(m_buffer.data(), static_cast<std::size_t>(n));
         reportProgress(name, h, total);
     }

@@ -25,16 +25,18 @@ public:
     // Called for every block of every entry written or read, with the entry's name, its
     // header and the count of uncompressed bytes done; returning false stops the operation
     // with ZipAbort.
-    using ProgressHandler = std::function<bool(const QString& name, const ZipHeader& header, std::uint64_t position)>;
+    using ProgressHandler =
+        std::function<bool(const QString& name, const ZipHeader& header, std::uint64_t position)>;
     // Called for an entry that is not extracted because its path would lead outside the target
     // folder (absolute name, ".." component, symbolic link entry, or a link on the way).
     using RefusedHandler = std::function<void(const QString& name)>;
     // Gives the stream that entry data is written into; it writes the stored form to target.
     // It may update header (flag and CRC) until its finish() returns.
-    using CompressFactory = std::function<std::unique_ptr<Stream>(Stream& target, ZipFile& zip, ZipHeader& header)>;
+    using CompressFactory =
+        std::function<std::unique_ptr<Stream>(Stream& target, ZipFile& zip, ZipHeader& header)>;
     // Gives the stream that reads the uncompressed data from the entry's stored data.
-    using DecompressFactory =
-        std::function<std::unique_ptr<Stream>(Stream& source, ZipFile& zip, const ZipHeader& header)>;
+    using DecompressFactory = std::function<std::unique_ptr<Stream>(Stream& source, ZipFile& zip,
+                                                                    const ZipHeader& header)>;
 
     ZipFile();
     // An archive opened for writing and not closed is removed.
@@ -57,19 +59,23 @@ public:
     bool isOpen() const { return m_stream != nullptr; }
 
     int count() const { return static_cast<int>(m_entries.size()); }
-    const ZipHeader& header(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
+    const ZipHeader& header(int index) const {
+        return m_entries.at(static_cast<std::size_t>(index));
+    }
     QString fileName(int index) const;
 
     // Adds the file at path (file system bytes) under archivedName, with the file's time and
     // permissions.
     void add(const QByteArray& path, const QByteArray& archivedName,
              std::uint16_t method = zipmethod::Deflate);
-    void add(const QString& path, const QString& archivedName, std::uint16_t method = zipmethod::Deflate);
+    void add(const QString& path, const QString& archivedName,
+             std::uint16_t method = zipmethod::Deflate);
     // Adds the content of data under archivedName.
     void add(Stream& data, const QByteArray& archivedName, std::time_t modified,
              std::uint16_t method = zipmethod::Deflate, std::uint32_t unixMode = 0100644);
     // Adds a folder entry; a "/" is appended to the name when missing.
-    void addFolder(const QByteArray& archivedName, std::time_t modified, std::uint32_t unixMode = 040755);
+    void addFolder(const QByteArray& archivedName, std::time_t modified,
+                   std::uint32_t unixMode = 040755);
 
     // Passes the uncompressed content of an entry to sink block by block, checking its size
     // and CRC-32.

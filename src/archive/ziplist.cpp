@@ -7,19 +7,22 @@
 
 namespace archive {
 
-std::optional<std::uint64_t> ZipList::folderSize(const QString& folder, const std::function<bool()>& keepGoing) {
+std::optional<std::uint64_t> ZipList::folderSize(const QString& folder,
+                                                 const std::function<bool()>& keepGoing) {
     std::uint64_t total = 0;
-    const bool complete = FolderWalker::walk(QFile::encodeName(folder), [&](const FolderWalker::Item& item) {
-        total += item.size;
-        return !keepGoing || keepGoing();
-    });
+    const bool complete =
+        FolderWalker::walk(QFile::encodeName(folder), [&](const FolderWalker::Item& item) {
+            total += item.size;
+            return !keepGoing || keepGoing();
+        });
     if (!complete) {
         return std::nullopt;
     }
     return total;
 }
 
-ZipList ZipList::build(const QString& folder, const QStringList& selectedNames, const Options& options) {
+ZipList ZipList::build(const QString& folder, const QStringList& selectedNames,
+                       const Options& options) {
     ZipList list;
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QString& name : selectedNames) {

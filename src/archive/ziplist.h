@@ -27,9 +27,11 @@ struct ZipList {
 
     // selectedNames: the selected entries of the panel in display order. Folders are always
     // taken (".." never), files only when they pass checkExclusiveWrite.
-    static ZipList build(const QString& folder, const QStringList& selectedNames, const Options& options);
+    static ZipList build(const QString& folder, const QStringList& selectedNames,
+                         const Options& options);
     // Sum of the sizes of all files below folder; nothing when keepGoing stopped the walk.
-    static std::optional<std::uint64_t> folderSize(const QString& folder, const std::function<bool()>& keepGoing);
+    static std::optional<std::uint64_t> folderSize(const QString& folder,
+                                                   const std::function<bool()>& keepGoing);
 };
 
 } // namespace archive

@@ -27,7 +27,8 @@ constexpr std::uint16_t zip64ExtraId = 0x0001;
 }
 
 [[noreturn]] void damaged() {
-    throw ZipError(QStringLiteral("The zip archive is damaged: its central directory is not valid"));
+    throw ZipError(
+        QStringLiteral("The zip archive is damaged: its central directory is not valid"));
 }
 
 std::vector<unsigned char> readAt(Stream& stream, std::int64_t offset, std::int64_t length) {
@@ -138,7 +139,8 @@ void ZipReader::readDirectory() {
         const char* text = reinterpret_cast<const char*>(p + centralSize);
         h.fileName = QByteArray(text, static_cast<qsizetype>(nameLength));
         h.extraField = QByteArray(text + nameLength, static_cast<qsizetype>(extraLength));
-        h.fileComment = QByteArray(text + nameLength + extraLength, static_cast<qsizetype>(commentLength));
+        h.fileComment =
+            QByteArray(text + nameLength + extraLength, static_cast<qsizetype>(commentLength));
 
         // The Zip64 field holds, in this order, the values whose 32-bit field is saturated.
         const bool wideUncompressed = h.uncompressedSize == 0xffffffffu;
@@ -201,8 +203,9 @@ std::int64_t ZipReader::dataOffset(const ZipHeader& header) {
     const std::uint64_t start =
         header.localHeaderOffset + localSize + get16(&local[26]) + get16(&local[28]);
     if (start > size || header.compressedSize > size - start) {
-        throw ZipError(QStringLiteral("The zip archive is truncated: the data of \"%1\" is incomplete")
-                           .arg(entryDisplayName(header)));
+        throw ZipError(
+            QStringLiteral("The zip archive is truncated: the data of \"%1\" is incomplete")
+                .arg(entryDisplayName(header)));
     }
     return static_cast<std::int64_t>(start);
 }

@@ -37,7 +37,8 @@ void ZipRun::setGauge(int percent) {
 
 void ZipRun::reportError(const ZipError& error) {
     const QString system = error.systemText();
-    m_view.warning(system.isEmpty() ? error.message() : error.message() + QLatin1Char('\r') + system);
+    m_view.warning(system.isEmpty() ? error.message()
+                                    : error.message() + QLatin1Char('\r') + system);
 }
 
 bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_t position) {
@@ -58,7 +59,8 @@ bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_
         m_view.setBar(static_cast<int>(std::min<std::uint64_t>(position, size) * 100 / size));
     }
     if (m_total > 0) {
-        setGauge(static_cast<int>(std::min<std::uint64_t>(m_completed + position, m_total) * 100 / m_total));
+        setGauge(static_cast<int>(std::min<std::uint64_t>(m_completed + position, m_total) * 100 /
+                                  m_total));
     }
     if (position >= size) {
         m_completed += size;
@@ -67,9 +69,10 @@ bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_
 }
 
 void ZipRun::prepare(ZipFile& zip) {
-    zip.setProgressHandler([this](const QString& name, const ZipHeader& header, std::uint64_t position) {
-        return progress(name, header, position);
-    });
+    zip.setProgressHandler(
+        [this](const QString& name, const ZipHeader& header, std::uint64_t position) {
+            return progress(name, header, position);
+        });
 }
 
 void ZipRun::zip() {
@@ -135,8 +138,9 @@ void ZipRun::packFolder(const QString& path) {
     zip.open(folder + QStringLiteral(".zip"), ZipFile::OpenMode::Write);
     FolderWalker::walk(QFile::encodeName(folder), [&](const FolderWalker::Item& item) {
         if (item.error != 0) {
-            throw ZipError(QStringLiteral("Cannot read the folder \"%1\"").arg(QFile::decodeName(item.path)),
-                           item.error);
+            throw ZipError(
+                QStringLiteral("Cannot read the folder \"%1\"").arg(QFile::decodeName(item.path)),
+                item.error);
         }
         if (item.isFolder) {
             zip.addFolder(item.relative, item.modified, item.mode);

@@ -19,7 +19,8 @@ constexpr std::uint16_t max16 = 0xffffu;
 constexpr std::uint16_t madeBy = ziphost::Unix << 8 | 63;
 
 // The fixed part of the local header after the signature, up to the extra field length.
-QByteArray localFixedPart(const ZipHeader& h, std::uint16_t version, bool wide, std::uint16_t extraLength) {
+QByteArray localFixedPart(const ZipHeader& h, std::uint16_t version, bool wide,
+                          std::uint16_t extraLength) {
     QByteArray out;
     put16(out, version);
     put16(out, h.flag);
@@ -67,7 +68,8 @@ std::int64_t ZipWriter::beginEntry(ZipHeader& header, bool wide) {
     extra += header.extraField;
     QByteArray out;
     put32(out, localSignature);
-    out += localFixedPart(header, requiredVersion(header, wide), wide, static_cast<std::uint16_t>(extra.size()));
+    out += localFixedPart(header, requiredVersion(header, wide), wide,
+                          static_cast<std::uint16_t>(extra.size()));
     out += header.fileName;
     out += extra;
     m_out.write(out.constData(), out.size());
@@ -82,8 +84,10 @@ void ZipWriter::endEntry(ZipHeader& header) {
     }
     const std::int64_t end = m_out.position();
     const auto offset = static_cast<std::int64_t>(header.localHeaderOffset);
-    const std::uint16_t extraLength = static_cast<std::uint16_t>(header.extraField.size() + (wide ? 20 : 0));
-    const QByteArray fixed = localFixedPart(header, requiredVersion(header, wide), wide, extraLength);
+    const std::uint16_t extraLength =
+        static_cast<std::uint16_t>(header.extraField.size() + (wide ? 20 : 0));
+    const QByteArray fixed =
+        localFixedPart(header, requiredVersion(header, wide), wide, extraLength);
     m_out.seek(offset + 4, Stream::Origin::Begin);
     m_out.write(fixed.constData(), fixed.size());
     if (wide) {
@@ -108,7 +112,8 @@ void ZipWriter::finish() {
         QByteArray extra;
         if (wideUncompressed || wideCompressed || wideOffset) {
             put16(extra, zip64ExtraId);
-            put16(extra, static_cast<std::uint16_t>(8 * (wideUncompressed + wideCompressed + wideOffset)));
+            put16(extra,
+                  static_cast<std::uint16_t>(8 * (wideUncompressed + wideCompressed + wideOffset)));
             if (wideUncompressed) {
                 put64(extra, h.uncompressedSize);
             }
@@ -169,7 +174,8 @@ void ZipWriter::finish() {
     put16(directory, shortCount);
     put16(directory, shortCount);
     put32(directory, directorySize >= max32 ? max32 : static_cast<std::uint32_t>(directorySize));
-    put32(directory, directoryOffset >= max32 ? max32 : static_cast<std::uint32_t>(directoryOffset));
+    put32(directory,
+          directoryOffset >= max32 ? max32 : static_cast<std::uint32_t>(directoryOffset));
     put16(directory, 0); // comment length
     m_out.write(directory.constData(), directory.size());
 }

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -18,18 +19,37 @@ bool collationIsPlain() {
     return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
 }
 
-std::string keyOf(const QString& text, bool plain) {
-    const QByteArray folded = text.toCaseFolded().toUtf8();
+// Appends the collation key of text to out.
+void appendKey(std::string& out, QStringView text, bool plain) {
     if (plain) {
-        return std::string(folded.constData(), size_t(folded.size()));
+        // Byte order of the case-folded UTF-8; plain ASCII without a detour through QString.
+        const std::size_t start = out.size();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                out.resize(start);
+                const QByteArray folded = text.toString().toCaseFolded().toUtf8();
+                out.append(folded.constData(), size_t(folded.size()));
+                return;
+            }
+            out.push_back(char(u >= 'A' && u <= 'Z' ? u + 32 : u));
+        }
+        return;
     }
-    std::string key(size_t(folded.size()) * 4 + 16, '\0');
-    size_t n = std::strxfrm(key.data(), folded.constData(), key.size());
-    if (n >= key.size()) {
-        key.resize(n + 1);
-        n = std::strxfrm(key.data(), folded.constData(), key.size());
+    const QByteArray folded = text.toString().toCaseFolded().toUtf8();
+    const std::size_t start = out.size();
+    out.resize(start + size_t(folded.size()) * 4 + 16);
+    size_t n = std::strxfrm(out.data() + start, folded.constData(), out.size() - start);
+    if (n >= out.size() - start) {
+        out.resize(start + n + 1);
+        n = std::strxfrm(out.data() + start, folded.constData(), n + 1);
     }
-    key.resize(n);
+    out.resize(start + n);
+}
+
+std::string keyOf(QStringView text, bool plain) {
+    std::string key;
+    appendKey(key, text, plain);
     return key;
 }
 
@@ -62,7 +82,8 @@ int EntrySorter::compare(const TFileEntry& a, const TFileEntry& b, int column, b
     int r = 0;
     switch (column) {
     case 0:
-        r = threeWay(collationKey(sortName(a.RealName)), collationKey(sortName(b.RealName)));
+        r = threeWay(keyOf(sortName(a.RealName), collationIsPlain()),
+                     keyOf(sortName(b.RealName), collationIsPlain()));
         break;
     case 1:
         r = threeWay(collationKey(a.kit), collationKey(b.kit));
@@ -97,16 +118,25 @@ void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, 
 
     if (column == 0 || column == 1) {
         const bool plain = collationIsPlain();
-        std::vector<std::string> keys(n);
+        // All keys in one buffer: one allocation instead of one per entry.
+        std::string arena;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(n);
         for (size_t i = 0; i < n; ++i) {
-            keys[i] = keyOf(column == 0 ? sortName(entries[i].RealName) : entries[i].kit, plain);
+            const std::size_t start = arena.size();
+            appendKey(arena,
+                      column == 0 ? sortName(entries[i].RealName) : QStringView(entries[i].kit),
+                      plain);
+            spans[i] = {std::uint32_t(start), std::uint32_t(arena.size() - start)};
         }
+        auto key = [&](std::uint32_t i) {
+            return std::string_view(arena.data() + spans[i].first, spans[i].second);
+        };
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
             int d;
             if (dirFirst(x, y, d)) {
                 return d < 0;
             }
-            const int c = keys[x].compare(keys[y]);
+            const int c = key(x).compare(key(y));
             return up ? c < 0 : c > 0;
         });
     } else if (column >= 2 && column <= 4) {
@@ -124,12 +154,22 @@ void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, 
         });
     }
 
-    std::vector<TFileEntry> sorted;
-    sorted.reserve(n);
-    for (std::uint32_t i : order) {
-        sorted.push_back(std::move(entries[i]));
+    // Apply the order in place, one cycle at a time, so no second list is needed.
+    for (std::uint32_t start = 0; start < n; ++start) {
+        if (order[start] == start) {
+            continue;
+        }
+        TFileEntry held = std::move(entries[start]);
+        std::uint32_t at = start;
+        while (order[at] != start) {
+            const std::uint32_t from = order[at];
+            entries[at] = std::move(entries[from]);
+            order[at] = at;
+            at = from;
+        }
+        entries[at] = std::move(held);
+        order[at] = at;
     }
-    entries.swap(sorted);
     moveParentToFront(entries);
 }
 

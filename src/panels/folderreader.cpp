@@ -12,12 +12,39 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
 
 namespace {
 
 QString withSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+// Most entries of a folder share a handful of extensions: hand out one shared string per
+// extension instead of allocating one per entry.
+class ExtensionPool {
+public:
+    QString get(QStringView extension) {
+        for (const QString& known : known_) {
+            if (known.size() == extension.size() &&
+                QStringView(known).compare(extension, Qt::CaseInsensitive) == 0) {
+                return known;
+            }
+        }
+        QString lower = extension.toString().toLower();
+        if (known_.size() < 64) {
+            known_.push_back(lower);
+        }
+        return lower;
+    }
+
+private:
+    std::vector<QString> known_;
+};
+
+int extensionDotOf(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot marks a hidden name, not an extension; ".." has none either.
+    return dot > 0 && dot < name.size() - 1 ? dot : -1;
 }
 
 void resetCounters(PanelState& panel) {
@@ -33,22 +60,14 @@ FolderReader::FolderReader(const platform::Volumes& volumes, const platform::She
     : volumes_(volumes), shell_(shell) {}
 
 void FolderReader::fillNameParts(TFileEntry& e) {
-    const QString& name = e.RealName;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    // A leading dot marks a hidden name, not an extension; ".." has none either.
-    if (dot > 0 && dot < name.size() - 1) {
-        e.Description = name.left(dot);
-        e.kit = name.mid(dot + 1).toLower();
-    } else {
-        e.Description.clear();
-        e.kit.clear();
-    }
+    e.extensionDot = extensionDotOf(e.RealName);
+    e.kit = e.extensionDot > 0 ? e.RealName.mid(e.extensionDot + 1).toLower() : QString();
 }
 
 FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString& path) const {
     using platform::FolderListing;
     Outcome out;
-    panel.entries.clear();
+    std::vector<TFileEntry>().swap(panel.entries); // give the old list's memory back
     panel.shellMode = false;
     panel.rootView = false;
     resetCounters(panel);
@@ -89,7 +108,7 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
 
     const WildcardMask mask(panel.filter);
     const QString folder = panel.folder;
-    QHash<QString, QString> extensions; // one shared string per extension
+    ExtensionPool extensions;
     double sizeSum = 0;
     out.error = FolderListing::list(
         folder, [&](const char* name) { return mask.matches(name); },
@@ -99,13 +118,9 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
             e.rovidnev = e.RealName;
             const bool parent = e.isParent();
             if (!parent) {
-                fillNameParts(e);
-                if (!e.kit.isEmpty()) {
-                    auto it = extensions.constFind(e.kit);
-                    if (it == extensions.constEnd()) {
-                        it = extensions.insert(e.kit, e.kit);
-                    }
-                    e.kit = it.value();
+                e.extensionDot = extensionDotOf(e.RealName);
+                if (e.extensionDot > 0) {
+                    e.kit = extensions.get(QStringView(e.RealName).mid(e.extensionDot + 1));
                 }
             }
             e.IsDir = item.isDir || parent;
@@ -125,7 +140,7 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
             e.attr = std::int32_t(item.attr);
             e.storedAttrPending = !parent;
             e.szint = -1;
-            e.hosszunev = parent ? folder : folder + e.RealName;
+            e.folder = folder;
             e.ImageIndex =
                 e.IsDir ? platform::IconList::GenericFolder : platform::IconList::GenericFile;
             if (e.kit == QLatin1String("ttf") || e.kit == QLatin1String("fon") ||
@@ -137,7 +152,8 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
                 panel.hasExe = true;
             }
             panel.entries.push_back(std::move(e));
-        });
+        },
+        [&](std::size_t count) { panel.entries.reserve(count); });
     panel.sizeSumKB = sizeSum / 1024.0;
     resort(panel);
     out.folder = panel.folder;
@@ -153,7 +169,9 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName)
     panel.shellMode = true;
     panel.rootView = false;
     resetCounters(panel);
-    panel.shellPath = parsingName;
+    // "::computer/Trash" and "::trash" are one place: keep its own name.
+    const QString place = shell_.canonicalPlace(parsingName);
+    panel.shellPath = place.isEmpty() ? parsingName : place;
     panel.displayPath = QStringLiteral("//") +
                         shell_.displayName(platform::ShellNamespace::computer()) +
                         QLatin1Char('/') + shell_.displayName(parsingName);
@@ -169,15 +187,20 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName)
         e.isDrive = true;
         e.date_tim = item.modified.isValid() ? item.modified.toMSecsSinceEpoch() : now;
         e.rovidnev = item.displayName;
-        if (!item.path.isEmpty()) {
+        if (!item.path.isEmpty() && volumes_.isDrive(item.path)) {
+            // A drive is named by its mount point, as in the root view.
+            e.RealName = item.path;
+            e.longName = item.path;
+        } else if (!item.path.isEmpty()) {
             e.RealName = item.displayName.section(QLatin1Char('/'), -1);
-            e.hosszunev = item.path;
+            e.longName = item.path;
         } else {
             e.RealName = item.displayName;
-            e.hosszunev = withSlash(parsingName) + item.displayName;
+            e.longName = withSlash(parsingName) + item.displayName;
             e.ShellNameSpace = true;
         }
         e.Pidl = item.parsingName;
+        setShellIcon(e, item.iconName, item.container);
         if (!item.container) {
             fillNameParts(e);
             e.size = item.size;
@@ -195,7 +218,7 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName)
     parent.isDrive = true;
     parent.ShellNameSpace = true;
     parent.rovidnev = panel.displayPath.section(QLatin1Char('/'), -1);
-    parent.hosszunev = parsingName;
+    parent.longName = parsingName;
     parent.Pidl = parsingName;
     parent.date_tim = now;
     panel.entries.push_back(std::move(parent));
@@ -217,16 +240,30 @@ void FolderReader::readRootView(PanelState& panel) const {
         e.isDrive = true;
         e.IsDir = item.path.isEmpty(); // places without a path open like folders
         e.date_tim = now;
-        e.hosszunev = item.path.isEmpty() ? item.parsingName : item.path;
+        e.longName = item.path.isEmpty() ? item.parsingName : item.path;
         e.Pidl = item.parsingName;
         e.size = item.size < 0 ? 0 : item.size;
         e.szint = 0;
         e.RealName = item.path.isEmpty() ? item.displayName : item.parsingName;
         e.rovidnev = item.displayName;
-        e.ShellNameSpace = !platform::FolderListing::isFolder(e.hosszunev);
+        e.ShellNameSpace = !platform::FolderListing::isFolder(e.hosszunev());
+        setShellIcon(e, item.iconName, true);
         panel.entries.push_back(std::move(e));
     }
     resort(panel);
+}
+
+void FolderReader::setShellIcon(TFileEntry& e, const QString& iconName, bool container) const {
+    e.ImageIndex = container ? platform::IconList::GenericFolder : platform::IconList::GenericFile;
+    if (!icons_) {
+        return;
+    }
+    if (!iconName.isEmpty()) {
+        e.ImageIndex = icons_->indexForIconName(iconName);
+    } else if (!container) {
+        e.ImageIndex = icons_->indexForFileName(e.RealName);
+    }
+    e.updated = true;
 }
 
 void FolderReader::resort(PanelState& panel) {
@@ -243,7 +280,7 @@ void FolderReader::resolveStoredAttributes(TFileEntry& e) {
         return;
     }
     e.storedAttrPending = false;
-    const std::int64_t stored = platform::readStoredAttributes(e.hosszunev);
+    const std::int64_t stored = platform::readStoredAttributes(e.hosszunev());
     if (stored < 0) {
         return;
     }

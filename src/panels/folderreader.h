@@ -17,6 +17,9 @@ public:
     };
 
     FolderReader(const platform::Volumes& volumes, const platform::ShellNamespace& shell);
+    // The icon list that gives drives and shell items their icons as they are read; without
+    // one they keep the generic icons.
+    void setIcons(platform::IconList* icons) { icons_ = icons; }
 
     // Lists path (or the panel's target folder when set) with the panel's filter, sorts it
     // and makes it the panel's folder. Falls back to the drive root or the default drive.
@@ -34,6 +37,9 @@ public:
     static void fillNameParts(TFileEntry& entry);
 
 private:
+    void setShellIcon(TFileEntry& entry, const QString& iconName, bool container) const;
+
     const platform::Volumes& volumes_;
     const platform::ShellNamespace& shell_;
+    platform::IconList* icons_ = nullptr;
 };

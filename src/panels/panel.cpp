@@ -34,6 +34,7 @@ Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
     : QObject(parent), services_(services), reader_(services.volumes, services.shell),
       model_(state_, services.icons, this) {
     state_.side = side;
+    reader_.setIcons(&services_.icons);
 }
 
 bool Panel::english() const {
@@ -99,7 +100,7 @@ QString Panel::entryPath(int row) const {
     if (row < 0 || size_t(row) >= state_.entries.size()) {
         return QString();
     }
-    return state_.entries[size_t(row)].hosszunev;
+    return state_.entries[size_t(row)].hosszunev();
 }
 
 int Panel::findRowByCaption(const QString& caption) const {
@@ -133,25 +134,25 @@ void Panel::openEntry(int row) {
             Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
             Q_EMIT selectRowRequested(findRowByCaption(services_.shell.displayName(came)));
         } else if (e.IsDir) {
-            readShellPlace(e.hosszunev);
+            readShellPlace(e.hosszunev());
             Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
             Q_EMIT selectRowRequested(0);
         } else {
-            openFile(e.hosszunev);
+            openFile(e.hosszunev());
         }
         return;
     }
 
     const QString folder = e.IsDir || e.isDrive
-                               ? (e.isParent() ? state_.folder : withSlash(e.hosszunev))
-                               : parentFolder(e.hosszunev);
+                               ? (e.isParent() ? state_.folder : withSlash(e.hosszunev()))
+                               : parentFolder(e.hosszunev());
     if (folder.size() < 1) {
         return;
     }
     if (e.SymLink) {
-        followLink(e.hosszunev);
+        followLink(e.hosszunev());
     } else if (e.IsFile) {
-        openFile(e.hosszunev);
+        openFile(e.hosszunev());
     } else {
         enterFolder(folder, e.isParent());
     }
@@ -335,7 +336,7 @@ void Panel::folderSize(int row) {
     state_.entries[index].SpaceMegyomva = true;
     state_.entries[index].ItemIndex = row;
     if (state_.entries[index].IsDir) {
-        const QString path = state_.entries[index].hosszunev;
+        const QString path = state_.entries[index].hosszunev();
         const unsigned generation = state_.generation;
         const FolderSize::Result result = FolderSize::sum(path, ProgramFlags::abort());
         // A re-read while walking replaced the entry: drop the result.

@@ -55,7 +55,7 @@ QVariant PanelModel::data(const QModelIndex& index, int role) const {
         return index.column() == 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        return e.hosszunev;
+        return e.hosszunev();
     default:
         return QVariant();
     }

@@ -79,7 +79,7 @@ RowText RowFormatter::format(const PanelState& panel, const TFileEntry& e, int r
             r.columns[1] = linkFolder ? QStringLiteral("<LNK>") : QStringLiteral("<DIR>");
         }
     } else if (e.IsFile || e.IsLink || e.SymLink) {
-        r.caption = e.Description.isEmpty() ? e.RealName : e.Description;
+        r.caption = e.Description().isEmpty() ? e.RealName : e.Description();
         r.image = e.ImageIndex;
         r.columns[0] = e.kit;
         r.columns[1] = e.SymLink && !e.IsFile ? QStringLiteral("<LNK>") : grouped(e.size);

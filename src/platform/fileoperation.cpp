@@ -2,6 +2,7 @@
 
 #include "systemerror.h"
 #include "trash.h"
+#include "xattrcopy.h"
 
 #include <QFile>
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
@@ -195,52 +195,6 @@ bool notSupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// Copies the user.* extended attributes (the stored attribute bits among them). A target
-// that cannot store them is not an error: there is nowhere to keep them.
-int copyUserAttributes(int from, int to) {
-    char listStack[1024];
-    std::vector<char> listHeap;
-    char* list = listStack;
-    ssize_t listSize = ::flistxattr(from, listStack, sizeof listStack);
-    while (listSize < 0 && errno == ERANGE) {
-        const ssize_t needed = ::flistxattr(from, nullptr, 0);
-        if (needed < 0) {
-            break;
-        }
-        listHeap.resize(std::size_t(needed) + 1);
-        list = listHeap.data();
-        listSize = ::flistxattr(from, list, listHeap.size());
-    }
-    if (listSize < 0) {
-        return notSupported(errno) ? 0 : errno;
-    }
-    std::vector<char> value(4096);
-    for (const char* name = list; name < list + listSize; name += std::strlen(name) + 1) {
-        if (std::strncmp(name, "user.", 5) != 0) {
-            continue;
-        }
-        ssize_t length = ::fgetxattr(from, name, value.data(), value.size());
-        while (length < 0 && errno == ERANGE) {
-            const ssize_t needed = ::fgetxattr(from, name, nullptr, 0);
-            if (needed < 0) {
-                break;
-            }
-            value.resize(std::size_t(needed) + 1);
-            length = ::fgetxattr(from, name, value.data(), value.size());
-        }
-        if (length < 0) {
-            if (errno == ENODATA) {
-                continue; // removed meanwhile
-            }
-            return errno;
-        }
-        if (::fsetxattr(to, name, value.data(), std::size_t(length), 0) != 0) {
-            return notSupported(errno) ? 0 : errno;
-        }
-    }
-    return 0;
-}
-
 // The process's umask, read without changing it: umask() would change it for a moment for
 // every thread.
 std::optional<mode_t> currentUmask() {
@@ -390,6 +344,7 @@ private:
     std::uint64_t itemsDone_ = 0;
     std::uint64_t itemsTotal_ = 0;
     std::int64_t lastReport_ = 0;
+    std::string lastName_; // an item the throttle kept from the window
 
     // Full paths of the folders being read and written.
     std::string srcDir_;
@@ -438,8 +393,10 @@ int Engine::fault(IoStep step, const std::string& path) {
 void Engine::report(const std::string& current, bool force) {
     const std::int64_t now = monotonicNs();
     if (!force && now - lastReport_ < ReportIntervalNs) {
+        lastName_.assign(current);
         return;
     }
+    lastName_.clear();
     lastReport_ = now;
     OperationProgress p;
     p.kind = kind_;
@@ -452,6 +409,11 @@ void Engine::report(const std::string& current, bool force) {
 }
 
 OperationResult Engine::finish() {
+    // The final counts, whatever the last report left out.
+    if (!lastName_.empty()) {
+        const std::string last = lastName_;
+        report(last, true);
+    }
     if (!result_.failures.empty()) {
         ui_.showFailures(result_.failures);
     }
@@ -875,7 +837,7 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
 
     int error = copyData(in.get(), out.get(), st, sourcePath);
     if (error == 0) {
-        error = copyUserAttributes(in.get(), out.get());
+        error = copyExtendedAttributes(in.get(), out.get());
     }
     if (error == 0) {
         error = copyModeAndTimes(out.get(), st, !modeAtCreation);
@@ -1102,7 +1064,7 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
 
     // Times last: every entry made inside changed the folder's modification time.
     if (created) {
-        int error = copyUserAttributes(in.get(), out.get());
+        int error = copyExtendedAttributes(in.get(), out.get());
         if (error == 0) {
             error = copyModeAndTimes(out.get(), st);
         }

@@ -8,8 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -43,14 +45,19 @@ std::uint32_t attributesFromStat(const char* name, const struct stat& st, bool i
 } // namespace
 
 int FolderListing::list(const QString& folder, const std::function<bool(const char*)>& accept,
-                        const std::function<void(const ListedItem&)>& sink) {
-    const QByteArray path = platform::fileNameToBytes(folder);
+                        const std::function<void(const ListedItem&)>& sink,
+                        const std::function<void(std::size_t)>& reserve) {
+    const QByteArray path = fileNameToBytes(folder);
     DirHandle dir(opendir(path.constData()));
     if (!dir) {
         return errno;
     }
     const bool atTop = path == "/";
     const int fd = dirfd(dir.get());
+
+    // Names first, so the caller can size its list once instead of growing it.
+    std::string names;
+    std::vector<std::size_t> starts;
     while (const dirent* e = readdir(dir.get())) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (atTop && name[1] == '.' && name[2] == '\0'))) {
@@ -59,6 +66,16 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
         if (!accept(name)) {
             continue;
         }
+        starts.push_back(names.size());
+        names.append(name);
+        names.push_back('\0');
+    }
+    if (reserve) {
+        reserve(starts.size());
+    }
+
+    for (const std::size_t start : starts) {
+        const char* name = names.data() + start;
         struct stat st;
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue; // vanished between readdir and stat

@@ -23,8 +23,10 @@ class FolderListing {
 public:
     // Calls sink for every item except "." (".." is listed except at "/"), whose name
     // accept() takes. Returns 0 or the errno of opening the folder.
+    // reserve, when given, learns the number of names before the first sink call.
     static int list(const QString& folder, const std::function<bool(const char*)>& accept,
-                    const std::function<void(const ListedItem&)>& sink);
+                    const std::function<void(const ListedItem&)>& sink,
+                    const std::function<void(std::size_t)>& reserve = {});
 
     // open(O_RDONLY|O_DIRECTORY) succeeds.
     static bool canOpen(const QString& folder);

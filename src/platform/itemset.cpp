@@ -49,8 +49,12 @@ ItemSetResult ItemSet::fromNames(const QString& folder, const QStringList& names
     for (const QString& name : names) {
         QString path;
         if (inPlace || isPlace(name)) {
-            path = resolve ? resolve(name) : QString();
-            if (path.isEmpty()) {
+            // The resolver takes the child's full parsing name: "::trash/report.txt".
+            const QString parsingName = isPlace(name) || name.startsWith(QLatin1Char('/'))
+                                            ? name
+                                            : base + QLatin1Char('/') + name;
+            path = resolve ? resolve(parsingName) : QString();
+            if (!path.startsWith(QLatin1Char('/'))) {
                 result.error = notFound(name, QStringLiteral("it does not stand for a file"));
                 return result;
             }

@@ -19,8 +19,10 @@ public:
 
     // folder is a real folder (with or without a trailing "/") or a place whose name begins
     // with "::". A name inside a real folder is a plain entry name and must exist (the
-    // entry itself: a link counts even when its target is missing). Names inside a place,
-    // and names beginning with "::" anywhere, go through resolve.
+    // entry itself: a link counts even when its target is missing). Inside a place, resolve
+    // gets the child's parsing name: the place joined with the name ("::trash/a.txt"), or
+    // the name itself when it is a parsing name or a full path already; names beginning
+    // with "::" go through resolve anywhere. The result must be an existing full path.
     static ItemSetResult fromNames(const QString& folder, const QStringList& names,
                                    const Resolver& resolve = {});
     // Full paths, for items that come from elsewhere (drops, the clipboard); each must exist.

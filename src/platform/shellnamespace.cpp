@@ -1,35 +1,100 @@
 #include "shellnamespace.h"
 
+#include "folderlisting.h"
+#include "recentlisting.h"
+#include "textdecoding.h"
+#include "trashlisting.h"
+
 #include <QSysInfo>
+#include <sys/stat.h>
 
 namespace platform {
 
+namespace {
+
+const QLatin1String separator("/");
+
+} // namespace
+
 ShellNamespace::ShellNamespace(const Volumes& volumes) : volumes_(volumes) {}
 
+std::vector<ShellItem> ShellNamespace::places() {
+    const struct {
+        QString name;
+        const char* display;
+        const char* icon;
+    } table[] = {
+        {trash(), "Trash", "user-trash"},
+        {recent(), "Recent", "document-open-recent"},
+        {network(), "Network", "network-workgroup"},
+    };
+    std::vector<ShellItem> items;
+    for (const auto& place : table) {
+        ShellItem item;
+        item.parsingName = place.name;
+        item.displayName = QString::fromLatin1(place.display);
+        item.container = true;
+        item.iconName = QString::fromLatin1(place.icon);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QString ShellNamespace::canonicalPlace(const QString& parsingName) const {
+    if (!isPlace(parsingName)) {
+        return QString();
+    }
+    QString name = parsingName;
+    while (name.size() > 2 && name.endsWith(separator)) {
+        name.chop(1);
+    }
+    if (name == computer()) {
+        return name;
+    }
+    for (const ShellItem& place : places()) {
+        if (place.parsingName == name) {
+            return name;
+        }
+    }
+    // A path of display names: each step must be a pathless child of the step before.
+    const int cut = name.lastIndexOf(separator);
+    if (cut <= 2) {
+        return QString();
+    }
+    const QString parent = canonicalPlace(name.left(cut));
+    if (parent != computer()) {
+        return QString();
+    }
+    const QString child = name.mid(cut + 1);
+    for (const ShellItem& place : places()) {
+        if (place.displayName == child) {
+            return place.parsingName;
+        }
+    }
+    return QString();
+}
+
 QString ShellNamespace::displayName(const QString& parsingName) const {
-    if (parsingName == computer()) {
+    const QString place = canonicalPlace(parsingName);
+    if (place == computer()) {
         const QString host = QSysInfo::machineHostName();
         return host.isEmpty() ? QStringLiteral("Computer") : host;
     }
-    if (parsingName == QLatin1String("::trash")) {
-        return QStringLiteral("Trash");
-    }
-    if (parsingName == QLatin1String("::recent")) {
-        return QStringLiteral("Recent");
-    }
-    if (parsingName == QLatin1String("::network")) {
-        return QStringLiteral("Network");
+    for (const ShellItem& item : places()) {
+        if (item.parsingName == place) {
+            return item.displayName;
+        }
     }
     return parsingName;
 }
 
-std::optional<std::vector<ShellItem>> ShellNamespace::children(const QString& parsingName) const {
-    if (parsingName != computer()) {
-        return std::nullopt;
-    }
+std::vector<ShellItem> ShellNamespace::driveItems(bool networkOnly) const {
     std::vector<ShellItem> items;
     const QDateTime now = QDateTime::currentDateTime();
     for (const Volume& v : volumes_.drives()) {
+        if (networkOnly && !v.network) {
+            continue;
+        }
         ShellItem item;
         item.parsingName = v.mountPoint;
         item.displayName = Volumes::displayName(v);
@@ -45,12 +110,92 @@ std::optional<std::vector<ShellItem>> ShellNamespace::children(const QString& pa
     return items;
 }
 
+std::vector<ShellItem> ShellNamespace::trashItems() const {
+    std::vector<ShellItem> items;
+    for (const TrashedItem& trashed : TrashListing::listAll(volumes_)) {
+        ShellItem item;
+        item.parsingName = trashed.path;
+        item.path = trashed.path;
+        item.displayName = trashed.displayName();
+        item.container = trashed.isDir;
+        item.size = trashed.isDir ? -1 : double(trashed.size);
+        item.modified = trashed.deletionDate.isValid()
+                            ? trashed.deletionDate
+                            : QDateTime::fromMSecsSinceEpoch(trashed.mtimeMs);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<ShellItem> ShellNamespace::recentItems() const {
+    std::vector<ShellItem> items;
+    for (const RecentFile& recent : RecentListing::existing()) {
+        struct stat st;
+        if (stat(fileNameToBytes(recent.path).constData(), &st) != 0) {
+            continue;
+        }
+        ShellItem item;
+        item.parsingName = recent.path;
+        item.path = recent.path;
+        item.displayName = recent.path.mid(recent.path.lastIndexOf(separator) + 1);
+        item.container = S_ISDIR(st.st_mode);
+        item.size = item.container ? -1 : double(st.st_size);
+        item.modified = QDateTime::fromMSecsSinceEpoch(std::int64_t(st.st_mtim.tv_sec) * 1000 +
+                                                       st.st_mtim.tv_nsec / 1000000);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::optional<std::vector<ShellItem>> ShellNamespace::children(const QString& parsingName) const {
+    const QString place = canonicalPlace(parsingName);
+    if (place == computer()) {
+        std::vector<ShellItem> items = driveItems(false);
+        for (ShellItem& item : places()) {
+            items.push_back(std::move(item));
+        }
+        return items;
+    }
+    if (place == trash()) {
+        return trashItems();
+    }
+    if (place == recent()) {
+        return recentItems();
+    }
+    if (place == network()) {
+        return driveItems(true);
+    }
+    return std::nullopt;
+}
+
 std::vector<ShellItem> ShellNamespace::rootItems() const {
     return children(computer()).value_or(std::vector<ShellItem>());
 }
 
 QString ShellNamespace::resolve(const QString& parsingName) const {
-    return isPlace(parsingName) ? QString() : parsingName;
+    if (!isPlace(parsingName)) {
+        return parsingName;
+    }
+    const int cut = parsingName.lastIndexOf(separator);
+    if (cut <= 2 || !canonicalPlace(parsingName).isEmpty()) {
+        return QString();
+    }
+    const std::optional<std::vector<ShellItem>> items = children(parsingName.left(cut));
+    if (!items) {
+        return QString();
+    }
+    const QString name = parsingName.mid(cut + 1);
+    QString found;
+    for (const ShellItem& item : *items) {
+        if (item.displayName != name || item.path.isEmpty()) {
+            continue;
+        }
+        if (!found.isEmpty()) {
+            return QString(); // two items of that name: which one is meant cannot be told
+        }
+        found = item.path;
+    }
+    return found;
 }
 
 QString ShellNamespace::driveIconName(const Volume& v) {

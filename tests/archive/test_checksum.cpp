@@ -62,9 +62,15 @@ TEST(ChecksumTypes, NineTypesWithTheirExtensionsAndDigests) {
         int hexLength;
     };
     const Expected expected[] = {
-        {"MD5", ".md5", 32},          {"SHA1", ".sha1", 40},         {"SHA2", ".sha2", 64},
-        {"SHA2_224", ".sha224", 56},  {"SHA2_256", ".sha256", 64},   {"SHA2_384", ".sha384", 96},
-        {"SHA2_512", ".sha512", 128}, {"SHA2_512_224", ".sha2_512_224", 56}, {"SHA2_512", ".sha2_512_256", 64},
+        {"MD5", ".md5", 32},
+        {"SHA1", ".sha1", 40},
+        {"SHA2", ".sha2", 64},
+        {"SHA2_224", ".sha224", 56},
+        {"SHA2_256", ".sha256", 64},
+        {"SHA2_384", ".sha384", 96},
+        {"SHA2_512", ".sha512", 128},
+        {"SHA2_512_224", ".sha2_512_224", 56},
+        {"SHA2_512", ".sha2_512_256", 64},
     };
     ASSERT_EQ(checksumTypes().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -72,7 +78,8 @@ TEST(ChecksumTypes, NineTypesWithTheirExtensionsAndDigests) {
         EXPECT_EQ(type.type, static_cast<int>(i));
         EXPECT_STREQ(type.caption, expected[i].caption);
         EXPECT_STREQ(type.extension, expected[i].extension);
-        EXPECT_EQ(static_cast<int>(crypto::digestSize(type.digest)) * 2, expected[i].hexLength) << type.extension;
+        EXPECT_EQ(static_cast<int>(crypto::digestSize(type.digest)) * 2, expected[i].hexLength)
+            << type.extension;
     }
     EXPECT_EQ(checksumTypes()[2].digest, checksumTypes()[4].digest);
     EXPECT_STREQ(checksumType(42).extension, ".md5");
@@ -80,8 +87,9 @@ TEST(ChecksumTypes, NineTypesWithTheirExtensionsAndDigests) {
 
 // Each file's checksum file passes the matching coreutils tool, run in the file's folder.
 TEST(ChecksumFiles, TheChecksumToolsAcceptThem) {
-    const std::pair<int, const char*> tools[] = {{0, "md5sum"},    {1, "sha1sum"},    {2, "sha256sum"}, {3, "sha224sum"},
-                                                 {4, "sha256sum"}, {5, "sha384sum"}, {6, "sha512sum"}};
+    const std::pair<int, const char*> tools[] = {
+        {0, "md5sum"},    {1, "sha1sum"},   {2, "sha256sum"}, {3, "sha224sum"},
+        {4, "sha256sum"}, {5, "sha384sum"}, {6, "sha512sum"}};
     QTemporaryDir dir;
     QStringList names;
     for (const auto& [name, content] : sampleFiles()) {
@@ -98,11 +106,15 @@ TEST(ChecksumFiles, TheChecksumToolsAcceptThem) {
         EXPECT_EQ(view.finishedCount, 1);
         for (const QString& name : names) {
             const QString sumFile = name + QLatin1String(checksumType(type).extension);
-            const auto check = runTool(QLatin1String(tool), {QStringLiteral("-c"), sumFile}, dir.path());
-            EXPECT_EQ(check.exitCode, 0) << sumFile.toStdString() << ": " << check.output.toStdString();
+            const auto check =
+                runTool(QLatin1String(tool), {QStringLiteral("-c"), sumFile}, dir.path());
+            EXPECT_EQ(check.exitCode, 0)
+                << sumFile.toStdString() << ": " << check.output.toStdString();
         }
-        const auto reference = runTool(QLatin1String(tool), {QStringLiteral("report.txt")}, dir.path());
-        EXPECT_EQ(readFile(dir.filePath(QStringLiteral("report.txt") + QLatin1String(checksumType(type).extension))),
+        const auto reference =
+            runTool(QLatin1String(tool), {QStringLiteral("report.txt")}, dir.path());
+        EXPECT_EQ(readFile(dir.filePath(QStringLiteral("report.txt") +
+                                        QLatin1String(checksumType(type).extension))),
                   reference.output.left(reference.output.indexOf(' ')) + " *report.txt\r\n");
     }
 }
@@ -111,14 +123,18 @@ TEST(ChecksumFiles, TheChecksumToolsAcceptThem) {
 TEST(ChecksumFiles, TruncatedSha512DigestsMatchOpenssl) {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("report.txt")), sampleFiles()[0].second);
-    for (const auto& [type, algorithm] : {std::pair{7, "-sha512-224"}, std::pair{8, "-sha512-256"}}) {
-        const std::optional<QString> written = ChecksumFile::write(dir.filePath(QStringLiteral("report.txt")), type);
+    for (const auto& [type, algorithm] :
+         {std::pair{7, "-sha512-224"}, std::pair{8, "-sha512-256"}}) {
+        const std::optional<QString> written =
+            ChecksumFile::write(dir.filePath(QStringLiteral("report.txt")), type);
         ASSERT_TRUE(written);
-        const auto reference = runTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QLatin1String(algorithm), QStringLiteral("-r"),
-                                                                   QStringLiteral("report.txt")},
+        const auto reference = runTool(QStringLiteral("openssl"),
+                                       {QStringLiteral("dgst"), QLatin1String(algorithm),
+                                        QStringLiteral("-r"), QStringLiteral("report.txt")},
                                        dir.path());
         ASSERT_EQ(reference.exitCode, 0) << reference.output.toStdString();
-        EXPECT_EQ(readFile(*written), reference.output.left(reference.output.indexOf(' ')) + " *report.txt\r\n");
+        EXPECT_EQ(readFile(*written),
+                  reference.output.left(reference.output.indexOf(' ')) + " *report.txt\r\n");
     }
 }
 
@@ -129,7 +145,8 @@ TEST(ChecksumFiles, EmptyFileAndEscapedNames) {
     EXPECT_EQ(ChecksumFile::line("ab", "a\\b\nc"), QByteArray("\\ab *a\\\\b\\nc\r\n"));
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("empty")), QByteArray());
-    EXPECT_EQ(crypto::toHex(*ChecksumFile::digestOf(dir.filePath(QStringLiteral("empty")), crypto::DigestType::MD5)),
+    EXPECT_EQ(crypto::toHex(*ChecksumFile::digestOf(dir.filePath(QStringLiteral("empty")),
+                                                    crypto::DigestType::MD5)),
               "d41d8cd98f00b204e9800998ecf8427e");
 }
 
@@ -141,12 +158,19 @@ TEST(ChecksumRun, SkipsAndReportsFilesThatCannotBeWritten) {
     writeFile(dir.filePath(QStringLiteral("busy")), "busy");
     writeFile(dir.filePath(QStringLiteral("b")), "b");
     RecordingView view;
-    ChecksumRun run(dir.path(), {QStringLiteral("a"), QStringLiteral("ro"), QStringLiteral("busy"), QStringLiteral("gone"), QStringLiteral("b")},
-                    view, [](const QString& path) { return path.endsWith(QLatin1String("/busy")); });
+    ChecksumRun run(dir.path(),
+                    {QStringLiteral("a"), QStringLiteral("ro"), QStringLiteral("busy"),
+                     QStringLiteral("gone"), QStringLiteral("b")},
+                    view,
+                    [](const QString& path) { return path.endsWith(QLatin1String("/busy")); });
     run.start();
-    EXPECT_EQ(view.warnings, (QStringList{dir.filePath(QStringLiteral("ro")) + QStringLiteral("\rPermission denied"),
-                                          dir.filePath(QStringLiteral("busy")) + QStringLiteral("\rThe file is open for writing in another program."),
-                                          dir.filePath(QStringLiteral("gone")) + QStringLiteral("\rNo such file or directory")}));
+    EXPECT_EQ(
+        view.warnings,
+        (QStringList{dir.filePath(QStringLiteral("ro")) + QStringLiteral("\rPermission denied"),
+                     dir.filePath(QStringLiteral("busy")) +
+                         QStringLiteral("\rThe file is open for writing in another program."),
+                     dir.filePath(QStringLiteral("gone")) +
+                         QStringLiteral("\rNo such file or directory")}));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("a.md5"))));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("b.md5"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ro.md5"))));
@@ -162,11 +186,13 @@ TEST(ChecksumRun, AChecksumFileAfterItsSourceIsSummedAfterItIsWritten) {
     writeFile(dir.filePath(QStringLiteral("report.txt")), "report");
     writeFile(dir.filePath(QStringLiteral("report.txt.md5")), "stale");
     RecordingView view;
-    ChecksumRun run(dir.path(), {QStringLiteral("report.txt"), QStringLiteral("report.txt.md5")}, view);
+    ChecksumRun run(dir.path(), {QStringLiteral("report.txt"), QStringLiteral("report.txt.md5")},
+                    view);
     run.start();
     const QByteArray fresh = readFile(dir.filePath(QStringLiteral("report.txt.md5")));
     EXPECT_TRUE(fresh.endsWith(" *report.txt\r\n"));
-    const std::string expected = crypto::toHex(crypto::Digest::of(crypto::DigestType::MD5, fresh.constData(), static_cast<std::size_t>(fresh.size())));
+    const std::string expected = crypto::toHex(crypto::Digest::of(
+        crypto::DigestType::MD5, fresh.constData(), static_cast<std::size_t>(fresh.size())));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("report.txt.md5.md5"))),
               QByteArray::fromStdString(expected) + " *report.txt.md5\r\n");
 }
@@ -198,10 +224,14 @@ TEST(ChecksumRun, SizeText) {
     writeFile(dir.filePath(QStringLiteral("big")), QByteArray(1234567, 'x'));
     RecordingView view;
     ChecksumRun run(dir.path(), {}, view);
-    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("big"))), QStringLiteral(" File méret 1,234,567 bájt "));
-    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("zero"))), QStringLiteral(" File méret  bájt "));
-    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("missing"))), QStringLiteral(" File méret -1 bájt "));
+    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("big"))),
+              QStringLiteral(" File méret 1,234,567 bájt "));
+    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("zero"))),
+              QStringLiteral(" File méret  bájt "));
+    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("missing"))),
+              QStringLiteral(" File méret -1 bájt "));
     run.setSizePieces(QStringLiteral(" File size "), QStringLiteral(" bytes "));
-    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("big"))), QStringLiteral(" File size 1,234,567 bytes "));
+    EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("big"))),
+              QStringLiteral(" File size 1,234,567 bytes "));
     QLocale::setDefault(QLocale::system());
 }

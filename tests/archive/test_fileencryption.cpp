@@ -132,9 +132,10 @@ TEST_F(FileEncryptionTest, SeventeenBytesChangeOnlyTheFullBlock) {
     ASSERT_TRUE(FileEncryption(keyText(QStringLiteral("secret"))).EncryptFileInPlace(file));
     const QByteArray encrypted = readAll(file);
     ASSERT_EQ(encrypted.size(), 17);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_NE(encrypted[i], plain[i]) << i; // holds for this pattern and key
-    }
+    // A block cipher output may match its input in single bytes, so the block is compared
+    // whole.
+    EXPECT_NE(encrypted.left(16), plain.left(16));
+    EXPECT_EQ(encrypted, referenceEncrypt(plain, QStringLiteral("secret")));
     EXPECT_EQ(encrypted[16], plain[16]);
 }
 
@@ -158,15 +159,20 @@ TEST_F(FileEncryptionTest, SamePrefixSameStartDifferentPasswordsDiffer) {
     EXPECT_NE(readAll(a), prefix + pattern(40, 8));
 }
 
-// The fixture was encrypted by an earlier build: the committed tables and start value must
-// still give the same file.
+// The fixture was encrypted by an earlier build: the committed tables, start value and key
+// byte order must still give the same file.
 TEST_F(FileEncryptionTest, DecryptsTheCommittedFixture) {
     const QString data = QStringLiteral(TANDREL_TEST_DATA "/crypto/");
     const QByteArray plain = readAll(data + QStringLiteral("plain-8213.txt"));
     const QByteArray encrypted = readAll(data + QStringLiteral("encrypted-8213.bin"));
     ASSERT_EQ(plain.size(), 8213);
     ASSERT_EQ(encrypted.size(), 8213);
-    FileEncryption encryption(keyText(QString::fromUtf8("Fixture password ő")));
+    // Pinned here as well, so the fixture cannot be rewritten along with a changed cipher.
+    EXPECT_EQ(encrypted.left(16).toHex(), "db1f57fc56b51f4467fb98874ca5387e");
+    EXPECT_EQ(encrypted.right(5).toHex(), "35bfdeccac");
+    const QString password = QString::fromUtf8("Fixture password ő");
+    EXPECT_EQ(referenceEncrypt(plain, password), encrypted);
+    FileEncryption encryption(keyText(password));
 
     const QString file = path(QStringLiteral("fixture"));
     writeAll(file, encrypted);

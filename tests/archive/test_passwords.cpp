@@ -196,7 +196,7 @@ TEST(EncryptionPrompts, Texts) {
     EXPECT_EQ(EncryptionPrompts::noFilesSelected(true),
               QStringLiteral("No files selected!\ror \rAccess denied"));
     EXPECT_EQ(EncryptionPrompts::confirmation(1, true),
-              QStringLiteral("\rWarning!\rBack up your files before encrypting,\rand don''t "
+              QStringLiteral("\rWarning!\rBack up your files before encrypting,\rand don't "
                              "forget the encryption key!\r\r\t1 File"));
     EXPECT_EQ(EncryptionPrompts::confirmation(3, false),
               QString::fromUtf8("\rFigyelem!\rA titkositás előtt készítsen biztonsági másolatot "

@@ -37,7 +37,9 @@ std::vector<std::uint8_t> buildArchive(const std::vector<Content>& contents) {
 
 QByteArray readEntry(ZipFile& zip, int index) {
     QByteArray out;
-    zip.read(index, [&](const char* data, std::size_t size) { out.append(data, static_cast<qsizetype>(size)); });
+    zip.read(index, [&](const char* data, std::size_t size) {
+        out.append(data, static_cast<qsizetype>(size));
+    });
     return out;
 }
 
@@ -65,7 +67,8 @@ TEST(ZipContainer, WritesAndReadsBackStoredAndDeflateEntries) {
         EXPECT_EQ(h.compressionMethod, c.method);
         EXPECT_EQ(h.uncompressedSize, static_cast<std::uint64_t>(c.data.size()));
         EXPECT_EQ(h.flag & zipflag::DataDescriptor, 0) << "no data descriptors are written";
-        const bool ascii = QString::fromUtf8(c.name).toLatin1() == c.name && !c.name.contains('\xc3');
+        const bool ascii =
+            QString::fromUtf8(c.name).toLatin1() == c.name && !c.name.contains('\xc3');
         EXPECT_EQ((h.flag & zipflag::Utf8Name) != 0, !ascii);
         EXPECT_EQ(h.modified(), 1700000000);
         EXPECT_EQ(readEntry(zip, i), c.data);
@@ -73,6 +76,20 @@ TEST(ZipContainer, WritesAndReadsBackStoredAndDeflateEntries) {
     // Text compresses, random data may grow only by the few bytes of Deflate's stored blocks.
     EXPECT_LT(zip.header(3).compressedSize, zip.header(3).uncompressedSize / 10);
     EXPECT_LT(zip.header(2).compressedSize, zip.header(2).uncompressedSize + 1024);
+}
+
+// Megabytes that do not shrink go into stored blocks; the compressible ones between them are
+// still compressed.
+TEST(ZipContainer, IncompressibleStretchesDoNotStopCompression) {
+    const QByteArray mixed = randomBytes(2 * 1024 * 1024, 5) + textBytes(3 * 1024 * 1024) +
+                             randomBytes(1024 * 1024 + 99, 6) + textBytes(70000);
+    MemoryStream archive(buildArchive({{"mixed.bin", mixed, zipmethod::Deflate}}));
+    ZipFile zip;
+    zip.open(archive, ZipFile::OpenMode::Read);
+    EXPECT_EQ(readEntry(zip, 0), mixed);
+    const std::uint64_t randomPart = 3 * 1024 * 1024 + 99;
+    EXPECT_LT(zip.header(0).compressedSize, randomPart + 100000);
+    EXPECT_GT(zip.header(0).compressedSize, randomPart);
 }
 
 TEST(ZipContainer, FolderEntriesKeepTheirSlash) {
@@ -112,9 +129,11 @@ TEST(ZipContainer, ManyEntriesGetZip64EndRecords) {
     EXPECT_EQ(zip.fileName(entries - 1), QString::number(entries - 1));
     EXPECT_EQ(readEntry(zip, entries - 1), QByteArray(1, static_cast<char>((entries - 1) & 0xff)));
 
-    const auto unzip = ziptest::runTool(QStringLiteral("unzip"), {QStringLiteral("-tqq"), path}, dir.path());
+    const auto unzip =
+        ziptest::runTool(QStringLiteral("unzip"), {QStringLiteral("-tqq"), path}, dir.path());
     EXPECT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
-    const auto sevenZip = ziptest::runTool(QStringLiteral("7zz"), {QStringLiteral("t"), path}, dir.path());
+    const auto sevenZip =
+        ziptest::runTool(QStringLiteral("7zz"), {QStringLiteral("t"), path}, dir.path());
     EXPECT_EQ(sevenZip.exitCode, 0) << sevenZip.output.toStdString();
     EXPECT_TRUE(sevenZip.output.contains("Files: 65541")) << sevenZip.output.toStdString();
 }
@@ -145,7 +164,8 @@ TEST(ZipContainer, DamagedArchivesGiveAnErrorOrTheRightContent) {
         }
     };
     for (std::size_t length = 0; length < good.size(); ++length) {
-        check(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)),
+        check(std::vector<std::uint8_t>(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(length)),
               "truncated to " + std::to_string(length));
     }
     for (std::size_t at = 0; at < good.size(); ++at) {
@@ -156,7 +176,8 @@ TEST(ZipContainer, DamagedArchivesGiveAnErrorOrTheRightContent) {
 }
 
 TEST(ZipContainer, ErrorsNameTheProblem) {
-    const std::vector<std::uint8_t> good = buildArchive({{"a.txt", textBytes(5000), zipmethod::Deflate}});
+    const std::vector<std::uint8_t> good =
+        buildArchive({{"a.txt", textBytes(5000), zipmethod::Deflate}});
     struct Case {
         const char* what;
         std::function<void(std::vector<std::uint8_t>&)> damage;
@@ -167,15 +188,19 @@ TEST(ZipContainer, ErrorsNameTheProblem) {
     const std::vector<Case> cases = {
         {"not an archive", [](auto& b) { b.assign(100, 'x'); }, "Not a zip archive"},
         {"damaged data", [&](auto& b) { b[dataStart + 100] ^= 0xff; }, "a.txt: "},
-        {"unknown method", [&](auto& b) {
+        {"unknown method",
+         [&](auto& b) {
              // method field of the central directory record
              const std::size_t central = b.size() - 22 - (46 + 5 + 9);
              b[central + 10] = 12;
-         }, "a.txt: Unsupported compression method 12"},
-        {"wrong CRC", [&](auto& b) {
+         },
+         "a.txt: Unsupported compression method 12"},
+        {"wrong CRC",
+         [&](auto& b) {
              const std::size_t central = b.size() - 22 - (46 + 5 + 9);
              b[central + 16] ^= 1;
-         }, "a.txt: CRC error, the data is damaged"},
+         },
+         "a.txt: CRC error, the data is damaged"},
         {"split archive", [&](auto& b) { b[b.size() - 22 + 4] = 1; },
          "Zip archives split into several parts are not supported"},
     };
@@ -190,7 +215,8 @@ TEST(ZipContainer, ErrorsNameTheProblem) {
             readEntry(zip, 0);
             ADD_FAILURE() << "no error";
         } catch (const ZipError& e) {
-            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.message))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(c.message)))
+                << e.message().toStdString();
         }
     }
 }
@@ -210,8 +236,9 @@ TEST(ZipNames, DecodesNamesAsTheToolsWroteThem) {
         put16(unicodePath, 0x7075);
         put16(unicodePath, static_cast<std::uint16_t>(5 + utf8.size()));
         unicodePath.append(char(1));
-        put32(unicodePath, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(legacy.constData()),
-                                                             static_cast<uInt>(legacy.size()))));
+        put32(unicodePath, static_cast<std::uint32_t>(
+                               crc32(0, reinterpret_cast<const Bytef*>(legacy.constData()),
+                                     static_cast<uInt>(legacy.size()))));
         unicodePath += utf8;
     }
     const std::vector<Case> cases = {

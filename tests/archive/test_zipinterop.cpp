@@ -73,7 +73,8 @@ class NoView : public ZipRunView {};
 
 TEST_F(ZipInterop, FolderArchivesMadeHereExtractWithTheOtherTools) {
     NoView view;
-    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("tree")}, {}), QStringLiteral("ignored"), view);
+    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("tree")}, {}), QStringLiteral("ignored"),
+               view);
     run.zip();
     const QString archive = dir.filePath(QStringLiteral("tree.zip"));
 
@@ -81,22 +82,28 @@ TEST_F(ZipInterop, FolderArchivesMadeHereExtractWithTheOtherTools) {
         TEncryptedZipFile zip{QString()};
         zip.open(archive, ZipFile::OpenMode::Read);
         for (int i = 0; i < zip.count(); ++i) {
-            EXPECT_EQ(zip.header(i).flag & zipflag::Encrypted, 0) << "folder archives are never encrypted";
-            EXPECT_FALSE(zip.fileName(i).startsWith(QLatin1String("tree/"))) << "names are relative to the folder";
+            EXPECT_EQ(zip.header(i).flag & zipflag::Encrypted, 0)
+                << "folder archives are never encrypted";
+            EXPECT_FALSE(zip.fileName(i).startsWith(QLatin1String("tree/")))
+                << "names are relative to the folder";
         }
     }
     const auto test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, dir.path());
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
-    const auto unzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), QStringLiteral("u")},
-                               dir.path());
+    const auto unzip = runTool(
+        QStringLiteral("unzip"),
+        {QStringLiteral("-q"), archive, QStringLiteral("-d"), QStringLiteral("u")}, dir.path());
     ASSERT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
     EXPECT_EQ(filesBelow(dir.filePath(QStringLiteral("u"))), original);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("u/emptydir"))).isDir());
 
-    const auto sevenTest = runTool(QStringLiteral("7zz"), {QStringLiteral("t"), archive}, dir.path());
+    const auto sevenTest =
+        runTool(QStringLiteral("7zz"), {QStringLiteral("t"), archive}, dir.path());
     EXPECT_EQ(sevenTest.exitCode, 0) << sevenTest.output.toStdString();
-    const auto seven = runTool(QStringLiteral("7zz"), {QStringLiteral("x"), QStringLiteral("-o") + dir.filePath(QStringLiteral("s")), archive},
-                               dir.path());
+    const auto seven = runTool(
+        QStringLiteral("7zz"),
+        {QStringLiteral("x"), QStringLiteral("-o") + dir.filePath(QStringLiteral("s")), archive},
+        dir.path());
     ASSERT_EQ(seven.exitCode, 0) << seven.output.toStdString();
     EXPECT_EQ(filesBelow(dir.filePath(QStringLiteral("s"))), original);
 }
@@ -126,19 +133,31 @@ TEST_F(ZipInterop, PasswordArchivesMadeHereExtractWithTheOtherTools) {
             EXPECT_EQ(zip.fileName(0), QLatin1String(c.file));
             EXPECT_EQ((zip.header(0).flag & zipflag::Encrypted) != 0, !c.password.isEmpty());
         }
+        const auto test =
+            runTool(QStringLiteral("unzip"),
+                    {QStringLiteral("-P"), c.password, QStringLiteral("-t"), archive}, dir.path());
+        EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+        const auto sevenTest =
+            runTool(QStringLiteral("7zz"),
+                    {QStringLiteral("t"), QStringLiteral("-p") + c.password, archive}, dir.path());
+        EXPECT_EQ(sevenTest.exitCode, 0) << sevenTest.output.toStdString();
         const QString out = dir.filePath(QStringLiteral("u-%1").arg(++outputs));
         const auto unzip = runTool(QStringLiteral("unzip"),
-                                   {QStringLiteral("-P"), c.password, QStringLiteral("-q"), archive, QStringLiteral("-d"), out},
+                                   {QStringLiteral("-P"), c.password, QStringLiteral("-q"), archive,
+                                    QStringLiteral("-d"), out},
                                    dir.path());
         ASSERT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
-        EXPECT_EQ(readFile(out + QLatin1Char('/') + QLatin1String(c.file)), original[QLatin1String(c.file)]);
+        EXPECT_EQ(readFile(out + QLatin1Char('/') + QLatin1String(c.file)),
+                  original[QLatin1String(c.file)]);
 
         const QString out7 = dir.filePath(QStringLiteral("s-%1").arg(outputs));
         const auto seven = runTool(QStringLiteral("7zz"),
-                                   {QStringLiteral("x"), QStringLiteral("-p") + c.password, QStringLiteral("-o") + out7, archive},
+                                   {QStringLiteral("x"), QStringLiteral("-p") + c.password,
+                                    QStringLiteral("-o") + out7, archive},
                                    dir.path());
         ASSERT_EQ(seven.exitCode, 0) << seven.output.toStdString();
-        EXPECT_EQ(readFile(out7 + QLatin1Char('/') + QLatin1String(c.file)), original[QLatin1String(c.file)]);
+        EXPECT_EQ(readFile(out7 + QLatin1Char('/') + QLatin1String(c.file)),
+                  original[QLatin1String(c.file)]);
         QFile::remove(archive);
     }
 }
@@ -154,7 +173,8 @@ TEST_F(ZipInterop, ArchivesOfTheOtherToolsExtractHere) {
     const std::vector<Case> cases = {
         {"zip -r", "zip -qr ../a.zip .", QString()},
         {"zip -r -P", "zip -qr -P 'pass word' ../a.zip .", QStringLiteral("pass word")},
-        {"7zz ZipCrypto", "7zz a -tzip -mem=ZipCrypto -p'pass word' ../a.zip . >/dev/null", QStringLiteral("pass word")},
+        {"7zz ZipCrypto", "7zz a -tzip -mem=ZipCrypto -p'pass word' ../a.zip . >/dev/null",
+         QStringLiteral("pass word")},
         {"7zz Deflate", "7zz a -tzip ../a.zip . >/dev/null", QString()},
         {"zip to a pipe", "zip -qr - . | cat > ../a.zip", QString()},
         {"zip -P to a pipe", "zip -qr -P pw - . | cat > ../a.zip", QStringLiteral("pw")},
@@ -179,7 +199,8 @@ TEST_F(ZipInterop, ArchivesOfTheOtherToolsExtractHere) {
 TEST_F(ZipInterop, Zip64ArchiveFromStandardInputExtractsHere) {
     const auto made = runShell(QStringLiteral("zip -q ../stdin.zip - < top.txt"), tree);
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
-    const std::map<QString, QByteArray> got = extractHere(dir.filePath(QStringLiteral("stdin.zip")), QString());
+    const std::map<QString, QByteArray> got =
+        extractHere(dir.filePath(QStringLiteral("stdin.zip")), QString());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got.begin()->first, QStringLiteral("-"));
     EXPECT_EQ(got.begin()->second, original[QStringLiteral("top.txt")]);
@@ -187,7 +208,8 @@ TEST_F(ZipInterop, Zip64ArchiveFromStandardInputExtractsHere) {
 
 TEST(ZipPasswords, WrongAndMissingPasswordsAreReported) {
     const QString fixture = QStringLiteral(TANDREL_TEST_DATA "/archive/enc-secret.zip");
-    const QByteArray content = QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(40) + "\n";
+    const QByteArray content =
+        QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(40) + "\n";
     struct Case {
         QString password;
         QStringList warnings;
@@ -210,10 +232,12 @@ TEST(ZipPasswords, WrongAndMissingPasswordsAreReported) {
             zip.extractAll(out.path());
         } catch (const ZipError& e) {
             failed = true;
-            EXPECT_TRUE(e.message().startsWith(QLatin1String("secret.txt: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("secret.txt: ")))
+                << e.message().toStdString();
         }
         EXPECT_EQ(failed, c.fails);
         EXPECT_EQ(warnings, c.warnings);
-        EXPECT_EQ(readFile(out.filePath(QStringLiteral("secret.txt"))), c.fails ? QByteArray("<missing>") : content);
+        EXPECT_EQ(readFile(out.filePath(QStringLiteral("secret.txt"))),
+                  c.fails ? QByteArray("<missing>") : content);
     }
 }

@@ -62,7 +62,8 @@ QStringList entryNames(const QString& archive, bool* encrypted = nullptr) {
     return names;
 }
 
-void makeArchive(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
+void makeArchive(const QString& path,
+                 const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
     ZipFile zip;
     zip.open(path, ZipFile::OpenMode::Write);
     for (const auto& [name, content] : entries) {
@@ -79,8 +80,11 @@ TEST(ZipRun, PacksEachFileAndFolderNextToItself) {
     writeFile(dir.filePath(QStringLiteral("report.txt")), ziptest::textBytes(300000));
     writeFile(dir.filePath(QStringLiteral("pics/a.jpg")), ziptest::randomBytes(2000, 1));
     writeFile(dir.filePath(QStringLiteral("pics/sub/b.jpg")), ziptest::randomBytes(3000, 2));
-    const ZipList list = ZipList::build(dir.path(), {QStringLiteral(".."), QStringLiteral("report.txt"), QStringLiteral("pics")}, {});
-    EXPECT_EQ(list.paths, (QStringList{dir.filePath(QStringLiteral("report.txt")), dir.filePath(QStringLiteral("pics"))}));
+    const ZipList list = ZipList::build(
+        dir.path(), {QStringLiteral(".."), QStringLiteral("report.txt"), QStringLiteral("pics")},
+        {});
+    EXPECT_EQ(list.paths, (QStringList{dir.filePath(QStringLiteral("report.txt")),
+                                       dir.filePath(QStringLiteral("pics"))}));
     EXPECT_EQ(list.total, 305000u);
 
     RecordingView view;
@@ -89,12 +93,15 @@ TEST(ZipRun, PacksEachFileAndFolderNextToItself) {
 
     bool fileEncrypted = false;
     bool folderEncrypted = false;
-    EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("report.txt.zip")), &fileEncrypted), QStringList{QStringLiteral("report.txt")});
+    EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("report.txt.zip")), &fileEncrypted),
+              QStringList{QStringLiteral("report.txt")});
     EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("pics.zip")), &folderEncrypted),
-              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("sub/"), QStringLiteral("sub/b.jpg")}));
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("sub/"),
+                           QStringLiteral("sub/b.jpg")}));
     EXPECT_TRUE(fileEncrypted);
     EXPECT_FALSE(folderEncrypted);
-    EXPECT_EQ(view.names, (QStringList{QStringLiteral("report.txt"), QStringLiteral("a.jpg"), QStringLiteral("sub/b.jpg")}));
+    EXPECT_EQ(view.names, (QStringList{QStringLiteral("report.txt"), QStringLiteral("a.jpg"),
+                                       QStringLiteral("sub/b.jpg")}));
     EXPECT_EQ(view.selected, (QList<int>{0, 1, 0, 1}));
     EXPECT_EQ(view.gauge, 100);
     EXPECT_EQ(view.bar, 100);
@@ -105,14 +112,17 @@ TEST(ZipRun, PacksEachFileAndFolderNextToItself) {
 TEST(ZipRun, UnpacksOneEntryBesideTheArchiveAndMoreIntoAFolder) {
     QTemporaryDir dir;
     makeArchive(dir.filePath(QStringLiteral("c.zip")), {{"c.txt", "single"}});
-    makeArchive(dir.filePath(QStringLiteral("b.zip")), {{"1.txt", "one"}, {"d/2.txt", "two"}, {"3.txt", "three"}});
+    makeArchive(dir.filePath(QStringLiteral("b.zip")),
+                {{"1.txt", "one"}, {"d/2.txt", "two"}, {"3.txt", "three"}});
     writeFile(dir.filePath(QStringLiteral("notes.txt")), "not an archive");
 
     RecordingView view;
-    ZipRun run(ZipList{{dir.filePath(QStringLiteral("c.zip")), dir.filePath(QStringLiteral("notes.txt")),
-                        dir.filePath(QStringLiteral("b.zip"))},
-                       0, false},
-               QString(), view);
+    ZipRun run(
+        ZipList{{dir.filePath(QStringLiteral("c.zip")), dir.filePath(QStringLiteral("notes.txt")),
+                 dir.filePath(QStringLiteral("b.zip"))},
+                0,
+                false},
+        QString(), view);
     run.unzip();
 
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("c.txt"))), QByteArray("single"));
@@ -132,11 +142,13 @@ TEST(ZipRun, UnzipWithAWrongPasswordWarnsAndGoesOn) {
     makeArchive(dir.filePath(QStringLiteral("open.zip")), {{"open.txt", "open"}});
 
     RecordingView view;
-    ZipRun run(ZipList{{locked, dir.filePath(QStringLiteral("open.zip"))}, 0, false}, QStringLiteral("wrong"), view);
+    ZipRun run(ZipList{{locked, dir.filePath(QStringLiteral("open.zip"))}, 0, false},
+               QStringLiteral("wrong"), view);
     run.unzip();
     ASSERT_EQ(view.warnings.size(), 2);
     EXPECT_EQ(view.warnings[0], QStringLiteral("Invalid password!"));
-    EXPECT_TRUE(view.warnings[1].startsWith(QLatin1String("secret.txt: "))) << view.warnings[1].toStdString();
+    EXPECT_TRUE(view.warnings[1].startsWith(QLatin1String("secret.txt: ")))
+        << view.warnings[1].toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("secret.txt"))));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("open.txt"))), QByteArray("open"));
 }
@@ -149,7 +161,9 @@ TEST(ZipRun, CancelStopsQuietlyAndKeepsTheEarlierArchive) {
     writeFile(dir.filePath(QStringLiteral("next.txt")), "next");
 
     RecordingView view;
-    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("big.bin"), QStringLiteral("next.txt")}, {}), QString(), view);
+    ZipRun run(
+        ZipList::build(dir.path(), {QStringLiteral("big.bin"), QStringLiteral("next.txt")}, {}),
+        QString(), view);
     view.run = &run;
     view.cancelOnBar = true;
     run.zip();
@@ -166,16 +180,21 @@ TEST(ZipRun, APackingErrorEndsTheRunWithTheSystemsMessage) {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("a.txt")), "a");
     writeFile(dir.filePath(QStringLiteral("b.txt")), "b");
-    QDir().mkpath(dir.filePath(QStringLiteral("a.txt.zip"))); // the archive's name is taken by a folder
+    QDir().mkpath(
+        dir.filePath(QStringLiteral("a.txt.zip"))); // the archive's name is taken by a folder
 
     RecordingView view;
-    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {}), QString(), view);
+    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {}),
+               QString(), view);
     run.zip();
     ASSERT_EQ(view.warnings.size(), 1);
-    EXPECT_EQ(view.warnings[0],
-              QStringLiteral("Cannot create \"%1\"\rIs a directory").arg(dir.filePath(QStringLiteral("a.txt.zip"))));
+    EXPECT_EQ(view.warnings[0], QStringLiteral("Cannot create \"%1\"\rIs a directory")
+                                    .arg(dir.filePath(QStringLiteral("a.txt.zip"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.txt.zip"))));
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".tandrel-*")}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList({QStringLiteral(".tandrel-*")}, QDir::Files | QDir::Hidden)
+                  .size(),
+              0);
     EXPECT_EQ(view.finishedCount, 1);
 }
 
@@ -191,13 +210,18 @@ TEST(ZipList, TakesFoldersAndFreeFilesInPanelOrder) {
     QDir().mkpath(dir.filePath(QStringLiteral("empty")));
 
     ZipList::Options options;
-    options.heldElsewhere = [](const QString& path) { return path.endsWith(QLatin1String("busy.txt")); };
-    const QStringList selected = {QStringLiteral(".."),       QStringLiteral("free.txt"), QStringLiteral("readonly.txt"),
-                                  QStringLiteral("busy.txt"), QStringLiteral("gone.txt"), QStringLiteral("folder"),
-                                  QStringLiteral("empty"),    QStringLiteral("stop"),     QStringLiteral("free.txt")};
+    options.heldElsewhere = [](const QString& path) {
+        return path.endsWith(QLatin1String("busy.txt"));
+    };
+    const QStringList selected = {
+        QStringLiteral(".."),       QStringLiteral("free.txt"), QStringLiteral("readonly.txt"),
+        QStringLiteral("busy.txt"), QStringLiteral("gone.txt"), QStringLiteral("folder"),
+        QStringLiteral("empty"),    QStringLiteral("stop"),     QStringLiteral("free.txt")};
     ZipList list = ZipList::build(dir.path(), selected, options);
-    EXPECT_EQ(list.paths, (QStringList{dir.filePath(QStringLiteral("free.txt")), dir.filePath(QStringLiteral("folder")),
-                                       dir.filePath(QStringLiteral("empty")), dir.filePath(QStringLiteral("stop")),
+    EXPECT_EQ(list.paths, (QStringList{dir.filePath(QStringLiteral("free.txt")),
+                                       dir.filePath(QStringLiteral("folder")),
+                                       dir.filePath(QStringLiteral("empty")),
+                                       dir.filePath(QStringLiteral("stop")),
                                        dir.filePath(QStringLiteral("free.txt"))}));
     EXPECT_EQ(list.total, 5u + 13u + 0u + 1u + 5u);
 

@@ -18,7 +18,8 @@ using ziptest::writeFile;
 namespace {
 
 // Writes an archive with the given entries (name, content) to path.
-void makeArchive(const QString& path, const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
+void makeArchive(const QString& path,
+                 const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
     ZipFile zip;
     zip.open(path, ZipFile::OpenMode::Write);
     for (const auto& [name, content] : entries) {
@@ -51,8 +52,10 @@ TEST(ZipSafety, UnsafeEntriesAreRefusedByNameAndTheRestIsExtracted) {
     zip.open(QStringLiteral(TANDREL_TEST_DATA "/archive/unsafe.zip"), ZipFile::OpenMode::Read);
     zip.extractAll(target);
 
-    EXPECT_EQ(refused, (QStringList{QStringLiteral("../evil.txt"), QStringLiteral("/tmp/tandrel-zip-test-absolute.txt"),
-                                    QStringLiteral("sub/../../evil2.txt"), QStringLiteral("link")}));
+    EXPECT_EQ(refused,
+              (QStringList{QStringLiteral("../evil.txt"),
+                           QStringLiteral("/tmp/tandrel-zip-test-absolute.txt"),
+                           QStringLiteral("sub/../../evil2.txt"), QStringLiteral("link")}));
     EXPECT_EQ(readFile(target + QStringLiteral("/good.txt")), QByteArray("good\n"));
     EXPECT_EQ(readFile(target + QStringLiteral("/good/dir/ok.txt")), QByteArray("ok\n"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a/b/evil.txt"))));
@@ -70,7 +73,8 @@ TEST(ZipSafety, TheUnzipRunNamesRefusedEntriesInOneMessage) {
     ZipRun run(ZipList{{archive}, 0, false}, QString(), view);
     run.unzip();
     ASSERT_EQ(view.warnings.size(), 1);
-    for (const char* name : {"../evil.txt", "/tmp/tandrel-zip-test-absolute.txt", "sub/../../evil2.txt", "\rlink"}) {
+    for (const char* name :
+         {"../evil.txt", "/tmp/tandrel-zip-test-absolute.txt", "sub/../../evil2.txt", "\rlink"}) {
         EXPECT_TRUE(view.warnings[0].contains(QLatin1String(name))) << name;
     }
     EXPECT_TRUE(view.warnings[0].contains(dir.filePath(QStringLiteral("unsafe"))));
@@ -87,11 +91,16 @@ TEST(ZipSafety, LinksInTheTargetFolderDoNotLeadOutside) {
     QDir().mkpath(target + QStringLiteral("/real"));
     QDir().mkpath(outside);
     writeFile(outside + QStringLiteral("/victim.txt"), "untouched");
-    ASSERT_EQ(::symlink("../outside", QFile::encodeName(target + QStringLiteral("/out")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("../outside", QFile::encodeName(target + QStringLiteral("/out")).constData()), 0);
     ASSERT_EQ(::symlink("real", QFile::encodeName(target + QStringLiteral("/in")).constData()), 0);
-    ASSERT_EQ(::symlink("../outside/victim.txt", QFile::encodeName(target + QStringLiteral("/victim.txt")).constData()), 0);
+    ASSERT_EQ(::symlink("../outside/victim.txt",
+                        QFile::encodeName(target + QStringLiteral("/victim.txt")).constData()),
+              0);
     const QString archive = dir.filePath(QStringLiteral("links.zip"));
-    makeArchive(archive, {{"out/x.txt", "x"}, {"out/deeper/z.txt", "z"}, {"in/y.txt", "y"}, {"victim.txt", "new"}});
+    makeArchive(
+        archive,
+        {{"out/x.txt", "x"}, {"out/deeper/z.txt", "z"}, {"in/y.txt", "y"}, {"victim.txt", "new"}});
 
     QStringList refused;
     ZipFile zip;
@@ -99,8 +108,10 @@ TEST(ZipSafety, LinksInTheTargetFolderDoNotLeadOutside) {
     zip.open(archive, ZipFile::OpenMode::Read);
     zip.extractAll(target);
 
-    EXPECT_EQ(refused, (QStringList{QStringLiteral("out/x.txt"), QStringLiteral("out/deeper/z.txt")}));
-    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("victim.txt")});
+    EXPECT_EQ(refused,
+              (QStringList{QStringLiteral("out/x.txt"), QStringLiteral("out/deeper/z.txt")}));
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("victim.txt")});
     EXPECT_EQ(readFile(outside + QStringLiteral("/victim.txt")), QByteArray("untouched"));
     EXPECT_EQ(readFile(target + QStringLiteral("/real/y.txt")), QByteArray("y"));
     EXPECT_FALSE(QFileInfo(target + QStringLiteral("/victim.txt")).isSymLink());
@@ -120,7 +131,8 @@ TEST(ZipSafety, ADamagedEntryLeavesTheExistingFileAlone) {
     std::vector<std::uint8_t> bytes = stream.data();
     bytes[bytes.size() - 22 - (46 + 5 + 9) + 16] ^= 1; // the CRC in the central directory
     const QString archive = dir.filePath(QStringLiteral("bad.zip"));
-    writeFile(archive, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    writeFile(archive, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<qsizetype>(bytes.size())));
     const QString target = dir.filePath(QStringLiteral("t"));
     writeFile(target + QStringLiteral("/a.txt"), "original");
 
@@ -143,10 +155,12 @@ TEST(ZipSafety, TheUnzipRunReportsADamagedArchiveAndGoesOn) {
     writeFile(bad, bytes);
 
     RecordingView view;
-    ZipRun run(ZipList{{bad, dir.filePath(QStringLiteral("missing.zip")), good}, 0, false}, QString(), view);
+    ZipRun run(ZipList{{bad, dir.filePath(QStringLiteral("missing.zip")), good}, 0, false},
+               QString(), view);
     run.unzip();
     ASSERT_EQ(view.warnings.size(), 1);
-    EXPECT_TRUE(view.warnings[0].startsWith(QLatin1String("one.txt: "))) << view.warnings[0].toStdString();
+    EXPECT_TRUE(view.warnings[0].startsWith(QLatin1String("one.txt: ")))
+        << view.warnings[0].toStdString();
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("good/g2.txt"))), QByteArray("2"));
     EXPECT_EQ(view.finishedCount, 1);
 }

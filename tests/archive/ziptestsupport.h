@@ -40,7 +40,8 @@ inline QByteArray randomBytes(qsizetype size, quint32 seed) {
 
 // Text that compresses well.
 inline QByteArray textBytes(qsizetype size) {
-    static const char* const words[] = {"alpha ", "beta ", "gamma ", "delta\n", "epsilon ", "zeta "};
+    static const char* const words[] = {"alpha ",  "beta ",    "gamma ",
+                                        "delta\n", "epsilon ", "zeta "};
     QByteArray data;
     data.reserve(size);
     for (int i = 0; data.size() < size; ++i) {
@@ -56,8 +57,8 @@ struct ToolResult {
 };
 
 // Runs a program with an argument vector in folder; stdin from input when given.
-inline ToolResult runTool(const QString& program, const QStringList& arguments, const QString& folder,
-                          const QByteArray& input = QByteArray()) {
+inline ToolResult runTool(const QString& program, const QStringList& arguments,
+                          const QString& folder, const QByteArray& input = QByteArray()) {
     ToolResult result;
     if (QStandardPaths::findExecutable(program).isEmpty()) {
         result.output = program.toUtf8() + " is not installed (scripts/deps installs it)";

@@ -60,7 +60,7 @@ TEST(NameParts, SplitsAtTheLastDot) {
         TFileEntry e;
         e.RealName = QString::fromUtf8(c.name);
         FolderReader::fillNameParts(e);
-        EXPECT_EQ(e.Description, QString::fromUtf8(c.description)) << c.name;
+        EXPECT_EQ(e.Description(), QString::fromUtf8(c.description)) << c.name;
         EXPECT_EQ(e.kit, QString::fromUtf8(c.kit)) << c.name;
     }
 }

@@ -53,7 +53,7 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     EXPECT_EQ(panel.folder, dir.path() + "/");
     ASSERT_FALSE(panel.entries.empty());
     EXPECT_EQ(panel.entries.front().RealName, "..");
-    EXPECT_EQ(panel.entries.front().hosszunev, panel.folder);
+    EXPECT_EQ(panel.entries.front().hosszunev(), panel.folder);
 
     EXPECT_EQ(panel.folderCount, 2); // sub and linkdir
     EXPECT_EQ(panel.fileCount, 7);
@@ -79,7 +79,7 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->IsFile);
     EXPECT_EQ(a->size, 1500);
-    EXPECT_EQ(a->hosszunev, path("a.txt"));
+    EXPECT_EQ(a->hosszunev(), path("a.txt"));
     EXPECT_EQ(a->szint, -1);
 
     const TFileEntry* font = find(panel, "Font.TTF");
@@ -90,7 +90,7 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     // Names that are not valid UTF-8 keep their bytes.
     const TFileEntry* bad = find(panel, platform::fileNameFromBytes("bad\xff\xfe.bin"));
     ASSERT_TRUE(bad);
-    EXPECT_EQ(platform::fileNameToBytes(bad->hosszunev),
+    EXPECT_EQ(platform::fileNameToBytes(bad->hosszunev()),
               platform::fileNameToBytes(path(platform::fileNameFromBytes("bad\xff\xfe.bin"))));
     EXPECT_TRUE(find(panel, QStringLiteral("new\nline")));
 
@@ -143,11 +143,19 @@ TEST_F(FolderReaderTest, RootHasNoParentEntry) {
 
 TEST_F(FolderReaderTest, RootViewListsTheDrives) {
     reader.readRootView(panel);
-    ASSERT_EQ(panel.entries.size(), 1u);
     EXPECT_TRUE(panel.rootView);
     EXPECT_TRUE(panel.shellMode);
-    EXPECT_TRUE(panel.entries[0].isDrive);
-    EXPECT_EQ(panel.entries[0].hosszunev, "/");
-    EXPECT_EQ(panel.entries[0].size, 2000);
-    EXPECT_EQ(RowFormatter::format(panel, panel.entries[0], 0).caption, "[/]");
+    const auto root = std::find_if(panel.entries.begin(), panel.entries.end(),
+                                   [](const TFileEntry& e) { return e.hosszunev() == "/"; });
+    ASSERT_NE(root, panel.entries.end());
+    EXPECT_TRUE(root->isDrive);
+    EXPECT_FALSE(root->ShellNameSpace);
+    EXPECT_EQ(root->size, 2000);
+    EXPECT_EQ(RowFormatter::format(panel, *root, 0).caption, "[/]");
+    // The places follow the drives and have no path of their own.
+    for (const TFileEntry& e : panel.entries) {
+        if (&e != &*root) {
+            EXPECT_TRUE(e.ShellNameSpace) << e.RealName.toStdString();
+        }
+    }
 }

@@ -17,7 +17,11 @@ TEST(ItemSetTest, BuildsFromAFolderAndNamesOrFailsAsAWhole) {
     QFile(f + "/a.txt").open(QIODevice::WriteOnly);
     QDir(f).mkdir("folder");
     ASSERT_EQ(::symlink("missing-target", QFile::encodeName(f + "/dangling").constData()), 0);
+    // Like ShellNamespace::resolve: a place's child by its parsing name, a path as it is.
     const auto resolver = [&](const QString& name) {
+        if (name.startsWith('/')) {
+            return name;
+        }
         return name == "::trash/one" ? f + "/a.txt" : QString();
     };
 
@@ -36,8 +40,12 @@ TEST(ItemSetTest, BuildsFromAFolderAndNamesOrFailsAsAWhole) {
         {"no names, no set, no error", f, {}, {}, false},
         {"parent name", f, {".."}, {}, true},
         {"name with a slash", f, {"folder/../a.txt"}, {}, true},
-        {"name inside a place", "::trash", {"::trash/one"}, {f + "/a.txt"}, false},
-        {"unresolved name inside a place", "::trash", {"::trash/one", "::trash/two"}, {}, true},
+        {"name inside a place", "::trash", {"one"}, {f + "/a.txt"}, false},
+        {"place with a trailing slash", "::trash/", {"one"}, {f + "/a.txt"}, false},
+        {"parsing name inside a place", "::trash", {"::trash/one"}, {f + "/a.txt"}, false},
+        {"real path inside a place", "::recent", {f + "/folder"}, {f + "/folder"}, false},
+        {"unresolved name inside a place", "::trash", {"one", "two"}, {}, true},
+        {"resolved but missing", "::recent", {f + "/gone"}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

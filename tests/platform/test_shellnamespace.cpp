@@ -46,8 +46,9 @@ TEST(ShellNamespace, ComputerListsTheDrives) {
         {"/media/cdrom", "DISC (/media/cdrom)", -1, "media-optical"}, // not ready: size unknown
         {"/srv/share", "/srv/share", 500, "folder-remote"},
     };
-    ASSERT_EQ(items.size(), std::size(expected));
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    // The drives come first; the places (Trash, Recent, Network) follow them.
+    ASSERT_EQ(items.size(), std::size(expected) + 3);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].path);
         EXPECT_EQ(items[i].parsingName, expected[i].path);
         EXPECT_EQ(items[i].path, expected[i].path);

@@ -1,0 +1,116 @@
+#include "app/archivecommands.h"
+
+#include "app/mainform.h"
+
+#include "archive/ui/checksumform.h"
+#include "archive/ui/zipform.h"
+#include "archive/ziplist.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/openforwriting.h"
+#include "platform/volumes.h"
+#include "settings/languagetable.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+// The size walk of a large folder lets events run; a second command meanwhile is ignored.
+bool collecting = false;
+
+// The selected entries of the panel in display order, without "..".
+std::vector<const TFileEntry*> selectedEntries(PanelWidget& widget) {
+    const PanelState& state = widget.panel().state();
+    std::vector<const TFileEntry*> entries;
+    for (const int row : widget.selectedRows()) {
+        if (row >= 0 && std::size_t(row) < state.entries.size() &&
+            !state.entries[std::size_t(row)].isParent()) {
+            entries.push_back(&state.entries[std::size_t(row)]);
+        }
+    }
+    return entries;
+}
+
+bool showsFolder(const PanelState& state) {
+    return !state.shellMode && !state.rootView;
+}
+
+// Reads the panel's folder again and puts the cursor back on its row.
+void rereadKeepingCursor(PanelWidget& widget) {
+    PanelState& state = widget.panel().state();
+    const int row = widget.currentRow();
+    state.targetFolder = state.folder;
+    widget.panel().readFolder(state.folder);
+    widget.selectRow(row);
+}
+
+} // namespace
+
+void openZipWindow(MainForm& form) {
+    PanelWidget* widget = form.activePanel();
+    const PanelState& state = widget->panel().state();
+    if (!showsFolder(state) || collecting) {
+        return;
+    }
+    QStringList names;
+    for (const TFileEntry* entry : selectedEntries(*widget)) {
+        names.append(entry->RealName);
+    }
+    archive::ZipList::Options options;
+    options.heldElsewhere = platform::openForWritingElsewhere;
+    if (widget == form.rightPanel()) {
+        const platform::Volumes& volumes = form.volumes();
+        options.stopAt = [&volumes](const QString& path) {
+            return volumes.isCdRom(volumes.driveOf(path));
+        };
+    }
+    options.keepGoing = [] {
+        platform::pumpEvents();
+        return true;
+    };
+    const QString folder = state.folder;
+    collecting = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    archive::ZipList list = archive::ZipList::build(folder, names, options);
+    QApplication::restoreOverrideCursor();
+    collecting = false;
+    if (list.paths.isEmpty()) {
+        form.dialogs().message(form.config().english
+                                   ? QStringLiteral("No files selected!\r\n")
+                                   : QString::fromUtf8("Nincs file kiválasztva!\r\n"),
+                               platform::MessageIcon::Information, platform::Ok);
+        return;
+    }
+    TZipForm window(std::move(list), form.language(), form.dialogs(), &form);
+    QObject::connect(&window, &TZipForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
+    window.exec();
+}
+
+void openChecksumWindow(MainForm& form) {
+    PanelWidget* widget = form.activePanel();
+    const PanelState& state = widget->panel().state();
+    if (!showsFolder(state)) {
+        return;
+    }
+    QStringList files;
+    for (const TFileEntry* entry : selectedEntries(*widget)) {
+        if (entry->IsFile) {
+            files.append(entry->RealName);
+        }
+    }
+    if (files.isEmpty()) {
+        const LanguageTable& language = form.language();
+        const QString text =
+            language.isLoaded() ? language.text(181)
+                                : (form.config().english
+                                       ? QStringLiteral("Please select a file or files")
+                                       : QString::fromUtf8("Kérem fájlt, vagy fájlokat válasszon"));
+        form.dialogs().message(text, platform::MessageIcon::Warning, platform::Ok);
+        return;
+    }
+    TCheckSumForm window(state.folder, files, form.language(), form.dialogs(), &form);
+    QObject::connect(&window, &TCheckSumForm::panelRefreshRequested, &form,
+                     [widget] { rereadKeepingCursor(*widget); });
+    window.exec();
+}

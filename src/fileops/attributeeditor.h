@@ -1,0 +1,23 @@
+#pragma once
+// Reading and changing the read-only, hidden, system and archive bits and the modification
+// time of one item, following links. Read-only lives in the write bits, hidden, system and
+// archive in the stored attribute bits.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class AttributeEditor {
+public:
+    // The four bits the dialog changes.
+    static constexpr std::uint32_t EditableBits = 0x1 | 0x2 | 0x4 | 0x20;
+
+    // Attributes of the item a path names (a link's target); nothing when unreadable.
+    static std::optional<std::uint32_t> read(const QString& path);
+    // Sets the bits of EditableBits that differ between oldBits and newBits. Returns 0 or the
+    // errno of the failing call.
+    static int write(const QString& path, std::uint32_t oldBits, std::uint32_t newBits);
+    // Sets the modification time, rounded down to two seconds; the access time stays.
+    // Returns 0 or the errno of the failing call.
+    static int setModified(const QString& path, const QDateTime& when);
+};

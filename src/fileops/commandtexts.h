@@ -1,0 +1,35 @@
+#pragma once
+// The built-in texts of the copy, move, delete and new-folder commands and the summaries they
+// show before they run. English or Hungarian by the interface language flag.
+#include <QString>
+#include <QStringList>
+
+class CommandTexts {
+public:
+    explicit CommandTexts(bool english) : english_(english) {}
+
+    QString copyTitle() const;
+    QString copyNothingSelected() const;
+    QString moveQuestion() const;
+    // Move and delete share it.
+    QString nothingSelected() const;
+    QString deleteQuestion() const;
+    QString newFolderTitle() const;
+    QString workerRunning() const;
+
+    // target and source end with "/"; names holds at least one name.
+    QString copySummary(const QString& target, const QString& source,
+                        const QStringList& names) const;
+    // label is the source panel's path label text, ending with "/".
+    static QString moveListing(const QString& label, const QStringList& names);
+    // selectedRows is the list's own count of selected rows (".." included).
+    static QString deleteListing(const QString& folder, const QStringList& names, int selectedRows);
+
+    static QString invalidName(const QString& name);
+    static QString folderExists(const QString& path);
+    // Whether a new folder name holds a character no folder name may hold.
+    static bool hasForbiddenCharacter(const QString& name);
+
+private:
+    bool english_;
+};

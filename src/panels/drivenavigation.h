@@ -1,0 +1,48 @@
+#pragma once
+// Moving a panel to a drive, a shell place, a tab's folder or a history folder. Each ends
+// like every navigation of a panel: one read, the panel's navigated() for its tabs, and one
+// row to select.
+#include <QString>
+
+class Panel;
+
+namespace platform {
+class Dialogs;
+class ShellNamespace;
+class Volumes;
+} // namespace platform
+
+class DriveNavigation {
+public:
+    DriveNavigation(const platform::Volumes& volumes, const platform::ShellNamespace& shell,
+                    platform::Dialogs& dialogs);
+
+    // A drive button. A drive that is not ready shows the system's message and leaves the
+    // panel where it was (false). The drive the other panel shows opens the other panel's
+    // folder; any other drive opens its root.
+    bool chooseDrive(Panel& panel, const Panel& other, const QString& mountPoint);
+    // A drive chosen in the path box: always its root. false as for chooseDrive.
+    bool openDriveRoot(Panel& panel, const QString& mountPoint);
+    // The computer button, or the computer chosen in the path box.
+    void openComputer(Panel& panel);
+    // A place chosen in the path box or kept by a tab ("::trash").
+    void openPlace(Panel& panel, const QString& parsingName);
+    // A tab was clicked: its folder or place.
+    void openTab(Panel& panel, const QString& target);
+    // A history entry: nothing happens (false) when the folder cannot be listed any more.
+    bool openHistoryFolder(Panel& panel, const QString& folder);
+    // After the drives changed: a panel showing a place goes to the computer; a panel whose
+    // drive went away or is not ready lists the default drive's root; a panel whose folder
+    // now lies on another volume (one was mounted over it) is read again. true when read.
+    bool followDriveChange(Panel& panel);
+
+    // Whether a drive can be read; when it cannot and report is set, the system's message.
+    bool isReady(const QString& mountPoint, bool report) const;
+
+private:
+    void readDriveFolder(Panel& panel, const QString& folder, const QString& caption);
+
+    const platform::Volumes& volumes_;
+    const platform::ShellNamespace& shell_;
+    platform::Dialogs& dialogs_;
+};

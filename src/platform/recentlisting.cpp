@@ -1,0 +1,72 @@
+#include "recentlisting.h"
+
+#include "folderlisting.h"
+#include "textdecoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace platform {
+
+QString RecentListing::bookmarkFile() {
+    const QByteArray env = qgetenv("XDG_DATA_HOME");
+    const QString dataHome = !env.isEmpty() && env.startsWith('/')
+                                 ? fileNameFromBytes(env)
+                                 : QDir::homePath() + QStringLiteral("/.local/share");
+    return dataHome + QStringLiteral("/recently-used.xbel");
+}
+
+std::vector<RecentFile> RecentListing::parse(const QByteArray& xbel) {
+    std::vector<RecentFile> files;
+    QSet<QString> seen;
+    QXmlStreamReader xml(xbel);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement ||
+            xml.name() != QLatin1String("bookmark")) {
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QByteArray href = attributes.value(QLatin1String("href")).toUtf8();
+        if (!href.startsWith("file://")) {
+            continue;
+        }
+        // file://host/path: only local names, whose host part is empty or "localhost".
+        QByteArray rest = href.mid(7);
+        if (rest.startsWith("localhost/")) {
+            rest = rest.mid(9);
+        }
+        if (!rest.startsWith('/')) {
+            continue;
+        }
+        const QString path = fileNameFromBytes(QByteArray::fromPercentEncoding(rest));
+        if (seen.contains(path)) {
+            continue;
+        }
+        seen.insert(path);
+        RecentFile file;
+        file.path = path;
+        for (const char* key : {"visited", "modified", "added"}) {
+            const QDateTime t = QDateTime::fromString(
+                attributes.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+            if (t.isValid() && (!file.used.isValid() || t > file.used)) {
+                file.used = t;
+            }
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+std::vector<RecentFile> RecentListing::existing() {
+    QFile file(bookmarkFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    std::vector<RecentFile> files = parse(file.readAll());
+    std::erase_if(files, [](const RecentFile& f) { return !FolderListing::exists(f.path); });
+    return files;
+}
+
+} // namespace platform

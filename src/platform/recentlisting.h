@@ -1,0 +1,26 @@
+#pragma once
+// The recently used files that desktop programs record in recently-used.xbel.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace platform {
+
+struct RecentFile {
+    QString path;
+    QDateTime used; // the bookmark's visit, modification or addition time, the latest known
+};
+
+class RecentListing {
+public:
+    // $XDG_DATA_HOME/recently-used.xbel (or ~/.local/share/...).
+    static QString bookmarkFile();
+    // The local files named by the bookmarks, in file order; duplicates and other schemes
+    // left out.
+    static std::vector<RecentFile> parse(const QByteArray& xbel);
+    // The bookmarks of bookmarkFile() whose file still exists.
+    static std::vector<RecentFile> existing();
+};
+
+} // namespace platform

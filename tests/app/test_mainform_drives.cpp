@@ -1,0 +1,326 @@
+#include "app/configfile.h"
+#include "app/inifile.h"
+#include "app/mainform.h"
+
+#include "panels/drivebuttons.h"
+#include "panels/panelchrome.h"
+
+#include "platform/launcher.h"
+#include "platform/scripteddialogs.h"
+#include "platform/volumes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+void makeFile(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+void pump(int ms = 30) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(1000);
+    }
+}
+
+// Runs the event loop until done() or a generous limit.
+template <typename F> bool waitUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(1000);
+    }
+    return done();
+}
+
+} // namespace
+
+class MainFormDrivesTest : public ::testing::Test {
+protected:
+    MainFormDrivesTest() {
+        QDir().mkpath(path("left/sub"));
+        QDir().mkpath(path("usb/stuff"));
+        QDir().mkpath(path("card"));
+        makeFile(path("left/a.txt"));
+        makeFile(path("usb/stuff/s.txt"));
+        addDrive("/", "", platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024});
+        addDrive(path("usb"), "STICK", platform::SpaceInfo{2048, 8192});
+    }
+    ~MainFormDrivesTest() override { QFile::remove(ConfigFile::configFilePath()); }
+
+    QString path(const QString& relative) const { return dir.path() + "/" + relative; }
+
+    void addDrive(const QString& point, const QString& label,
+                  std::optional<platform::SpaceInfo> space) {
+        platform::Volume v;
+        v.mountPoint = point;
+        v.label = label;
+        volumes.list.push_back({v, space});
+    }
+
+    void writeConfig(const QString& extra = QString()) {
+        ASSERT_EQ(ConfigFile::createConfigFolder(), 0);
+        QFile f(ConfigFile::configFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + path("left") +
+                 "\nJobbDrive=" + path("usb") + "\nJobbDirectory=" + path("usb/stuff") +
+                 "\n[lang]\ntype=1\n" + extra)
+                    .toUtf8());
+    }
+
+    std::unique_ptr<MainForm> start() {
+        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
+        form->show();
+        pump();
+        return form;
+    }
+
+    static QStringList captions(const std::vector<QToolButton*>& buttons) {
+        QStringList list;
+        for (const QToolButton* b : buttons) {
+            list << (b->isChecked() ? "*" : "") + b->text();
+        }
+        return list;
+    }
+
+    QTemporaryDir dir;
+    platform::FakeVolumes volumes;
+    platform::ScriptedDialogs dialogs;
+    platform::FakeLauncher launcher;
+};
+
+TEST_F(MainFormDrivesTest, ButtonsAndPathBoxesFollowTheMountTable) {
+    writeConfig();
+    auto form = start();
+    DriveButtons* buttons = form->driveButtons();
+    EXPECT_EQ(captions(buttons->buttons(PanelSide::Left)), (QStringList{"*/", "usb", ""}));
+    EXPECT_EQ(captions(buttons->buttons(PanelSide::Right)), (QStringList{"/", "*usb", ""}));
+    EXPECT_EQ(buttons->buttons(PanelSide::Right)[1]->toolTip(), "STICK (" + path("usb") + ")");
+
+    QComboBox* box = form->rightPanel()->pathBox();
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items << box->itemText(i);
+    }
+    EXPECT_EQ(items, (QStringList{"+", "/", "usb", "-", "-", "-"}));
+    EXPECT_EQ(box->currentText(), "usb");
+    EXPECT_EQ(box->itemData(2, Qt::ToolTipRole).toString(), "STICK (" + path("usb") + ")");
+
+    // A card is plugged in, then the stick is pulled out.
+    addDrive(path("card"), "", platform::SpaceInfo{1, 2});
+    form->rebuildDrives();
+    EXPECT_EQ(captions(buttons->buttons(PanelSide::Left)), (QStringList{"*/", "usb", "card", ""}));
+    EXPECT_EQ(form->rightPanel()->panel().state().folder, path("usb/stuff/"));
+
+    volumes.list.erase(volumes.list.begin() + 1);
+    form->rebuildDrives();
+    EXPECT_EQ(captions(buttons->buttons(PanelSide::Right)), (QStringList{"*/", "card", ""}));
+    EXPECT_EQ(form->rightPanel()->panel().state().folder, "/");
+    EXPECT_EQ(box->currentText(), "/");
+    EXPECT_EQ(box->count(), 6);
+    EXPECT_EQ(form->leftPanel()->panel().state().folder, path("left/"));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(MainFormDrivesTest, DriveButtonClicks) {
+    addDrive(path("card"), "", std::nullopt); // a reader without a card
+    writeConfig();
+    auto form = start();
+    DriveButtons* buttons = form->driveButtons();
+    PanelWidget* right = form->rightPanel();
+
+    // "/" is the drive the left panel shows: the right panel opens the left panel's folder.
+    buttons->buttons(PanelSide::Right)[0]->click();
+    EXPECT_EQ(right->panel().state().folder, path("left/"));
+    EXPECT_EQ(form->activePanel(), right);
+    EXPECT_EQ(right->pathBox()->currentText(), "/");
+
+    // The card reader is not ready: the system's message, and "/" stays pressed.
+    buttons->buttons(PanelSide::Right)[2]->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(right->panel().state().folder, path("left/"));
+    EXPECT_EQ(buttons->pressedDrive(PanelSide::Right), "/");
+
+    buttons->buttons(PanelSide::Right)[1]->click();
+    EXPECT_EQ(right->panel().state().folder, path("usb/"));
+    EXPECT_EQ(right->driveSizeLabel()->text().left(5), "STICK");
+
+    buttons->computerButton(PanelSide::Right)->click();
+    EXPECT_TRUE(right->panel().state().shellMode);
+    EXPECT_EQ(right->pathBox()->currentIndex(), 0);
+    EXPECT_TRUE(buttons->computerButton(PanelSide::Right)->isChecked());
+}
+
+TEST_F(MainFormDrivesTest, PathBoxOpensDriveRootsAndPlaces) {
+    writeConfig();
+    auto form = start();
+    PanelWidget* left = form->leftPanel();
+    PanelChrome* chrome = form->chrome(left);
+    const DriveList& list = form->driveList();
+
+    chrome->choosePathBoxEntry(list.indexOfDrive(path("usb")));
+    EXPECT_EQ(left->panel().state().folder, path("usb/"));
+    EXPECT_EQ(left->pathBox()->currentText(), "usb");
+
+    chrome->choosePathBoxEntry(list.indexOfPlace("::trash"));
+    EXPECT_TRUE(left->panel().state().shellMode);
+    EXPECT_EQ(left->panel().state().shellPath, "::trash");
+    EXPECT_EQ(left->pathBox()->currentIndex(), list.indexOfPlace("::trash"));
+    EXPECT_TRUE(form->driveButtons()->computerButton(PanelSide::Left)->isChecked());
+
+    // Even with the other panel on the same drive, the path box opens the root.
+    chrome->choosePathBoxEntry(list.indexOfDrive("/"));
+    EXPECT_EQ(left->panel().state().folder, "/");
+}
+
+TEST_F(MainFormDrivesTest, TabsFollowNavigationAndSurviveARestart) {
+    writeConfig();
+    {
+        auto form = start();
+        PanelWidget* left = form->leftPanel();
+        PanelChrome* chrome = form->chrome(left);
+        QTabBar* bar = left->tabBar();
+        ASSERT_EQ(chrome->tabMenu()->actions().size(), 3);
+        EXPECT_EQ(chrome->tabMenu()->actions()[0]->text(), "Add file tab");
+
+        chrome->tabMenu()->actions()[0]->trigger(); // add
+        ASSERT_EQ(bar->count(), 1);
+        EXPECT_EQ(bar->tabText(0), "left");
+        form->setActivePanel(left);
+        form->addTabAction->trigger(); // a copy of the active tab
+        ASSERT_EQ(bar->count(), 2);
+        EXPECT_EQ(bar->currentIndex(), 0);
+
+        // Navigation rewrites the active tab only.
+        left->selectRow(left->panel().findFolderRow("sub"));
+        QTest::keyClick(left->list(), Qt::Key_Return);
+        EXPECT_EQ(chrome->tabs().targets(), (QStringList{path("left/sub/"), path("left/")}));
+        EXPECT_EQ(bar->tabText(0), "sub");
+
+        // A click on the other tab lists its folder; a place can be a tab too.
+        chrome->openTab(1);
+        EXPECT_EQ(left->panel().state().folder, path("left/"));
+        EXPECT_EQ(bar->currentIndex(), 1);
+        chrome->choosePathBoxEntry(form->driveList().indexOfPlace("::recent"));
+        EXPECT_EQ(chrome->tabs().at(1).target, "::recent");
+        EXPECT_EQ(bar->tabText(1), "Recent");
+        chrome->openTab(0);
+        chrome->openTab(1);
+        EXPECT_EQ(left->panel().state().shellPath, "::recent");
+        form->driveButtons()->buttons(PanelSide::Left)[0]->click();
+        EXPECT_EQ(chrome->tabs().at(1).target, "/");
+    }
+    IniFile ini;
+    ASSERT_EQ(ini.load(ConfigFile::configFilePath()), IniFile::LoadStatus::Loaded);
+    EXPECT_EQ(ini.keys("balfilefulek"), (QStringList{path("left/sub"), "/"}));
+    EXPECT_EQ(ini.readInt("F1ActPage", "BPC", -1), 1);
+
+    auto form = start();
+    PanelChrome* chrome = form->chrome(form->leftPanel());
+    EXPECT_EQ(form->leftPanel()->tabBar()->count(), 2);
+    EXPECT_EQ(form->leftPanel()->tabBar()->tabText(0), "sub");
+    EXPECT_EQ(chrome->tabs().active(), 1);
+
+    chrome->removeActiveTab();
+    EXPECT_EQ(form->leftPanel()->tabBar()->count(), 1);
+    EXPECT_EQ(form->leftPanel()->panel().state().folder, path("left/sub/"));
+    chrome->removeAllTabs();
+    EXPECT_EQ(form->leftPanel()->tabBar()->count(), 0);
+    EXPECT_EQ(form->leftPanel()->panel().state().folder, path("left/sub/"));
+}
+
+TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
+    QDir().mkpath(path("left/Rock & Roll"));
+    writeConfig();
+    {
+        auto form = start();
+        PanelWidget* left = form->leftPanel();
+        PanelChrome* chrome = form->chrome(left);
+        left->selectRow(left->panel().findFolderRow("sub"));
+        QTest::keyClick(left->list(), Qt::Key_Return);
+        QTest::keyClick(left->list(), Qt::Key_Backspace);
+        EXPECT_TRUE(chrome->history().entries().isEmpty()); // the menu was never opened
+
+        // The "H" button carries the menu; opening it starts the recording.
+        ASSERT_EQ(left->historyButton()->menu(), chrome->historyMenu());
+        chrome->showHistory();
+        EXPECT_TRUE(chrome->historyMenu()->actions().isEmpty());
+        chrome->historyMenu()->hide();
+        left->selectRow(left->panel().findFolderRow("Rock & Roll"));
+        QTest::keyClick(left->list(), Qt::Key_Return);
+        EXPECT_EQ(chrome->history().entries(), (QStringList{path("left/Rock & Roll/")}));
+
+        chrome->showHistory();
+        const QList<QAction*> actions = chrome->historyMenu()->actions();
+        ASSERT_EQ(actions.size(), 1);
+        EXPECT_EQ(actions[0]->text(), path("left/Rock && Roll/"));
+        chrome->historyMenu()->hide();
+        QTest::keyClick(left->list(), Qt::Key_Backspace);
+        actions[0]->trigger();
+        EXPECT_EQ(left->panel().state().folder, path("left/Rock & Roll/"));
+    }
+    IniFile ini;
+    ASSERT_EQ(ini.load(ConfigFile::configFilePath()), IniFile::LoadStatus::Loaded);
+    EXPECT_EQ(ini.keys("hist1"), (QStringList{path("left/"), path("left/Rock & Roll/")}));
+
+    auto form = start();
+    EXPECT_EQ(form->chrome(form->leftPanel())->history().entries(),
+              (QStringList{path("left/"), path("left/Rock & Roll/")}));
+}
+
+TEST_F(MainFormDrivesTest, ChangedFolderIsReadOnActivationWithTheCursorOnTheItem) {
+    writeConfig("[Kivalasztott]\nKivalasztottFIL=1\n");
+    auto form = start();
+    PanelWidget* left = form->leftPanel();
+    PanelState& state = left->panel().state();
+    ASSERT_EQ(state.folder, path("left/"));
+    ASSERT_FALSE(state.changed);
+
+    // A change in a subfolder is none of the panel's business.
+    makeFile(path("left/sub/deeper.txt"));
+    pump(150);
+    EXPECT_FALSE(state.changed);
+
+    makeFile(path("left/new.txt"));
+    ASSERT_TRUE(waitUntil([&] { return state.changed; }));
+    form->refreshChangedPanels();
+    ASSERT_GE(left->currentRow(), 0);
+    EXPECT_EQ(state.entries[size_t(left->currentRow())].RealName, "new.txt");
+    EXPECT_FALSE(state.changed);
+
+    ASSERT_TRUE(QFile::rename(path("left/new.txt"), path("left/renamed.txt")));
+    ASSERT_TRUE(waitUntil([&] { return state.changed; }));
+    pump(50);
+    form->refreshChangedPanels();
+    EXPECT_EQ(state.entries[size_t(left->currentRow())].RealName, "renamed.txt");
+}
+
+TEST_F(MainFormDrivesTest, DriveSizeLabelFollowsFreeSpace) {
+    writeConfig();
+    auto form = start();
+    QLabel* label = form->rightPanel()->driveSizeLabel();
+    const QString before = label->text();
+    ASSERT_TRUE(before.contains("2.00")) << before.toStdString();
+    volumes.list[1].space = platform::SpaceInfo{4096, 8192};
+    form->chrome(form->rightPanel())->diskSpace().poll();
+    EXPECT_TRUE(label->text().contains("4.00")) << label->text().toStdString();
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Two panels with their widgets over a temporary folder, scripted dialogs and a scripted
+// operation UI, and the command objects wired to them as the main window does.
+#include "fileops/attributecommand.h"
+#include "fileops/filecommands.h"
+#include "fileops/renamer.h"
+
+#include "panels/panel.h"
+#include "panels/panelwidget.h"
+#include "platform/iconlist.h"
+#include "platform/launcher.h"
+#include "platform/scripteddialogs.h"
+#include "platform/scriptedoperationui.h"
+#include "platform/shellnamespace.h"
+#include "platform/textdecoding.h"
+#include "platform/volumes.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <atomic>
+#include <gtest/gtest.h>
+
+// Hands every call to the fixture's ScriptedOperationUi; can hold a worker at its start.
+class ForwardingUi : public platform::OperationUi {
+public:
+    ForwardingUi(platform::ScriptedOperationUi& target, std::atomic<bool>& hold)
+        : target_(target), hold_(hold) {}
+    void started(platform::OperationKind kind) override {
+        while (hold_) {
+            QThread::msleep(2);
+        }
+        target_.started(kind);
+    }
+    void progress(const platform::OperationProgress& p) override { target_.progress(p); }
+    bool cancelRequested() override { return target_.cancelRequested(); }
+    platform::ConflictAnswer askConflict(const platform::Conflict& c) override {
+        return target_.askConflict(c);
+    }
+    platform::MergeAnswer askMerge(const platform::Conflict& c) override {
+        return target_.askMerge(c);
+    }
+    platform::PermanentDeleteAnswer askPermanentDelete(const QString& path,
+                                                       const QString& reason) override {
+        return target_.askPermanentDelete(path, reason);
+    }
+    void showMessage(const QString& text) override { target_.showMessage(text); }
+    void showFailures(const std::vector<platform::OperationFailure>& f) override {
+        target_.showFailures(f);
+    }
+    void finished() override { target_.finished(); }
+
+private:
+    platform::ScriptedOperationUi& target_;
+    std::atomic<bool>& hold_;
+};
+
+class CommandsFixture : public ::testing::Test {
+protected:
+    CommandsFixture()
+        : shell(volumes), services{volumes,  shell, dialogs,
+                                   launcher, icons, [this] { return settings.english; }},
+          leftLogic(PanelSide::Left, services), rightLogic(PanelSide::Right, services),
+          left(leftLogic), right(rightLogic) {
+        platform::Volume root;
+        root.mountPoint = QStringLiteral("/");
+        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
+        ui.defaultPermanentDeleteAnswer = {platform::PermanentDeleteAction::Delete, true};
+        host.left = &left;
+        host.right = &right;
+        host.active = [this] { return activeLeft ? &left : &right; };
+        host.dialogs = &dialogs;
+        host.settings = [this] { return settings; };
+        host.makeUi = [this] { return std::make_unique<ForwardingUi>(ui, hold); };
+        host.text = [](int, const QString& builtIn) { return builtIn; };
+        host.languageLoaded = [] { return false; };
+        commands = std::make_unique<FileCommands>(host);
+        renamer = std::make_unique<Renamer>(host);
+        attributes = std::make_unique<AttributeCommand>(host);
+        QObject::connect(commands.get(), &FileCommands::workerFinished, [this] { ++finished_; });
+    }
+    ~CommandsFixture() override {
+        hold = false;
+        commands.reset();
+    }
+
+    QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    void makeFile(const QString& relative, const QByteArray& data = "x") const {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    void makeFolder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(path(relative))); }
+    static void show(PanelWidget& w, const QString& folder) {
+        w.panel().state().targetFolder = folder;
+        w.panel().readFolder(folder);
+    }
+    static int rowOf(PanelWidget& w, const QString& name) {
+        const auto& entries = w.panel().state().entries;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].RealName == name) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+    // Selects exactly these names (".." included when asked for).
+    static void select(PanelWidget& w, const QStringList& names) {
+        w.list()->selectionModel()->clearSelection();
+        for (const QString& name : names) {
+            const int row = rowOf(w, name);
+            ASSERT_GE(row, 0) << name.toStdString();
+            const QModelIndex index = w.panel().model().index(row, 0);
+            w.list()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select |
+                                                                   QItemSelectionModel::Rows);
+        }
+    }
+    static QStringList names(PanelWidget& w) {
+        QStringList list;
+        for (const TFileEntry& e : w.panel().state().entries) {
+            list.push_back(e.RealName);
+        }
+        return list;
+    }
+    // Lets the worker end and its completion handler run.
+    bool waitForWorkers() {
+        QElapsedTimer clock;
+        clock.start();
+        while (commands->workersRunning() || finishedBefore_ == finished_) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (clock.elapsed() > 10000) {
+                return false;
+            }
+        }
+        finishedBefore_ = finished_;
+        return true;
+    }
+
+    QTemporaryDir dir;
+    platform::FakeVolumes volumes;
+    platform::ShellNamespace shell;
+    platform::ScriptedDialogs dialogs;
+    platform::FakeLauncher launcher;
+    platform::IconList icons;
+    PanelServices services;
+    Panel leftLogic;
+    Panel rightLogic;
+    PanelWidget left;
+    PanelWidget right;
+    platform::ScriptedOperationUi ui;
+    std::atomic<bool> hold{false};
+    CommandSettings settings;
+    bool activeLeft = true;
+    FileCommandHost host;
+    std::unique_ptr<FileCommands> commands;
+    std::unique_ptr<Renamer> renamer;
+    std::unique_ptr<AttributeCommand> attributes;
+    int finished_ = 0;
+    int finishedBefore_ = 0;
+};

@@ -1,0 +1,207 @@
+#include "commandsfixture.h"
+
+#include <QFileInfo>
+
+class FileCommandsTest : public CommandsFixture {
+protected:
+    FileCommandsTest() {
+        makeFolder("left/sub/deep");
+        makeFolder("right");
+        makeFile("left/a.txt", "aaa");
+        makeFile("left/b.txt", "bbb");
+        makeFile("left/c.txt", "ccc");
+        show(left, path("left"));
+        show(right, path("right"));
+        settings.english = true;
+    }
+};
+
+TEST_F(FileCommandsTest, CopyAsksWithTheSummaryAndTheWorkerRefreshesTheOtherPanel) {
+    select(left, {"a.txt", "b.txt", "c.txt"});
+    dialogs.messageAnswers = {platform::Yes};
+    commands->MasolasActionExecute();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    const QString l = path("left") + "/";
+    const QString r = path("right") + "/";
+    EXPECT_EQ(dialogs.last().text, "Enable copying\r\r\rDestination:\r" + r + "\r\rSource:\r" + l +
+                                       "a.txt\r" + l + "b.txt\r\r...\r\r∑ 3 Objects");
+    EXPECT_EQ(dialogs.last().buttons, platform::Yes | platform::No);
+    EXPECT_EQ(commands->copyOrigin(), CopyOrigin::Keyboard);
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_TRUE(QFileInfo::exists(path("right/b.txt")));
+    EXPECT_TRUE(names(right).contains("c.txt"));
+    EXPECT_EQ(commands->copyOrigin(), CopyOrigin::Idle);
+    EXPECT_EQ(commands->Start_VxSCopyThread(), nullptr);
+}
+
+TEST_F(FileCommandsTest, CopyOnTheMainThreadInHungarianWithoutQuestion) {
+    settings.english = false;
+    settings.confirmCopy = false;
+    settings.threadCopy = false;
+    select(left, {"a.txt"});
+    commands->MasolasActionExecute();
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(names(right).contains("a.txt"));
+}
+
+TEST_F(FileCommandsTest, CopyAnsweredNoCopiesNothing) {
+    select(left, {"a.txt"});
+    dialogs.messageAnswers = {platform::No};
+    commands->MasolasActionExecute();
+    EXPECT_FALSE(commands->workersRunning());
+    EXPECT_FALSE(QFileInfo::exists(path("right/a.txt")));
+}
+
+TEST_F(FileCommandsTest, NothingSelectedTextsDifferBetweenCopyAndMoveOrDelete) {
+    select(left, {".."});
+    commands->MasolasActionExecute();
+    commands->AthelyezesActionExecute();
+    commands->TorlesActionExecute();
+    EXPECT_EQ(dialogs.messages(), QStringList({"Not file selected!\r\n", "No files selected!\r\n",
+                                               "No files selected!\r\n"}));
+    EXPECT_EQ(dialogs.calls[1].icon, platform::MessageIcon::Question);
+    activeLeft = false;
+    right.list()->selectionModel()->clearSelection();
+    commands->TorlesActionExecute();
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
+}
+
+TEST_F(FileCommandsTest, CopyDoesNothingWhileAPanelShowsTheRootView) {
+    select(left, {"a.txt"});
+    right.panel().state().rootView = true;
+    commands->MasolasActionExecute();
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(commands->copyOrigin(), CopyOrigin::Keyboard);
+}
+
+TEST_F(FileCommandsTest, MoveListsPathsAndRefreshesBothPanels) {
+    settings.threadMove = false;
+    select(left, {"a.txt", "b.txt"});
+    dialogs.messageAnswers = {platform::Yes};
+    commands->AthelyezesActionExecute();
+    const QString l = path("left") + "/";
+    EXPECT_EQ(dialogs.last().text,
+              "Are you sure you want to move?\r\r\r" + l + "a.txt\r" + l + "b.txt\r\r2 Object");
+    EXPECT_FALSE(names(left).contains("a.txt"));
+    EXPECT_TRUE(names(right).contains("a.txt"));
+    EXPECT_TRUE(names(right).contains("b.txt"));
+}
+
+TEST_F(FileCommandsTest, MoveOnAWorkerRefreshesBothPanels) {
+    select(left, {"c.txt"});
+    dialogs.messageAnswers = {platform::Yes};
+    commands->AthelyezesActionExecute();
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_FALSE(names(left).contains("c.txt"));
+    EXPECT_TRUE(names(right).contains("c.txt"));
+    EXPECT_EQ(commands->Start_VxSMoveThread(), nullptr);
+}
+
+TEST_F(FileCommandsTest, DeletingTheFolderTheOtherPanelShowsMovesThatPanelUp) {
+    show(right, path("left/sub/deep"));
+    select(left, {"sub"});
+    dialogs.messageAnswers = {platform::Yes};
+    commands->TorlesActionExecute();
+    const QString l = path("left") + "/";
+    EXPECT_EQ(dialogs.last().text, "Are you sure delete?\r\n\r" + l + "sub\r\r\t1 Object");
+    // The other panel leaves before the worker starts.
+    EXPECT_EQ(right.panel().state().folder, l);
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_FALSE(QFileInfo::exists(path("left/sub")));
+    EXPECT_FALSE(names(left).contains("sub"));
+    EXPECT_EQ(right.panel().state().folder, l);
+}
+
+TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder) {
+    settings.threadDelete = false;
+    select(left, {"a.txt"});
+    dialogs.messageAnswers = {platform::Yes};
+    commands->TorlesActionExecute();
+    EXPECT_EQ(right.panel().state().folder, path("right") + "/");
+    EXPECT_FALSE(names(left).contains("a.txt"));
+
+    show(right, path("left"));
+    select(left, {"b.txt"});
+    dialogs.messageAnswers = {platform::Yes};
+    commands->TorlesActionExecute();
+    EXPECT_FALSE(names(right).contains("b.txt"));
+}
+
+TEST_F(FileCommandsTest, DeleteIsIgnoredWhileARowIsRenamed) {
+    select(left, {"a.txt"});
+    right.panel().state().renaming = true;
+    commands->TorlesActionExecute();
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
+}
+
+TEST_F(FileCommandsTest, NewFolderCreatesNestedFoldersAndBothPanelsShowIt) {
+    show(right, path("left"));
+    dialogs.inputAnswers = {QString("new\\inner")};
+    commands->UjKonyvtarLetrehozasaActionExecute();
+    EXPECT_EQ(dialogs.last().title, "Create new folder");
+    EXPECT_TRUE(QFileInfo(path("left/new/inner")).isDir());
+    EXPECT_TRUE(names(left).contains("new"));
+    EXPECT_TRUE(names(right).contains("new"));
+}
+
+TEST_F(FileCommandsTest, NewFolderRefusesBadOrExistingNames) {
+    dialogs.inputAnswers = {QString("a:b"), QString(""), QString("sub")};
+    commands->UjKonyvtarLetrehozasaActionExecute();
+    commands->UjKonyvtarLetrehozasaActionExecute();
+    commands->UjKonyvtarLetrehozasaActionExecute();
+    const QString l = path("left") + "/";
+    EXPECT_EQ(dialogs.messages(), QStringList({"Invalid name\ra:b", "Directory Exist: \r" + l,
+                                               "Directory Exist: \r" + l + "sub"}));
+    EXPECT_FALSE(QFileInfo::exists(path("left/a:b")));
+}
+
+TEST_F(FileCommandsTest, NewFolderDefaultsToTheSelectedFolderName) {
+    select(left, {"sub"});
+    commands->UjKonyvtarLetrehozasaActionExecute();
+    EXPECT_EQ(dialogs.last().initial, "sub");
+}
+
+TEST_F(FileCommandsTest, CloseQuestionWhileAWorkerRuns) {
+    hold = true;
+    select(left, {"a.txt"});
+    settings.confirmCopy = false;
+    commands->MasolasActionExecute();
+    ASSERT_TRUE(commands->workersRunning());
+    dialogs.messageAnswers = {platform::Ok, platform::Cancel};
+    EXPECT_FALSE(commands->mayClose());
+    EXPECT_EQ(dialogs.last().text,
+              "The process is not finished yet,\rPlease close the running process!");
+    EXPECT_TRUE(commands->mayClose());
+    hold = false;
+    ASSERT_TRUE(waitForWorkers());
+    dialogs.clear();
+    EXPECT_TRUE(commands->mayClose());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(FileCommandsTest, CopyCompletionRefreshesThePanelOppositeTheActiveOne) {
+    hold = true;
+    settings.confirmCopy = false;
+    select(left, {"a.txt"});
+    commands->MasolasActionExecute();
+    makeFile("left/late.txt");
+    activeLeft = false; // the user went to the right panel meanwhile
+    hold = false;
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_TRUE(names(left).contains("late.txt"));
+    EXPECT_FALSE(names(right).contains("a.txt")); // the right panel was not re-read
+}
+
+TEST_F(FileCommandsTest, PanelsStayResponsiveWhileAWorkerCopies) {
+    hold = true;
+    settings.confirmCopy = false;
+    select(left, {"a.txt"});
+    commands->MasolasActionExecute();
+    // The command returned while the worker waits; the GUI thread keeps working.
+    EXPECT_TRUE(commands->workersRunning());
+    show(left, path("left/sub"));
+    EXPECT_EQ(left.panel().state().folder, path("left/sub") + "/");
+    hold = false;
+    ASSERT_TRUE(waitForWorkers());
+}

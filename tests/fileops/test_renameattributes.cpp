@@ -1,0 +1,222 @@
+#include "commandsfixture.h"
+
+#include "fileops/attrform.h"
+#include "fileops/attributeeditor.h"
+#include "fileops/renameeditor.h"
+#include "platform/attributes.h"
+#include "platform/openforwriting.h"
+#include "platform/systemerror.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTimeEdit>
+#include <sys/stat.h>
+
+class RenameTest : public CommandsFixture {
+protected:
+    RenameTest() {
+        makeFolder("left/folder/inner");
+        makeFile("left/a.txt", "old a");
+        makeFile("left/b.txt", "old b");
+        show(left, path("left"));
+        show(right, path("right"));
+    }
+    QByteArray content(const QString& relative) const {
+        QFile f(path(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(RenameTest, F9OpensTheEditorWithTheFullName) {
+    left.selectRow(rowOf(left, "a.txt"));
+    renamer->AtnevezesProc(&left);
+    EXPECT_TRUE(left.panel().state().renaming);
+    EXPECT_FALSE(renamer->editor()->isHidden());
+    EXPECT_EQ(renamer->editor()->text(), "a.txt");
+    Q_EMIT renamer->editor()->accepted("c.txt");
+    EXPECT_FALSE(left.panel().state().renaming);
+    EXPECT_EQ(content("left/c.txt"), "old a");
+    EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "c.txt");
+}
+
+TEST_F(RenameTest, NoEditorOnTheParentRow) {
+    left.selectRow(rowOf(left, ".."));
+    renamer->AtnevezesProc(&left);
+    EXPECT_FALSE(left.panel().state().renaming);
+    EXPECT_TRUE(renamer->editor()->isHidden());
+}
+
+TEST_F(RenameTest, RenamingOntoAnExistingFileAsksAndReplacesEvenReadOnly) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path("left/b.txt")).constData(), 0444), 0);
+    left.selectRow(rowOf(left, "a.txt"));
+    dialogs.messageAnswers = {platform::No};
+    renamer->edited(&left, "b.txt");
+    EXPECT_EQ(dialogs.last().text,
+              "Az átnevezés nem történt meg\r" + path("left/b.txt") + "\r\rFelülírjam?");
+    EXPECT_EQ(content("left/b.txt"), "old b");
+    EXPECT_EQ(content("left/a.txt"), "old a");
+
+    left.selectRow(rowOf(left, "a.txt"));
+    dialogs.messageAnswers = {platform::Yes};
+    renamer->edited(&left, "b.txt");
+    EXPECT_EQ(content("left/b.txt"), "old a");
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+}
+
+TEST_F(RenameTest, EmptyOrUnchangedTextChangesNothing) {
+    left.selectRow(rowOf(left, "a.txt"));
+    renamer->edited(&left, "");
+    renamer->edited(&left, "a.txt");
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(content("left/a.txt"), "old a");
+}
+
+TEST_F(RenameTest, FolderRenamedWhileTheOtherPanelShowsItMovesThatPanel) {
+    show(right, path("left/folder/inner"));
+    left.selectRow(rowOf(left, "folder"));
+    renamer->edited(&left, "renamed");
+    EXPECT_TRUE(QFileInfo(path("left/renamed/inner")).isDir());
+    EXPECT_EQ(right.panel().state().folder, path("left") + "/");
+    EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "renamed");
+}
+
+TEST_F(RenameTest, SystemItemsAreRefusedSilently) {
+    if (platform::writeStoredAttributes(path("left/a.txt"), platform::AttrSystem) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    show(left, path("left"));
+    left.selectRow(rowOf(left, "a.txt"));
+    EXPECT_FALSE(renamer->editing(&left).has_value());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(RenameTest, AFileOpenForWritingElsewhereIsRefusedWithTheSystemsMessage) {
+    left.selectRow(rowOf(left, "a.txt"));
+    EXPECT_EQ(renamer->editing(&left), std::optional<QString>("a.txt"));
+
+    QProcess writer;
+    writer.setStandardOutputFile(path("left/a.txt"), QIODevice::Append);
+    writer.start("sleep", {"5"});
+    ASSERT_TRUE(writer.waitForStarted());
+    if (!platform::openForWritingElsewhere(path("left/a.txt"))) {
+        writer.kill();
+        writer.waitForFinished();
+        GTEST_SKIP() << "file leases are not available here";
+    }
+    renamer->AtnevezesProc(&left);
+    EXPECT_TRUE(renamer->editor()->isHidden());
+    EXPECT_FALSE(left.panel().state().renaming);
+    EXPECT_EQ(dialogs.messages(), QStringList({platform::systemErrorText(EBUSY)}));
+    writer.kill();
+    writer.waitForFinished();
+}
+
+class AttributeDialogTest : public CommandsFixture {
+protected:
+    AttributeDialogTest() {
+        makeFolder("left/dir");
+        makeFile("left/f.txt");
+        show(left, path("left"));
+        show(right, path("left"));
+        host.execDialog = [this](QDialog& dialog) {
+            auto& form = static_cast<TAttrForm&>(dialog);
+            seen.push_back({form.FileDirName->text(), form.ReadOnly->isChecked(),
+                            form.Hidden->isChecked(), form.DateCheckBox->isEnabled()});
+            if (fill) {
+                fill(form);
+            }
+            return int(answer);
+        };
+        attributes = std::make_unique<AttributeCommand>(host);
+    }
+    struct Seen {
+        QString name;
+        bool readOnly;
+        bool hidden;
+        bool dateEnabled;
+    };
+    std::vector<Seen> seen;
+    std::function<void(TAttrForm&)> fill;
+    QDialog::DialogCode answer = QDialog::Accepted;
+};
+
+TEST_F(AttributeDialogTest, ReadOnlyAndHiddenRoundTrip) {
+    if (platform::writeStoredAttributes(path("left/f.txt"), platform::AttrArchive) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) {
+        form.ReadOnly->setChecked(true);
+        form.Hidden->setChecked(true);
+    };
+    attributes->FileAttrActionExecute();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].name, "f.txt");
+    EXPECT_FALSE(seen[0].readOnly);
+    EXPECT_TRUE(seen[0].dateEnabled);
+    EXPECT_FALSE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(platform::readStoredAttributes(path("left/f.txt")),
+              platform::AttrArchive | platform::AttrHidden);
+
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) {
+        form.ReadOnly->setChecked(false);
+        form.Hidden->setChecked(false);
+    };
+    attributes->FileAttrActionExecute();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].readOnly);
+    EXPECT_TRUE(seen[1].hidden);
+    EXPECT_TRUE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(platform::readStoredAttributes(path("left/f.txt")), platform::AttrArchive);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(AttributeDialogTest, DateIsSetToTwoSecondsAndFoldersHaveNoDate) {
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) {
+        form.DateCheckBox->setChecked(true);
+        form.DatePicker->setDate(QDate(2020, 5, 17));
+        form.TimePicker->setTime(QTime(10, 20, 31));
+    };
+    attributes->FileAttrActionExecute();
+    EXPECT_EQ(QFileInfo(path("left/f.txt")).lastModified(),
+              QDateTime(QDate(2020, 5, 17), QTime(10, 20, 30)));
+
+    left.selectRow(rowOf(left, "dir"));
+    fill = nullptr;
+    attributes->FileAttrActionExecute();
+    EXPECT_FALSE(seen.back().dateEnabled);
+}
+
+TEST_F(AttributeDialogTest, ParentRowAndCancel) {
+    left.selectRow(rowOf(left, ".."));
+    attributes->FileAttrActionExecute();
+    EXPECT_EQ(dialogs.messages(), QStringList({"Mégsem"}));
+    EXPECT_TRUE(seen.empty());
+
+    left.selectRow(rowOf(left, "f.txt"));
+    answer = QDialog::Rejected;
+    fill = [](TAttrForm& form) { form.ReadOnly->setChecked(true); };
+    attributes->FileAttrActionExecute();
+    EXPECT_TRUE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+}
+
+TEST(AttributeEditor, ChangesOnlyTheBitsThatDiffer) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/x";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const auto before = AttributeEditor::read(file);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(AttributeEditor::write(file, *before, *before), 0);
+    EXPECT_EQ(platform::readStoredAttributes(file), -1); // nothing written
+    EXPECT_EQ(AttributeEditor::write(file, *before, *before | platform::AttrReadOnly), 0);
+    EXPECT_TRUE(*AttributeEditor::read(file) & platform::AttrReadOnly);
+    EXPECT_EQ(AttributeEditor::setModified(dir.path() + "/missing", QDateTime::currentDateTime()),
+              ENOENT);
+}

@@ -1,0 +1,123 @@
+#include "platform/diskspace.h"
+#include "platform/mountwatcher.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+struct Report {
+    std::int64_t freeBytes;
+    std::int64_t totalBytes;
+    bool operator==(const Report&) const = default;
+};
+
+FakeVolumes oneDrive(std::optional<SpaceInfo> space) {
+    FakeVolumes volumes;
+    Volume usb;
+    usb.mountPoint = QStringLiteral("/media/usb");
+    volumes.list.push_back({usb, space});
+    return volumes;
+}
+
+} // namespace
+
+TEST(DiskSpace, ReportsOnlyChangesAndNothingWhileTheDriveCannotBeRead) {
+    FakeVolumes volumes = oneDrive(SpaceInfo{100, 1000});
+    TDiskSpace watcher(volumes, QStringLiteral("/media/usb"));
+    std::vector<Report> reports;
+    watcher.OnSpaceChange = [&](TDiskSpace&, std::int64_t f, std::int64_t t) {
+        reports.push_back({f, t});
+    };
+    // The values at creation are known but not reported.
+    EXPECT_EQ(watcher.DiskFree(), 100);
+    EXPECT_EQ(watcher.DiskTotal(), 1000);
+
+    struct Step {
+        std::optional<SpaceInfo> space;
+        std::vector<Report> expected; // all reports so far
+        std::int64_t storedFree;
+    };
+    const Step steps[] = {
+        {SpaceInfo{100, 1000}, {}, 100},                                 // unchanged
+        {SpaceInfo{90, 1000}, {{90, 1000}}, 90},                         // free space fell
+        {std::nullopt, {{90, 1000}}, -1},                                // not readable: nothing
+        {SpaceInfo{90, 1000}, {{90, 1000}, {90, 1000}}, 90},             // readable again: a change
+        {SpaceInfo{90, 2000}, {{90, 1000}, {90, 1000}, {90, 2000}}, 90}, // other medium
+    };
+    for (const Step& step : steps) {
+        volumes.list[0].space = step.space;
+        watcher.poll();
+        EXPECT_EQ(reports, step.expected);
+        EXPECT_EQ(watcher.DiskFree(), step.storedFree);
+    }
+}
+
+TEST(DiskSpace, TimerPollsAndANewRootIsReadQuietly) {
+    FakeVolumes volumes = oneDrive(SpaceInfo{100, 1000});
+    Volume other;
+    other.mountPoint = QStringLiteral("/mnt/other");
+    volumes.list.push_back({other, SpaceInfo{5, 50}});
+    TDiskSpace watcher(volumes, QStringLiteral("/media/usb"), nullptr, 10);
+    int reports = 0;
+    watcher.OnSpaceChange = [&](TDiskSpace&, std::int64_t, std::int64_t) { ++reports; };
+
+    watcher.setDiskRoot(QStringLiteral("/mnt/other"));
+    EXPECT_EQ(watcher.DiskFree(), 5);
+    EXPECT_EQ(reports, 0);
+
+    volumes.list[1].space = SpaceInfo{4, 50};
+    QElapsedTimer t;
+    t.start();
+    while (reports == 0 && t.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(1000);
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(watcher.DiskFree(), 4);
+}
+
+TEST(DiskSpace, DriveReadyErrorIsTheErrnoOfStatvfs) {
+    QTemporaryDir dir;
+    EXPECT_EQ(driveReadyError(dir.path()), 0);
+    EXPECT_EQ(driveReadyError(dir.path() + QStringLiteral("/missing")), ENOENT);
+}
+
+TEST(MountWatcher, ReportsAMountAndAnUnmountOnce) {
+    MountWatcher watcher(nullptr, 50);
+    ASSERT_TRUE(watcher.isWatching());
+    QTemporaryDir dir;
+    const QByteArray point = dir.path().toUtf8();
+    if (::mount("tandrel-test", point.constData(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting needs privileges: " << std::strerror(errno);
+    }
+    int changes = 0;
+    QObject::connect(&watcher, &MountWatcher::mountTableChanged, [&] { ++changes; });
+    const auto waitForSignal = [&](int n) {
+        QElapsedTimer t;
+        t.start();
+        while (changes < n && t.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            usleep(1000);
+        }
+        // A burst is one report: nothing more comes after it settled.
+        t.restart();
+        while (t.elapsed() < 150) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            usleep(1000);
+        }
+    };
+    waitForSignal(1);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(::umount(point.constData()), 0);
+    waitForSignal(2);
+    EXPECT_EQ(changes, 2);
+}

@@ -1,0 +1,148 @@
+// Copying user extended attributes between open files.
+#include "platform/xattrcopy.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::map<std::string, std::string> attributesOf(int fd) {
+    std::map<std::string, std::string> out;
+    char list[65536];
+    const ssize_t n = ::flistxattr(fd, list, sizeof list);
+    for (const char* name = list; n > 0 && name < list + n; name += std::strlen(name) + 1) {
+        std::string value(70000, '\0');
+        const ssize_t length = ::fgetxattr(fd, name, value.data(), value.size());
+        if (length >= 0) {
+            value.resize(std::size_t(length));
+            out[name] = value;
+        }
+    }
+    return out;
+}
+
+// Runs in the usual temporary folder and, where there is one, on tmpfs, which takes far
+// larger attribute values than one ext4 block.
+class XattrCopyTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        const QString base = QString::fromLatin1(GetParam());
+        if (!base.isEmpty() && !QFileInfo(base).isWritable()) {
+            GTEST_SKIP() << GetParam() << " is not available";
+        }
+        dir = base.isEmpty() ? std::make_unique<QTemporaryDir>()
+                             : std::make_unique<QTemporaryDir>(base + "/tandrel-test-XXXXXX");
+        ASSERT_TRUE(dir->isValid());
+        from = std::make_unique<Fd>(open("from"));
+        to = std::make_unique<Fd>(open("to"));
+        ASSERT_GE(from->get(), 0);
+        ASSERT_GE(to->get(), 0);
+        if (::fsetxattr(from->get(), "user.probe", "1", 1, 0) != 0) {
+            GTEST_SKIP() << "this file system takes no user extended attributes";
+        }
+        ::fremovexattr(from->get(), "user.probe");
+    }
+
+    int open(const char* name) const {
+        return ::open(QFile::encodeName(dir->filePath(QString::fromLatin1(name))).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Fd> from;
+    std::unique_ptr<Fd> to;
+};
+
+TEST_P(XattrCopyTest, CopiesEveryUserAttribute) {
+    std::map<std::string, std::string> expected = {
+        {"user.DOSATTRIB", "0x22"},
+        {"user.empty", ""},
+    };
+    // Enough names that the list does not fit the first list buffer.
+    for (int i = 0; i < 30; ++i) {
+        expected["user.some.rather.long.attribute.name." + std::to_string(i)] = std::to_string(i);
+    }
+    for (const auto& [name, value] : expected) {
+        ASSERT_EQ(::fsetxattr(from->get(), name.c_str(), value.data(), value.size(), 0), 0) << name;
+    }
+    // A value beyond the first value buffer, where the file system can hold one.
+    const std::string large(20000, 'v');
+    if (::fsetxattr(from->get(), "user.large", large.data(), large.size(), 0) == 0) {
+        expected["user.large"] = large;
+    }
+    // Other name spaces stay behind; only root can set a trusted one to show it.
+    const bool trusted = ::fsetxattr(from->get(), "trusted.kept-back", "t", 1, 0) == 0;
+
+    ASSERT_EQ(::fsetxattr(to->get(), "user.DOSATTRIB", "0x1", 3, 0), 0);
+    EXPECT_EQ(platform::copyExtendedAttributes(from->get(), to->get()), 0);
+
+    auto copied = attributesOf(to->get());
+    if (trusted) {
+        EXPECT_EQ(copied.count("trusted.kept-back"), 0u);
+    }
+    std::erase_if(copied, [](const auto& item) { return item.first.rfind("user.", 0) != 0; });
+    EXPECT_EQ(copied, expected);
+}
+
+TEST_P(XattrCopyTest, NothingToCopyAndTargetsWithoutSupport) {
+    // A source without attributes leaves the target as it is.
+    ASSERT_EQ(::fsetxattr(to->get(), "user.own", "mine", 4, 0), 0);
+    EXPECT_EQ(platform::copyExtendedAttributes(from->get(), to->get()), 0);
+    EXPECT_EQ(attributesOf(to->get())["user.own"], "mine");
+
+    ASSERT_EQ(::fsetxattr(from->get(), "user.DOSATTRIB", "0x20", 4, 0), 0);
+
+    // A target file system without extended attributes (procfs) is not an error.
+    const Fd noSupport(::open("/proc/self/comm", O_WRONLY | O_CLOEXEC));
+    if (noSupport.get() >= 0 && ::fsetxattr(noSupport.get(), "user.x", "1", 1, 0) != 0 &&
+        (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+        EXPECT_EQ(platform::copyExtendedAttributes(from->get(), noSupport.get()), 0);
+    }
+
+    // A target that refuses for another reason reports it: user attributes belong to
+    // files and folders only.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const Fd readEnd(pipeFds[0]);
+    const Fd writeEnd(pipeFds[1]);
+    EXPECT_EQ(platform::copyExtendedAttributes(from->get(), writeEnd.get()), EPERM);
+
+    // A closed source is an error, not an empty list.
+    EXPECT_EQ(platform::copyExtendedAttributes(-1, to->get()), EBADF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, XattrCopyTest, ::testing::Values("", "/dev/shm"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] ? "Shm" : "TempFolder");
+                         });
+
+} // namespace
