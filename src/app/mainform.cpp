@@ -643,8 +643,7 @@ void MainForm::echoSelection(PanelWidget* w) {
     const auto& entries = w->panel().state().entries;
     if (row >= 0 && size_t(row) < entries.size()) {
         const TFileEntry& e = entries[size_t(row)];
-        w->panel().state().shellMode = e.ShellNameSpace || w->panel().state().rootView ||
-                                       (w->panel().state().shellMode && !e.isParent() && false);
+        w->panel().state().shellMode = e.ShellNameSpace || w->panel().state().rootView;
         config_.rememberedItem = e.hosszunev();
         if (e.ShellNameSpace) {
             shellNameEdit_->setText(e.hosszunev());
