@@ -733,12 +733,16 @@ void MainForm::restartElevated(const QString& folder) {
 }
 
 void MainForm::showAbout() {
-    const QString version = windowTitle();
-    services_.dialogs.message(version + QStringLiteral("\n\n") +
+    const QString version = windowTitle().trimmed();
+    services_.dialogs.message(version + QLatin1Char('\n') +
+                                  text(196, QStringLiteral("Kétpaneles fájlkezelő")) +
+                                  QStringLiteral("\n\n") +
                                   text(28, QStringLiteral("Konfigurációs fájl:")) +
                                   QLatin1Char(' ') + configPath_ + QLatin1Char('\n') +
                                   text(29, QStringLiteral("Programfájl:")) + QLatin1Char(' ') +
-                                  QCoreApplication::applicationFilePath(),
+                                  QCoreApplication::applicationFilePath() +
+                                  QStringLiteral("\n\n") +
+                                  text(197, QStringLiteral("Minden jog fenntartva.")),
                               platform::MessageIcon::Information, platform::Ok,
                               text(26, QStringLiteral("A Tandrel névjegye")));
 }

@@ -120,6 +120,7 @@ void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, 
         const bool plain = collationIsPlain();
         // All keys in one buffer: one allocation instead of one per entry.
         std::string arena;
+        arena.reserve(n * (plain ? 24 : 64)); // growing by doubling copies the keys repeatedly
         std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(n);
         for (size_t i = 0; i < n; ++i) {
             const std::size_t start = arena.size();

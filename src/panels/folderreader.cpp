@@ -7,6 +7,7 @@
 #include "platform/attributes.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
+#include "platform/memoryadvice.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
 
@@ -113,7 +114,8 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     out.error = FolderListing::list(
         folder, [&](const char* name) { return mask.matches(name); },
         [&](const platform::ListedItem& item) {
-            TFileEntry e;
+            // Filled in place: a 240-byte entry moved and destroyed per name shows in the profile.
+            TFileEntry& e = panel.entries.emplace_back();
             e.RealName = platform::fileNameFromBytes(item.name);
             e.rovidnev = e.RealName;
             const bool parent = e.isParent();
@@ -151,9 +153,11 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
             if (e.kit == QLatin1String("exe")) {
                 panel.hasExe = true;
             }
-            panel.entries.push_back(std::move(e));
         },
-        [&](std::size_t count) { panel.entries.reserve(count); });
+        [&](std::size_t count) {
+            panel.entries.reserve(count);
+            platform::adviseLargePages(panel.entries.data(), count * sizeof(TFileEntry));
+        });
     panel.sizeSumKB = sizeSum / 1024.0;
     resort(panel);
     out.folder = panel.folder;

@@ -2,6 +2,7 @@
 #include "textdecoding.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -58,6 +59,14 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
     // Names first, so the caller can size its list once instead of growing it.
     std::string names;
     std::vector<std::size_t> starts;
+    // The folder's own size hints at how many names it holds; growing by doubling would copy
+    // a large folder's names several times.
+    struct stat self;
+    if (fstat(fd, &self) == 0 && self.st_size > 0) {
+        const std::size_t hint = std::min<std::size_t>(std::size_t(self.st_size), 64u << 20);
+        names.reserve(hint);
+        starts.reserve(hint / 32);
+    }
     while (const dirent* e = readdir(dir.get())) {
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (atTop && name[1] == '.' && name[2] == '\0'))) {
