@@ -3,6 +3,7 @@
 // tandrel-bench cipher MIB: the block cipher alone in CBC over MIB mebibytes in memory,
 // beside libgcrypt's Twofish CBC when the bench was built with libgcrypt.
 #include "benchcommand.h"
+#include "platform/textdecoding.h"
 
 #include "archive/fileencryption.h"
 #include "crypto/vxaestwo.h"
@@ -46,7 +47,7 @@ int transformFile(const std::vector<std::string>& args, bool encrypt) {
                      encrypt ? "encrypt" : "decrypt");
         return 2;
     }
-    const QString path = QFile::decodeName(args[0].c_str());
+    const QString path = platform::fileNameFromBytes(args[0].c_str());
     const QString password = QString::fromLocal8Bit(args[1].c_str());
     const double size = double(QFileInfo(path).size());
     const Timer timer;

@@ -11,6 +11,7 @@
 
 #include "platform/fileoperation.h"
 #include "platform/scriptedoperationui.h"
+#include "platform/textdecoding.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,7 @@ void answerLikeTheCommands(ScriptedOperationUi& ui, bool permanent) {
 std::optional<ItemSet> itemsFrom(const std::vector<std::string>& args, std::size_t count) {
     QStringList paths;
     for (std::size_t i = 0; i < count; ++i) {
-        paths << QFileInfo(QString::fromLocal8Bit(args[i].c_str())).absoluteFilePath();
+        paths << QFileInfo(platform::fileNameFromBytes(args[i].c_str())).absoluteFilePath();
     }
     platform::ItemSetResult built = ItemSet::fromPaths(paths);
     if (!built.items) {
@@ -71,7 +72,7 @@ int transfer(const std::vector<std::string>& args, bool move) {
         return 1;
     }
     const QString destination =
-        QFileInfo(QString::fromLocal8Bit(args.back().c_str())).absoluteFilePath();
+        QFileInfo(platform::fileNameFromBytes(args.back().c_str())).absoluteFilePath();
     ScriptedOperationUi ui;
     answerLikeTheCommands(ui, false);
     FileOperation operation(ui);
@@ -114,7 +115,7 @@ int copyLatency(const std::vector<std::string>& args) {
         return 1;
     }
     const QString destination =
-        QFileInfo(QString::fromLocal8Bit(args.back().c_str())).absoluteFilePath();
+        QFileInfo(platform::fileNameFromBytes(args.back().c_str())).absoluteFilePath();
     ScriptedOperationUi ui;
     answerLikeTheCommands(ui, false);
     OperationResult result;

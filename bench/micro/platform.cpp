@@ -50,7 +50,7 @@ BENCHMARK(BM_DecodeText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One lstat per entry, with (arg 1) or without (arg 0) the attribute read that follows it.
 static void BM_AttributesAt(benchmark::State& state) {
     QTemporaryDir tmp;
-    const QByteArray folder = QFile::encodeName(tmp.path());
+    const QByteArray folder = platform::fileNameToBytes(tmp.path());
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i) {
         names.push_back("file" + std::to_string(i) + ".txt");

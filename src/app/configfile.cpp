@@ -1,4 +1,5 @@
 #include "configfile.h"
+#include "platform/textdecoding.h"
 
 #include "platform/folderlisting.h"
 #include "platform/volumes.h"
@@ -80,7 +81,7 @@ QString ConfigFile::configFilePath() {
 
 int ConfigFile::createConfigFolder() {
     std::error_code error;
-    const std::filesystem::path folder(QFile::encodeName(configFolderPath()).toStdString());
+    const std::filesystem::path folder(platform::fileNameToBytes(configFolderPath()).toStdString());
     if (std::filesystem::is_directory(folder, error)) {
         return 0;
     }

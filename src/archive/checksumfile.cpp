@@ -1,4 +1,5 @@
 #include "archive/checksumfile.h"
+#include "platform/textdecoding.h"
 
 #include "archive/checksumtype.h"
 #include "archive/uniquefd.h"
@@ -118,7 +119,7 @@ private:
 std::optional<std::vector<std::uint8_t>>
 ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
                        const std::function<bool()>& keepGoing) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = platform::fileNameToBytes(path);
     const UniqueFd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         fail(QStringLiteral("Cannot read"), path, errno);
@@ -194,7 +195,7 @@ std::optional<QString> ChecksumFile::write(const QString& path, int type,
         throw ChecksumError(
             QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
     }
-    file.write(line(crypto::toHex(*digest), QFile::encodeName(QFileInfo(path).fileName())));
+    file.write(line(crypto::toHex(*digest), platform::fileNameToBytes(QFileInfo(path).fileName())));
     if (!file.commit()) {
         throw ChecksumError(
             QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));

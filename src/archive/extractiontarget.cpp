@@ -1,4 +1,5 @@
 #include "archive/extractiontarget.h"
+#include "platform/textdecoding.h"
 
 #include "archive/ziperror.h"
 
@@ -18,7 +19,7 @@ namespace archive {
 namespace {
 
 QString shown(const QByteArray& path) {
-    return QFile::decodeName(path);
+    return platform::fileNameFromBytes(path);
 }
 
 // Opens path below dirfd without ever leaving dirfd: "..", absolute links and links that point

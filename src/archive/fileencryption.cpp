@@ -1,4 +1,5 @@
 #include "archive/fileencryption.h"
+#include "platform/textdecoding.h"
 
 #include "archive/encryptedformat.h"
 #include "archive/uniquefd.h"
@@ -131,7 +132,7 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
     }
     // Work on the file a link points to, so the link itself stays a link.
     const std::unique_ptr<char, FreeDeleter> resolved(
-        ::realpath(QFile::encodeName(path).constData(), nullptr));
+        ::realpath(platform::fileNameToBytes(path).constData(), nullptr));
     if (!resolved) {
         return systemFailure(errno);
     }

@@ -1,4 +1,5 @@
 #include "archive/filestream.h"
+#include "platform/textdecoding.h"
 
 #include "archive/ziperror.h"
 
@@ -13,7 +14,7 @@ namespace archive {
 namespace {
 
 QString shown(const QByteArray& path) {
-    return QFile::decodeName(path);
+    return platform::fileNameFromBytes(path);
 }
 
 } // namespace

@@ -108,4 +108,18 @@ bool FolderWalker::walk(const QByteArray& folder, const Visitor& visit) {
     return walkFolder(root, QByteArray(), ancestors, visit);
 }
 
+std::optional<FolderWalker::Item> FolderWalker::itemAt(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
+        return std::nullopt;
+    }
+    Item item;
+    item.path = path;
+    item.isFolder = S_ISDIR(st.st_mode);
+    item.size = item.isFolder ? 0 : static_cast<std::uint64_t>(st.st_size);
+    item.modified = st.st_mtime;
+    item.mode = st.st_mode;
+    return item;
+}
+
 } // namespace archive

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 namespace archive {
 
@@ -26,6 +27,9 @@ public:
 
     // False when the walk was stopped.
     static bool walk(const QByteArray& folder, const Visitor& visit);
+    // The item at path, links followed; nullopt when it is neither a file nor a folder.
+    // Takes the path as bytes, so names that are not UTF-8 are found too.
+    static std::optional<Item> itemAt(const QByteArray& path);
 };
 
 } // namespace archive

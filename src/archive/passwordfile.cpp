@@ -1,4 +1,5 @@
 #include "archive/passwordfile.h"
+#include "platform/textdecoding.h"
 
 #include "archive/uniquefd.h"
 
@@ -23,7 +24,7 @@ PasswordFile::Result PasswordFile::save(const QString& chosenName, const QString
     if (password.isEmpty()) {
         return {};
     }
-    const QByteArray name = QFile::encodeName(fileNameFor(chosenName));
+    const QByteArray name = platform::fileNameToBytes(fileNameFor(chosenName));
     const UniqueFd fd(::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     if (!fd.valid()) {
         return {false, qt_error_string(errno), {}};

@@ -1,4 +1,5 @@
 #include "archive/writecheck.h"
+#include "platform/textdecoding.h"
 
 #include "archive/uniquefd.h"
 #include "archive/ziperror.h"
@@ -19,7 +20,7 @@ WriteCheck failed(int error) {
 } // namespace
 
 WriteCheck checkExclusiveWrite(const QString& path, const HeldElsewhere& heldElsewhere) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = platform::fileNameToBytes(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         return failed(errno);

@@ -1,4 +1,5 @@
 #include "archive/zipfile.h"
+#include "platform/textdecoding.h"
 
 #include "archive/deflatestream.h"
 #include "archive/extractiontarget.h"
@@ -117,7 +118,7 @@ ZipFile::CompressionHandler ZipFile::handlerFor(std::uint16_t method) {
 
 bool ZipFile::isValid(const QString& path) {
     try {
-        FileStream file(QFile::encodeName(path), FileStream::Mode::Read);
+        FileStream file(platform::fileNameToBytes(path), FileStream::Mode::Read);
         ZipReader reader(file);
         return true;
     } catch (const ZipError&) {
@@ -127,7 +128,7 @@ bool ZipFile::isValid(const QString& path) {
 
 void ZipFile::open(const QString& path, OpenMode mode) {
     close();
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = platform::fileNameToBytes(path);
     if (mode == OpenMode::Read) {
         auto file = std::make_unique<FileStream>(native, FileStream::Mode::Read);
         auto reader = std::make_unique<ZipReader>(*file);
@@ -135,7 +136,7 @@ void ZipFile::open(const QString& path, OpenMode mode) {
         m_reader = std::move(reader);
         m_owned = std::move(file);
     } else {
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const QByteArray folder = platform::fileNameToBytes(QFileInfo(path).absolutePath());
         for (int attempt = 0;; ++attempt) {
             const QByteArray temp =
                 folder + "/.tandrel-" +
@@ -185,7 +186,8 @@ void ZipFile::close() {
             if (!m_tempPath.isEmpty() &&
                 ::rename(m_tempPath.constData(), m_path.constData()) != 0) {
                 throw ZipError(
-                    QStringLiteral("Cannot create \"%1\"").arg(QFile::decodeName(m_path)), errno);
+                    QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(m_path)),
+                    errno);
             }
             m_tempPath.clear();
         } catch (...) {
@@ -228,7 +230,7 @@ void ZipFile::reportProgress(const QString& name, const ZipHeader& header, std::
 }
 
 void ZipFile::add(const QString& path, const QString& archivedName, std::uint16_t method) {
-    add(QFile::encodeName(path), archivedName.toUtf8(), method);
+    add(platform::fileNameToBytes(path), platform::fileNameToBytes(archivedName), method);
 }
 
 void ZipFile::add(const QByteArray& path, const QByteArray& archivedName, std::uint16_t method) {
@@ -236,7 +238,8 @@ void ZipFile::add(const QByteArray& path, const QByteArray& archivedName, std::u
     FileStream file(path, FileStream::Mode::Read);
     struct stat st {};
     if (::fstat(file.handle(), &st) != 0) {
-        throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(QFile::decodeName(path)), errno);
+        throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(platform::fileNameFromBytes(path)),
+                       errno);
     }
     ZipHeader h = newHeader(archivedName, st.st_mtime, method, (st.st_mode & 07777) | S_IFREG);
     addEntry(file, std::move(h), static_cast<std::uint64_t>(st.st_size));
@@ -346,13 +349,13 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
 
 void ZipFile::extract(int index, const QString& folder) {
     requireMode(OpenMode::Read);
-    ExtractionTarget target(QFile::encodeName(folder));
+    ExtractionTarget target(platform::fileNameToBytes(folder));
     extractOne(target, index);
 }
 
 void ZipFile::extractAll(const QString& folder) {
     requireMode(OpenMode::Read);
-    ExtractionTarget target(QFile::encodeName(folder));
+    ExtractionTarget target(platform::fileNameToBytes(folder));
     for (int i = 0; i < count(); ++i) {
         extractOne(target, i);
     }

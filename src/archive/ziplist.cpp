@@ -1,9 +1,9 @@
 #include "archive/ziplist.h"
+#include "platform/textdecoding.h"
 
 #include "archive/folderwalker.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace archive {
 
@@ -11,7 +11,7 @@ std::optional<std::uint64_t> ZipList::folderSize(const QString& folder,
                                                  const std::function<bool()>& keepGoing) {
     std::uint64_t total = 0;
     const bool complete =
-        FolderWalker::walk(QFile::encodeName(folder), [&](const FolderWalker::Item& item) {
+        FolderWalker::walk(platform::fileNameToBytes(folder), [&](const FolderWalker::Item& item) {
             total += item.size;
             return !keepGoing || keepGoing();
         });
@@ -33,8 +33,12 @@ ZipList ZipList::build(const QString& folder, const QStringList& selectedNames,
         if (options.stopAt && options.stopAt(path)) {
             break;
         }
-        const QFileInfo info(path);
-        if (info.isDir()) {
+        const std::optional<FolderWalker::Item> info =
+            FolderWalker::itemAt(platform::fileNameToBytes(path));
+        if (!info) {
+            continue;
+        }
+        if (info->isFolder) {
             const std::optional<std::uint64_t> size = folderSize(path, options.keepGoing);
             if (!size) {
                 list.cancelled = true;
@@ -42,9 +46,9 @@ ZipList ZipList::build(const QString& folder, const QStringList& selectedNames,
             }
             list.paths.append(path);
             list.total += *size;
-        } else if (info.isFile() && checkExclusiveWrite(path, options.heldElsewhere).ok()) {
+        } else if (checkExclusiveWrite(path, options.heldElsewhere).ok()) {
             list.paths.append(path);
-            list.total += static_cast<std::uint64_t>(info.size());
+            list.total += info->size;
         }
     }
     return list;

@@ -1,4 +1,5 @@
 #include "archive/ziprun.h"
+#include "platform/textdecoding.h"
 
 #include "archive/encryptedzipfile.h"
 #include "archive/folderwalker.h"
@@ -90,8 +91,7 @@ void ZipRun::zip() {
             break;
         }
         m_view.selectEntry(i);
-        const QFileInfo info(m_list.paths[i]);
-        if (info.isDir() || info.isFile()) {
+        if (FolderWalker::itemAt(platform::fileNameToBytes(m_list.paths[i]))) {
             existing.append(i);
         }
     }
@@ -102,7 +102,8 @@ void ZipRun::zip() {
         m_view.selectEntry(i);
         const QString& path = m_list.paths[i];
         try {
-            if (QFileInfo(path).isDir()) {
+            const auto item = FolderWalker::itemAt(platform::fileNameToBytes(path));
+            if (item && item->isFolder) {
                 packFolder(path);
             } else {
                 packFile(path);
@@ -124,7 +125,7 @@ void ZipRun::packFile(const QString& path) {
     TEncryptedZipFile zip(m_password);
     prepare(zip);
     zip.open(path + QStringLiteral(".zip"), ZipFile::OpenMode::Write);
-    zip.add(QFile::encodeName(path), QFile::encodeName(QFileInfo(path).fileName()));
+    zip.add(platform::fileNameToBytes(path), platform::fileNameToBytes(QFileInfo(path).fileName()));
     zip.close();
 }
 
@@ -136,11 +137,11 @@ void ZipRun::packFolder(const QString& path) {
         folder.chop(1);
     }
     zip.open(folder + QStringLiteral(".zip"), ZipFile::OpenMode::Write);
-    FolderWalker::walk(QFile::encodeName(folder), [&](const FolderWalker::Item& item) {
+    FolderWalker::walk(platform::fileNameToBytes(folder), [&](const FolderWalker::Item& item) {
         if (item.error != 0) {
-            throw ZipError(
-                QStringLiteral("Cannot read the folder \"%1\"").arg(QFile::decodeName(item.path)),
-                item.error);
+            throw ZipError(QStringLiteral("Cannot read the folder \"%1\"")
+                               .arg(platform::fileNameFromBytes(item.path)),
+                           item.error);
         }
         if (item.isFolder) {
             zip.addFolder(item.relative, item.modified, item.mode);

@@ -1,4 +1,5 @@
 #include "fileoperation.h"
+#include "textdecoding.h"
 
 #include "systemerror.h"
 #include "trash.h"
@@ -251,7 +252,7 @@ std::int64_t monotonicNs() {
 }
 
 QString decoded(const std::string& path) {
-    return QFile::decodeName(path.c_str());
+    return platform::fileNameFromBytes(path.c_str());
 }
 
 // What to do with a name that exists in the target folder.
@@ -460,7 +461,8 @@ void Engine::scan(int dirFd, const char* name, const struct stat& st) {
 
 OperationResult Engine::transfer(const ItemSet& items, const QString& destination) {
     ui_.started(kind_);
-    const std::string destPath = withoutTrailingSlash(QFile::encodeName(destination).toStdString());
+    const std::string destPath =
+        withoutTrailingSlash(platform::fileNameToBytes(destination).toStdString());
     destination_ = Fd(::open(destPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat destSt;
     if (!destination_.valid() || ::fstat(destination_.get(), &destSt) != 0) {
@@ -499,7 +501,7 @@ OperationResult Engine::transfer(const ItemSet& items, const QString& destinatio
     std::string openParent;
     Fd parentFd;
     for (const QString& path : items.paths()) {
-        auto [parent, name] = splitPath(QFile::encodeName(path).toStdString());
+        auto [parent, name] = splitPath(platform::fileNameToBytes(path).toStdString());
         if (parent != openParent || !parentFd.valid()) {
             parentFd = Fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             openParent = parent;
@@ -512,7 +514,7 @@ OperationResult Engine::transfer(const ItemSet& items, const QString& destinatio
             fail(join(parent, name), errno);
             continue;
         }
-        const QString shownName = QFile::decodeName(name.c_str());
+        const QString shownName = platform::fileNameFromBytes(name.c_str());
         if (S_ISDIR(st.st_mode) &&
             std::find(destAncestors.begin(), destAncestors.end(),
                       std::pair<dev_t, ino_t>{st.st_dev, st.st_ino}) != destAncestors.end()) {
@@ -1307,7 +1309,7 @@ OperationResult Engine::remove(const ItemSet& items) {
         if (cancelled()) {
             break;
         }
-        const std::string rawPath = QFile::encodeName(path).toStdString();
+        const std::string rawPath = platform::fileNameToBytes(path).toStdString();
         report(rawPath, true);
         const TrashResult trashed = moveToTrash(path);
         if (trashed.status == TrashResult::Trashed) {
@@ -1401,9 +1403,9 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
 OperationResult Engine::rename(const QString& path, const QString& newName) {
     ui_.started(kind_);
     itemsTotal_ = 1;
-    const std::string rawPath = withoutTrailingSlash(QFile::encodeName(path).toStdString());
+    const std::string rawPath = withoutTrailingSlash(platform::fileNameToBytes(path).toStdString());
     auto [parent, name] = splitPath(rawPath);
-    const std::string wanted = QFile::encodeName(newName).toStdString();
+    const std::string wanted = platform::fileNameToBytes(newName).toStdString();
     if (wanted.empty() || wanted == "." || wanted == ".." ||
         wanted.find('/') != std::string::npos || wanted.find('\0') != std::string::npos) {
         fail(rawPath, ErrorInvalidName);

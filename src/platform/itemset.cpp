@@ -1,4 +1,5 @@
 #include "itemset.h"
+#include "textdecoding.h"
 
 #include "systemerror.h"
 
@@ -13,7 +14,7 @@ namespace {
 // 0 when the entry exists (links not followed), else the errno of lstat.
 int entryError(const QString& path) {
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+    if (::lstat(platform::fileNameToBytes(path).constData(), &st) == 0) {
         return 0;
     }
     return errno;

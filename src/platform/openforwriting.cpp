@@ -1,4 +1,5 @@
 #include "openforwriting.h"
+#include "textdecoding.h"
 
 #include <QFile>
 #include <cerrno>
@@ -9,7 +10,7 @@
 namespace platform {
 
 bool openForWritingElsewhere(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = platform::fileNameToBytes(path);
     struct stat st;
     if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;

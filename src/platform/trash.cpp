@@ -1,4 +1,5 @@
 #include "trash.h"
+#include "textdecoding.h"
 
 #include "systemerror.h"
 
@@ -27,7 +28,7 @@ TrashResult moveToTrash(const QString& path) {
     // The item leaves its folder: without the right to change that folder (read-only
     // volume, immutable folder, no permission) it cannot go anywhere. Asking first gives the
     // system's own reason.
-    QByteArray parent = QFile::encodeName(path);
+    QByteArray parent = platform::fileNameToBytes(path);
     const qsizetype slash = parent.lastIndexOf('/');
     parent.truncate(slash <= 0 ? 1 : slash);
     if (::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
@@ -35,7 +36,7 @@ TrashResult moveToTrash(const QString& path) {
         return result;
     }
     const std::unique_ptr<GFile, GObjectDeleter> file(
-        g_file_new_for_path(QFile::encodeName(path).constData()));
+        g_file_new_for_path(platform::fileNameToBytes(path).constData()));
     GError* rawError = nullptr;
     const gboolean done = g_file_trash(file.get(), nullptr, &rawError);
     const std::unique_ptr<GError, GErrorDeleter> error(rawError);

@@ -5,9 +5,12 @@
 #include "archive/checksumfile.h"
 #include "archive/checksumrun.h"
 #include "archive/checksumtype.h"
+#include "platform/textdecoding.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace archive;
@@ -234,4 +237,24 @@ TEST(ChecksumRun, SizeText) {
     EXPECT_EQ(run.sizeText(dir.filePath(QStringLiteral("big"))),
               QStringLiteral(" File size 1,234,567 bytes "));
     QLocale::setDefault(QLocale::system());
+}
+
+// A name that is not UTF-8 is written as its bytes, so md5sum finds the file.
+TEST(ChecksumRun, NameThatIsNotUtf8IsWrittenAsItsBytes) {
+    QTemporaryDir dir;
+    const QByteArray name("r\xe9sum\xe9.txt");
+    std::ofstream((platform::fileNameToBytes(dir.path()) + '/' + name).toStdString())
+        << "latin-1 name";
+    RecordingView view;
+    ChecksumRun run(dir.path(), {platform::fileNameFromBytes(name)}, view);
+    run.setType(0);
+    run.start();
+    EXPECT_TRUE(view.warnings.isEmpty()) << view.warnings.join(QLatin1Char('|')).toStdString();
+    // Through the shell's glob: an argument list would re-encode the name.
+    const auto check = ziptest::runShell(QStringLiteral("md5sum -c -- *.md5"), dir.path());
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    // QTemporaryDir cannot remove names it cannot encode.
+    for (const QByteArray& file : {name, name + ".md5"}) {
+        std::filesystem::remove((platform::fileNameToBytes(dir.path()) + '/' + file).toStdString());
+    }
 }

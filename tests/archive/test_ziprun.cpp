@@ -7,9 +7,13 @@
 #include "archive/ziperror.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/textdecoding.h"
 
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace archive;
 using ziptest::readFile;
@@ -229,4 +233,34 @@ TEST(ZipList, TakesFoldersAndFreeFilesInPanelOrder) {
     list = ZipList::build(dir.path(), selected, options);
     EXPECT_EQ(list.paths.size(), 3);
     EXPECT_EQ(list.total, 18u);
+}
+
+// Files and folders whose names are not UTF-8 (an old Latin-1 name, a stray byte) are found
+// and packed. Reading such names back follows the zip rule for names without the UTF-8 flag
+// (code page 437), so only the packing is checked here.
+TEST(ZipRun, NamesThatAreNotUtf8ArePacked) {
+    QTemporaryDir dir;
+    const std::string base = platform::fileNameToBytes(dir.path()).toStdString();
+    const std::string single = base + "/r\xe9sum\xe9.txt";
+    const std::string folder = base + "/pics";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::ofstream(single) << "latin-1 name";
+    std::ofstream(folder + "/a\xff"
+                           "b.jpg")
+        << "stray byte";
+    std::ofstream(folder + "/plain.txt") << "plain";
+
+    const ZipList list = ZipList::build(
+        platform::fileNameFromBytes(base.c_str()),
+        {platform::fileNameFromBytes("r\xe9sum\xe9.txt"), QStringLiteral("pics")}, {});
+    EXPECT_EQ(list.paths.size(), 2);
+    EXPECT_EQ(list.total, 12u + 10u + 5u);
+    RecordingView view;
+    ZipRun(list, QString(), view).zip();
+    EXPECT_TRUE(view.warnings.isEmpty()) << view.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(entryNames(platform::fileNameFromBytes((single + ".zip").c_str())).size(), 1);
+    EXPECT_EQ(entryNames(platform::fileNameFromBytes((folder + ".zip").c_str())).size(), 2);
+    std::filesystem::remove_all(base + "/pics");
+    std::filesystem::remove(single);
+    std::filesystem::remove(single + ".zip");
 }
