@@ -73,6 +73,7 @@ struct FileSystemAccess {
     std::function<bool(const QString&)> folderUsable; // a folder that can be enumerated
     std::function<bool(const QString&)> folderExists;
     std::function<bool(const QString&)> exists; // a file or a folder
+    // Records the program's current folder; the process itself does not move into it.
     std::function<void(const QString&)> setCurrentFolder;
 
     static FileSystemAccess system();

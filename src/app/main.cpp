@@ -2,6 +2,7 @@
 #include "application.h"
 #include "mainform.h"
 
+#include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
 #include "platform/volumes.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     Application::setApplicationName(QStringLiteral("Tandrel"));
     Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
     Application::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The panels start on the start folder, but the process does not stay there.
+    platform::FolderListing::leaveStartFolder();
 
     platform::SystemVolumes volumes;
     platform::SystemLauncher launcher;

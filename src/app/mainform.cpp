@@ -2,6 +2,7 @@
 
 #include "archivecommands.h"
 #include "encryptioncommand.h"
+#include "panelpopupmenu.h"
 
 #include "fileops/attributecommand.h"
 #include "fileops/filecommands.h"
@@ -78,6 +79,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     buildMenus();
     buildDrives();
     buildFileCommands();
+    buildPopupMenu();
 
     const int folderError = ConfigFile::createConfigFolder();
     if (folderError != 0) {
@@ -88,7 +90,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     configFile_ = std::make_unique<ConfigFile>(configPath_, services_.volumes);
 
     // Both panels start on the current folder; the configuration usually replaces it.
-    const QString current = QDir::currentPath();
+    const QString current = platform::FolderListing::currentFolder();
     config_.leftPanel.folder = config_.rightPanel.folder = current;
     config_.leftPanel.drive = config_.rightPanel.drive = services_.volumes.driveOf(current);
     readConfiguration();
@@ -307,10 +309,9 @@ void MainForm::buildDrives() {
     }
     chromes_[0]->setOtherPanel(&right_->panel());
     chromes_[1]->setOtherPanel(&left_->panel());
-    connect(driveButtons_, &DriveButtons::driveClicked, this,
-            [this](PanelSide side, const QString& drive) {
-                chromes_[int(side)]->chooseDrive(drive);
-            });
+    connect(
+        driveButtons_, &DriveButtons::driveClicked, this,
+        [this](PanelSide side, const QString& drive) { chromes_[int(side)]->chooseDrive(drive); });
     connect(driveButtons_, &DriveButtons::computerClicked, this,
             [this](PanelSide side) { chromes_[int(side)]->openComputer(); });
     connect(addTabAction, &QAction::triggered, this, [this] { chrome(activePanel())->addTab(); });
@@ -643,7 +644,7 @@ void MainForm::echoSelection(PanelWidget* w) {
     const auto& entries = w->panel().state().entries;
     if (row >= 0 && size_t(row) < entries.size()) {
         const TFileEntry& e = entries[size_t(row)];
-        w->panel().state().shellMode = e.ShellNameSpace || w->panel().state().rootView;
+        // Moving the cursor keeps a place on screen: only opening an item leaves it.
         config_.rememberedItem = e.hosszunev();
         if (e.ShellNameSpace) {
             shellNameEdit_->setText(e.hosszunev());
@@ -734,17 +735,15 @@ void MainForm::restartElevated(const QString& folder) {
 
 void MainForm::showAbout() {
     const QString version = windowTitle().trimmed();
-    services_.dialogs.message(version + QLatin1Char('\n') +
-                                  text(196, QStringLiteral("Kétpaneles fájlkezelő")) +
-                                  QStringLiteral("\n\n") +
-                                  text(28, QStringLiteral("Konfigurációs fájl:")) +
-                                  QLatin1Char(' ') + configPath_ + QLatin1Char('\n') +
-                                  text(29, QStringLiteral("Programfájl:")) + QLatin1Char(' ') +
-                                  QCoreApplication::applicationFilePath() +
-                                  QStringLiteral("\n\n") +
-                                  text(197, QStringLiteral("Minden jog fenntartva.")),
-                              platform::MessageIcon::Information, platform::Ok,
-                              text(26, QStringLiteral("A Tandrel névjegye")));
+    services_.dialogs.message(
+        version + QLatin1Char('\n') + text(196, QStringLiteral("Kétpaneles fájlkezelő")) +
+            QStringLiteral("\n\n") + text(28, QStringLiteral("Konfigurációs fájl:")) +
+            QLatin1Char(' ') + configPath_ + QLatin1Char('\n') +
+            text(29, QStringLiteral("Programfájl:")) + QLatin1Char(' ') +
+            QCoreApplication::applicationFilePath() + QStringLiteral("\n\n") +
+            text(197, QStringLiteral("Minden jog fenntartva.")),
+        platform::MessageIcon::Information, platform::Ok,
+        text(26, QStringLiteral("A Tandrel névjegye")));
 }
 
 void MainForm::buildFileCommands() {
@@ -754,8 +753,8 @@ void MainForm::buildFileCommands() {
     host.active = [this] { return activePanel(); };
     host.dialogs = &services_.dialogs;
     host.settings = [this] {
-        return CommandSettings{config_.english,    config_.confirmCopy, config_.confirmMove,
-                               config_.confirmDelete, config_.threadCopy, config_.threadMove,
+        return CommandSettings{config_.english,       config_.confirmCopy, config_.confirmMove,
+                               config_.confirmDelete, config_.threadCopy,  config_.threadMove,
                                config_.threadDelete};
     };
     host.makeUi = [this] { return std::make_unique<platform::ProgressOperationUi>(this); };
@@ -779,4 +778,22 @@ void MainForm::buildFileCommands() {
             [this] { renamer_->AtnevezesProc(activePanel()); });
     connect(attributesAction, &QAction::triggered, attributeCommand_.get(),
             &AttributeCommand::FileAttrActionExecute);
+}
+
+void MainForm::buildPopupMenu() {
+    using Entry = PanelPopupEntries::Entry;
+    popupMenu_ = new PanelPopupMenu(
+        [this](int line, const QString& builtIn) { return text(line, builtIn); }, this);
+    const std::pair<Entry, QAction*> commands[] = {
+        {Entry::Rename, renameAction}, {Entry::Copy, copyAction},
+        {Entry::Move, moveAction},     {Entry::NewFolder, newFolderAction},
+        {Entry::Delete, deleteAction}, {Entry::Zip, zipAction},
+        {Entry::Exit, exitAction}};
+    for (const auto& [entry, action] : commands) {
+        popupMenu_->setCommand(entry, action);
+    }
+    for (PanelWidget* w : {left_, right_}) {
+        popupMenu_->attach(w);
+    }
+    connect(popupMenu_, &PanelPopupMenu::rowPicked, this, &MainForm::echoSelection);
 }

@@ -24,6 +24,7 @@ class PanelChrome;
 class FileCommands;
 class Renamer;
 class AttributeCommand;
+class PanelPopupMenu;
 
 namespace platform {
 class Dialogs;
@@ -76,7 +77,11 @@ public:
     // Copy, move, delete, new folder and their workers; rename; attributes.
     FileCommands* fileCommands() const { return fileCommands_.get(); }
     Renamer* renamer() const { return renamer_.get(); }
-    PanelChrome* chrome(PanelWidget* panel) const { return panel == left_ ? chromes_[0] : chromes_[1]; }
+    PanelChrome* chrome(PanelWidget* panel) const {
+        return panel == left_ ? chromes_[0] : chromes_[1];
+    }
+    // The popup menu both lists share.
+    PanelPopupMenu* popupMenu() const { return popupMenu_; }
 
     // Actions of the window; the commands of later features hang on them.
     QAction* viewAction;
@@ -132,6 +137,7 @@ private:
     QString text(int line, const QString& builtIn) const;
     void buildDrives();
     void buildFileCommands();
+    void buildPopupMenu();
 
     MainFormServices services_;
     std::unique_ptr<platform::IconList> icons_;
@@ -167,6 +173,7 @@ private:
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<Renamer> renamer_;
     std::unique_ptr<AttributeCommand> attributeCommand_;
+    PanelPopupMenu* popupMenu_ = nullptr;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;
 };

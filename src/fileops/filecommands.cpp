@@ -94,6 +94,22 @@ void FileCommands::reread(PanelWidget* panel) {
     panel->panel().readFolder(state.folder);
 }
 
+void FileCommands::rereadCopyTarget(PanelWidget* target, bool cursorBack) {
+    reread(target);
+    PanelWidget* source = other(target);
+    const PanelState& ss = source->panel().state();
+    const PanelState& ts = target->panel().state();
+    const int remembered = ss.rememberedRow;
+    // A copy onto its own folder ("keep both") added items to the source panel's list too.
+    if (!ss.shellMode && !ts.shellMode && withSeparator(ss.folder) == withSeparator(ts.folder)) {
+        reread(source);
+        cursorBack = true;
+    }
+    if (cursorBack) {
+        source->selectRow(remembered);
+    }
+}
+
 void FileCommands::myRefresh() {
     for (PanelWidget* w : {host_.left, host_.right}) {
         if (!w->panel().state().shellMode) {
@@ -114,15 +130,24 @@ std::optional<platform::ItemSet> FileCommands::DataObjectFromNames(const QString
     return std::move(built.items);
 }
 
-template <class Worker, class Handler>
-Worker* FileCommands::startWorker(Worker* worker, Handler handler) {
-    connect(worker, &QThread::finished, this, [this, worker, handler] {
-        (this->*handler)(worker);
-        worker->deleteLater();
-        Q_EMIT workerFinished();
-    });
-    worker->start();
-    return worker;
+template <class Worker, class MakeWorker, class RunHere>
+bool FileCommands::startWorkerOrRun(bool threaded, QPointer<Worker>& slot,
+                                    void (FileCommands::*handler)(Worker*), MakeWorker makeWorker,
+                                    RunHere runHere) {
+    if (threaded) {
+        Worker* worker = makeWorker(host_.makeUi());
+        connect(worker, &QThread::finished, this, [this, worker, handler] {
+            (this->*handler)(worker);
+            worker->deleteLater();
+            Q_EMIT workerFinished();
+        });
+        worker->start();
+        slot = worker;
+        return false;
+    }
+    const auto ui = host_.makeUi();
+    runHere(*ui);
+    return true;
 }
 
 void FileCommands::MasolasActionExecute() {
@@ -189,15 +214,17 @@ void FileCommands::Masolas() {
         return;
     }
     const QString destination = qs.folder;
-    if (settings.threadCopy) {
-        copyThread_ =
-            startWorker(new TVxSCopyThread(std::move(*items), destination, host_.makeUi(), this),
-                        &FileCommands::ThreadCopyTerminated);
-        return;
+    const bool ranHere = startWorkerOrRun(
+        settings.threadCopy, copyThread_, &FileCommands::ThreadCopyTerminated,
+        [&](std::unique_ptr<platform::OperationUi> ui) {
+            return new TVxSCopyThread(std::move(*items), destination, std::move(ui), this);
+        },
+        [&](platform::OperationUi& ui) {
+            (void)shellops::mydlgCopyFiles(*items, destination, ui);
+        });
+    if (ranHere) {
+        rereadCopyTarget(q, false);
     }
-    const auto ui = host_.makeUi();
-    (void)shellops::mydlgCopyFiles(*items, destination, *ui);
-    reread(q);
 }
 
 void FileCommands::Athelyezes() {
@@ -239,16 +266,18 @@ void FileCommands::Athelyezes() {
     }
     const int row = p->currentRow();
     const QString destination = qs.folder;
-    if (settings.threadMove) {
-        moveThread_ =
-            startWorker(new TVxSMoveThread(std::move(*items), destination, host_.makeUi(), this),
-                        &FileCommands::ThreadMoveTerminated);
-        return;
+    const bool ranHere = startWorkerOrRun(
+        settings.threadMove, moveThread_, &FileCommands::ThreadMoveTerminated,
+        [&](std::unique_ptr<platform::OperationUi> ui) {
+            return new TVxSMoveThread(std::move(*items), destination, std::move(ui), this);
+        },
+        [&](platform::OperationUi& ui) {
+            (void)shellops::mydlgMoveFiles(*items, destination, ui);
+        });
+    if (ranHere) {
+        myRefresh();
+        p->selectRow(row);
     }
-    const auto ui = host_.makeUi();
-    (void)shellops::mydlgMoveFiles(*items, destination, *ui);
-    myRefresh();
-    p->selectRow(row);
 }
 
 void FileCommands::Torles() {
@@ -297,18 +326,19 @@ void FileCommands::Torles() {
         reread(q);
         p->selectRow(remembered);
     }
-    if (settings.threadDelete) {
-        deleteThread_ = startWorker(new TVxSDeleteThread(std::move(*items), host_.makeUi(), this),
-                                    &FileCommands::ThreadDeleteTerminated);
-        return;
-    }
     const int row = ps.rememberedRow;
-    const auto ui = host_.makeUi();
-    (void)shellops::mydlgDeleteFiles(*items, *ui);
-    reread(p);
-    p->selectRow(row);
-    if (qs.folder == ps.folder) {
-        reread(q);
+    const bool ranHere = startWorkerOrRun(
+        settings.threadDelete, deleteThread_, &FileCommands::ThreadDeleteTerminated,
+        [&](std::unique_ptr<platform::OperationUi> ui) {
+            return new TVxSDeleteThread(std::move(*items), std::move(ui), this);
+        },
+        [&](platform::OperationUi& ui) { (void)shellops::mydlgDeleteFiles(*items, ui); });
+    if (ranHere) {
+        reread(p);
+        p->selectRow(row);
+        if (qs.folder == ps.folder) {
+            reread(q);
+        }
     }
 }
 
@@ -387,9 +417,7 @@ void FileCommands::ThreadCopyTerminated(TVxSCopyThread* sender) {
         break;
     }
     if (refresh != nullptr) {
-        reread(refresh);
-        PanelWidget* cursor = other(refresh);
-        cursor->selectRow(cursor->panel().state().rememberedRow);
+        rereadCopyTarget(refresh, true);
     }
     copyOrigin_ = CopyOrigin::Idle;
     if (copyThread_ == sender) {

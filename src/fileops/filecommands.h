@@ -100,9 +100,19 @@ private:
     void ThreadDeleteTerminated(TVxSDeleteThread* sender);
 
     PanelWidget* other(PanelWidget* panel) const;
+    // After a copy: the target panel reads its folder again, and so does the source panel when
+    // it shows the same folder; then (or when cursorBack is set) the source list's cursor goes
+    // back to its remembered row.
+    void rereadCopyTarget(PanelWidget* target, bool cursorBack);
     std::optional<platform::ItemSet> DataObjectFromNames(const QString& folder,
                                                          const QStringList& names);
-    template <class Worker, class Handler> Worker* startWorker(Worker* worker, Handler handler);
+    // Starts the operation on a worker made by makeWorker when threaded is set (kept in slot,
+    // completed by handler on this thread), else runs runHere at once. True when it ran here:
+    // the caller then brings the panels up to date itself.
+    template <class Worker, class MakeWorker, class RunHere>
+    bool startWorkerOrRun(bool threaded, QPointer<Worker>& slot,
+                          void (FileCommands::*handler)(Worker*), MakeWorker makeWorker,
+                          RunHere runHere);
 
     FileCommandHost host_;
     CopyOrigin copyOrigin_ = CopyOrigin::Idle;

@@ -57,6 +57,11 @@ Renamer::Renamer(FileCommandHost host, QObject* parent)
         host_.left->panel().state().renaming = false;
         host_.right->panel().state().renaming = false;
     });
+    // The slow second click on a selected row takes the same way as F9.
+    for (PanelWidget* w : {host_.left, host_.right}) {
+        connect(w, &PanelWidget::renameRequested, this,
+                [this](PanelWidget* panel) { AtnevezesProc(panel); });
+    }
 }
 
 Renamer::~Renamer() {

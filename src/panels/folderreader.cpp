@@ -73,11 +73,15 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     panel.rootView = false;
     resetCounters(panel);
 
+    // A relative path lies in the folder the panel showed so far.
+    const QString base =
+        panel.folder.startsWith(QLatin1Char('/')) ? panel.folder : QStringLiteral("/");
+    panel.targetFolder = FolderListing::resolve(panel.targetFolder, base);
     if (!panel.targetFolder.isEmpty()) {
         panel.folder = panel.targetFolder;
     } else if (!path.isEmpty()) {
-        panel.folder = path;
-        panel.targetFolder = path;
+        panel.folder = FolderListing::resolve(path, base);
+        panel.targetFolder = panel.folder;
     }
     if (panel.folder.isEmpty()) {
         panel.folder = platform::Volumes::defaultDrive();
@@ -105,6 +109,7 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     }
     panel.folder = withSlash(panel.targetFolder);
     panel.drive = volumes_.driveOf(panel.folder);
+    // Recorded only: the process stays out of the folder, so its volume can be unmounted.
     FolderListing::setCurrentFolder(panel.folder);
 
     const WildcardMask mask(panel.filter);

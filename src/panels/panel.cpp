@@ -11,7 +11,6 @@
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -124,8 +123,9 @@ void Panel::openEntry(int row) {
     ProgramFlags::abort() = true;
     state_.filter = QStringLiteral("*");
     Q_EMIT filterResetRequested();
+    // The read that follows decides the panel's mode: opening a file from a place, or a folder
+    // that is then not entered, leaves the panel on the place.
     const TFileEntry e = state_.entries[size_t(row)];
-    state_.shellMode = e.ShellNameSpace;
 
     if (e.ShellNameSpace) {
         if (e.isParent()) {
@@ -296,10 +296,8 @@ bool Panel::goToTypedPath(const QString& text) {
     if (state_.shellMode) {
         return false;
     }
-    QString path = text.trimmed();
-    if (path.startsWith(QLatin1Char('~'))) {
-        path = QDir::homePath() + path.mid(1);
-    }
+    // The process has no current folder of its own: a relative path lies in this panel's folder.
+    const QString path = platform::FolderListing::resolve(text.trimmed(), state_.folder);
     if (!platform::FolderListing::isFolder(path)) {
         return false;
     }

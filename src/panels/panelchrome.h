@@ -10,6 +10,7 @@
 
 #include "platform/diskspace.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QObject>
 
@@ -84,6 +85,9 @@ public:
 Q_SIGNALS:
     void spaceChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void activate();
     void fillHistoryMenu();
@@ -98,4 +102,5 @@ private:
     QString shownPlace_;
     QMenu* tabMenu_ = nullptr;
     QMenu* historyMenu_ = nullptr;
+    QLabel* driveSizeLabel_ = nullptr;
 };

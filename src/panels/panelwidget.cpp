@@ -2,12 +2,14 @@
 
 #include "programflags.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -70,6 +72,16 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
     list_->header()->setSortIndicatorShown(false);
     list_->header()->setStretchLastSection(true);
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    slowClick_.setSingleShot(true);
+    connect(&slowClick_, &QTimer::timeout, this, [this] {
+        const int row = slowClickRow_;
+        slowClickRow_ = -1;
+        if (row >= 0 && row == currentRow() && list_->selectionModel()->isRowSelected(row) &&
+            !panel_.state().renaming) {
+            Q_EMIT renameRequested(this);
+        }
+    });
     setColumnWidths({140, 60, 90, 120});
 
     auto* layout = new QVBoxLayout(this);
@@ -184,6 +196,68 @@ void PanelWidget::selectAll() {
     }
 }
 
+void PanelWidget::toggleCurrentAndAdvance() {
+    const int row = currentRow();
+    if (row < 0) {
+        return;
+    }
+    QItemSelectionModel* selection = list_->selectionModel();
+    const QModelIndex index = panel_.model().index(row, 0);
+    const auto& entries = panel_.state().entries;
+    const bool parentRow = size_t(row) < entries.size() && entries[size_t(row)].isParent();
+    // The cursor row selected on its own is the cursor, not a mark: Insert keeps it.
+    const std::vector<int> rows = selectedRows();
+    const bool onlyCursor = rows.size() == 1 && rows.front() == row;
+    if (!parentRow && !onlyCursor) {
+        selection->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    } else if (parentRow) {
+        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    const int next = std::min(row + 1, panel_.model().rowCount() - 1);
+    const QModelIndex target = panel_.model().index(next, 0);
+    selection->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    list_->scrollTo(target);
+    Q_EMIT selectionEcho(this);
+}
+
+void PanelWidget::trackSlowClick(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        slowClick_.stop();
+        slowClickRow_ = -1;
+        // Seen before the view handles the press: the selection is still the old one.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = list_->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
+            index.isValid() && index.row() == currentRow() &&
+            list_->selectionModel()->isRowSelected(index.row())) {
+            slowClickRow_ = index.row();
+            slowClickPress_ = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (slowClickRow_ >= 0 && mouse->button() == Qt::LeftButton &&
+            list_->indexAt(at).row() == slowClickRow_ &&
+            (at - slowClickPress_).manhattanLength() < QApplication::startDragDistance()) {
+            slowClick_.start(QApplication::doubleClickInterval());
+        } else {
+            slowClickRow_ = -1;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        slowClick_.stop();
+        slowClickRow_ = -1;
+        break;
+    default:
+        break;
+    }
+}
+
 void PanelWidget::onRowPicked() {
     Q_EMIT activated(this);
     const int row = currentRow();
@@ -225,6 +299,10 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (watched == list_->viewport()) {
+        trackSlowClick(event);
+        return false;
+    }
     if (watched != list_) {
         return false;
     }
@@ -248,6 +326,7 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
+    slowClick_.stop();
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
@@ -289,6 +368,9 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Delete:
         Q_EMIT deleteRequested();
+        return true;
+    case Qt::Key_Insert:
+        toggleCurrentAndAdvance();
         return true;
     default:
         return false;

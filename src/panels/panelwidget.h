@@ -2,6 +2,7 @@
 // The widgets of one panel: top bar, list, status line. Events go to the Panel.
 #include "panel.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -46,6 +47,8 @@ Q_SIGNALS:
     void switchPanelRequested();
     void selectionEcho(PanelWidget* self);
     void deleteRequested();
+    // A slow second click on the row that was already selected: rename it in place.
+    void renameRequested(PanelWidget* self);
     void columnWidthsChanged(PanelWidget* self);
 
 protected:
@@ -53,6 +56,15 @@ protected:
 
 private:
     void onRowPicked();
+    void toggleCurrentAndAdvance();
+    // The viewport's mouse events that make up a slow second click.
+    void trackSlowClick(QEvent* event);
+
+    // Armed by a plain left press on the selected current row; a double click, a drag or a
+    // press elsewhere disarms it. It fires after the double-click interval.
+    QTimer slowClick_;
+    int slowClickRow_ = -1;
+    QPoint slowClickPress_;
 
     Panel& panel_;
     QComboBox* pathBox_;

@@ -1,6 +1,7 @@
 #include "folderlisting.h"
 #include "textdecoding.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -149,8 +150,49 @@ QString FolderListing::finalPath(const QString& path, int* errorOut) {
     return platform::fileNameFromBytes(buffer);
 }
 
-int FolderListing::setCurrentFolder(const QString& folder) {
-    return chdir(platform::fileNameToBytes(folder).constData()) == 0 ? 0 : errno;
+namespace {
+
+QString& recordedCurrentFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString processWorkingFolder() {
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? platform::fileNameFromBytes(cwd.get()) : QStringLiteral("/");
+}
+
+} // namespace
+
+void FolderListing::setCurrentFolder(const QString& folder) {
+    recordedCurrentFolder() = folder;
+}
+
+QString FolderListing::currentFolder() {
+    const QString& folder = recordedCurrentFolder();
+    return folder.isEmpty() ? processWorkingFolder() : folder;
+}
+
+void FolderListing::leaveStartFolder() {
+    recordedCurrentFolder() = processWorkingFolder();
+    // "/" always exists; failing would only leave the process where it was.
+    [[maybe_unused]] const int result = chdir("/");
+}
+
+QString FolderListing::resolve(const QString& path, const QString& base) {
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) {
+        return QDir::homePath() + path.mid(1);
+    }
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) {
+        return path;
+    }
+    QString resolved = QDir::cleanPath(base + QLatin1Char('/') + path);
+    // cleanPath keeps ".." that climb above "/"; the system stays at "/" there.
+    while (resolved.startsWith(QLatin1String("/..")) &&
+           (resolved.size() == 3 || resolved.at(3) == QLatin1Char('/'))) {
+        resolved.remove(0, 3);
+    }
+    return resolved.isEmpty() ? QStringLiteral("/") : resolved;
 }
 
 } // namespace platform

@@ -37,8 +37,20 @@ public:
     static bool exists(const QString& path);
     // realpath(); empty with errorOut set when it fails.
     static QString finalPath(const QString& path, int* errorOut = nullptr);
-    // Sets the process's current folder; returns 0 or errno.
-    static int setCurrentFolder(const QString& folder);
+
+    // The program's current folder: the folder a panel read or the configuration made current
+    // last. It is only recorded; the process itself never moves into a listed folder, because on
+    // Linux a process's working folder keeps its volume busy and unmounting it would fail.
+    // Programs started without a folder of their own get it. Main thread only.
+    static void setCurrentFolder(const QString& folder);
+    // Before anything was recorded: the folder the program was started in.
+    static QString currentFolder();
+    // Records the folder the program was started in as the current folder and moves the
+    // process to "/", so that it does not keep the start folder's volume busy either.
+    static void leaveStartFolder();
+    // A path typed by the user: "~" is the home folder, a relative path lies in base.
+    // Absolute results are returned unchanged apart from "~".
+    static QString resolve(const QString& path, const QString& base);
 };
 
 } // namespace platform

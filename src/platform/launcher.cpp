@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "folderlisting.h"
 #include "systemerror.h"
 #include "textdecoding.h"
 
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 namespace platform {
@@ -93,6 +95,47 @@ int startDetached(const QString& program, const QStringList& arguments, const QS
     return QProcess::startDetached(resolved, arguments, folder) ? 0 : ENOENT;
 }
 
+// Runs in the child between fork and exec, so async-signal-safe calls only. A folder that
+// cannot be entered leaves the child where GIO put it.
+void enterFolderInChild(gpointer folder) {
+    [[maybe_unused]] const int result = chdir(static_cast<const char*>(folder));
+}
+
+// Starts the default application for file in folder, unless its desktop entry names a
+// working folder of its own. Returns 0 or an errno value with the reason in errorText.
+int launchDefaultApplication(GFile* file, const QByteArray& folder, QString* errorText) {
+    GError* rawError = nullptr;
+    GObjectPtr<GAppInfo> app(g_file_query_default_handler(file, nullptr, &rawError));
+    std::unique_ptr<GError, GErrorFree> error(rawError);
+    if (app) {
+        GList uris{};
+        std::unique_ptr<char, GFreeChars> uri(g_file_get_uri(file));
+        uris.data = uri.get();
+        rawError = nullptr;
+        bool launched = false;
+        GDesktopAppInfo* desktop =
+            G_IS_DESKTOP_APP_INFO(app.get()) ? G_DESKTOP_APP_INFO(app.get()) : nullptr;
+        std::unique_ptr<char, GFreeChars> ownFolder(
+            desktop ? g_desktop_app_info_get_string(desktop, "Path") : nullptr);
+        if (desktop && !(ownFolder && *ownFolder)) {
+            launched = g_desktop_app_info_launch_uris_as_manager(
+                desktop, &uris, nullptr, G_SPAWN_SEARCH_PATH, enterFolderInChild,
+                const_cast<char*>(folder.constData()), nullptr, nullptr, &rawError);
+        } else {
+            launched = g_app_info_launch_uris(app.get(), &uris, nullptr, &rawError);
+        }
+        if (launched) {
+            return 0;
+        }
+        error.reset(rawError);
+    }
+    if (!error) {
+        return EIO;
+    }
+    *errorText = QString::fromUtf8(error->message);
+    return errnoOfGError(error.get());
+}
+
 } // namespace
 
 bool SystemLauncher::isExecutable(const QString& path) {
@@ -132,21 +175,22 @@ int SystemLauncher::open(const QString& path, QString* errorText) {
         const int error = startDetached(QFileInfo(path).absoluteFilePath(), {}, folder);
         return error == 0 ? 0 : fail(error, systemErrorText(error));
     }
+    // The application works in the file's folder, as a program started from the panel would.
     GObjectPtr<GFile> file(g_file_new_for_path(raw.constData()));
-    std::unique_ptr<char, GFreeChars> uri(g_file_get_uri(file.get()));
-    GError* rawError = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &rawError)) {
-        return 0;
-    }
-    std::unique_ptr<GError, GErrorFree> error(rawError);
-    if (!error) {
-        return fail(EIO, QString());
-    }
-    return fail(errnoOfGError(error.get()), QString::fromUtf8(error->message));
+    QString reason;
+    const int error = launchDefaultApplication(
+        file.get(), fileNameToBytes(QFileInfo(path).absolutePath()), &reason);
+    return error == 0 ? 0 : fail(error, reason);
 }
 
 int SystemLauncher::start(const QString& program, const QStringList& arguments,
                           const QString& folder) {
+    if (folder.isEmpty()) {
+        // The program's current folder, while it still is one.
+        const QString current = FolderListing::currentFolder();
+        return startDetached(program, arguments,
+                             FolderListing::isFolder(current) ? current : QString());
+    }
     return startDetached(program, arguments, folder);
 }
 

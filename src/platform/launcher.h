@@ -9,10 +9,12 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
     // Executables (mode x and ELF or "#!") are started in their folder; other files open
-    // with the default application for their MIME type. Returns 0 or an errno value;
+    // with the default application for their MIME type, which also starts in the file's
+    // folder unless its desktop entry names one (Path). Returns 0 or an errno value;
     // errorText receives a readable reason when it fails.
     virtual int open(const QString& path, QString* errorText) = 0;
-    // Starts program with arguments in folder, detached. Returns 0 or an errno value.
+    // Starts program with arguments in folder, detached; without a folder, in the program's
+    // current folder (FolderListing::currentFolder). Returns 0 or an errno value.
     virtual int start(const QString& program, const QStringList& arguments,
                       const QString& folder) = 0;
     // Starts program elevated (through pkexec) with folder as its working folder, which may be

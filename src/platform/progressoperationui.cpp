@@ -119,7 +119,7 @@ ProgressOperationUi::ProgressOperationUi(QWidget* parent) : parent_(parent) {
     showTimer_.setSingleShot(true);
     showTimer_.setInterval(ShowDelayMs);
     connect(&showTimer_, &QTimer::timeout, this, [this] {
-        if (running_ && window_) {
+        if (running_ && window_ && questionsOpen_ == 0) {
             refresh();
             window_->show();
         }
@@ -187,6 +187,9 @@ void ProgressOperationUi::startOnGui(OperationKind kind, bool modal) {
     // Run on the GUI thread, the operation holds up the windows behind it; a worker's
     // operation leaves them usable.
     window_->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    // A worker's window must not take the keys the user is typing into the panels: Enter or
+    // Esc meant for a list would cancel the operation.
+    window_->setAttribute(Qt::WA_ShowWithoutActivating, !modal);
     window_->setWindowTitle(nounOf(kind));
     title_->setText(verbOf(kind) + QStringLiteral("..."));
     name_->clear();
@@ -281,53 +284,77 @@ QWidget* ProgressOperationUi::questionParent() const {
     return parent_;
 }
 
+template <typename F> auto ProgressOperationUi::asking(F question) {
+    const bool pending = showTimer_.isActive();
+    showTimer_.stop();
+    ++questionsOpen_;
+    struct Closed {
+        ProgressOperationUi& ui;
+        bool pending;
+        ~Closed() {
+            --ui.questionsOpen_;
+            if (pending && ui.questionsOpen_ == 0 && ui.running_) {
+                ui.showTimer_.start();
+            }
+        }
+    } closed{*this, pending};
+    return question();
+}
+
 ConflictAnswer ProgressOperationUi::askConflict(const Conflict& conflict) {
+    const auto ask = [&] { return asking([&] { return conflictDialog(conflict); }); };
     if (onGuiThread()) {
-        return conflictDialog(conflict);
+        return ask();
     }
     ConflictAnswer answer;
     QMetaObject::invokeMethod(
-        this, [&] { answer = conflictDialog(conflict); }, Qt::BlockingQueuedConnection);
+        this, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
 MergeAnswer ProgressOperationUi::askMerge(const Conflict& conflict) {
+    const auto ask = [&] { return asking([&] { return mergeDialog(conflict); }); };
     if (onGuiThread()) {
-        return mergeDialog(conflict);
+        return ask();
     }
     MergeAnswer answer;
     QMetaObject::invokeMethod(
-        this, [&] { answer = mergeDialog(conflict); }, Qt::BlockingQueuedConnection);
+        this, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
 PermanentDeleteAnswer ProgressOperationUi::askPermanentDelete(const QString& path,
                                                               const QString& reason) {
+    const auto ask = [&] { return asking([&] { return permanentDeleteDialog(path, reason); }); };
     if (onGuiThread()) {
-        return permanentDeleteDialog(path, reason);
+        return ask();
     }
     PermanentDeleteAnswer answer;
     QMetaObject::invokeMethod(
-        this, [&] { answer = permanentDeleteDialog(path, reason); }, Qt::BlockingQueuedConnection);
+        this, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
 void ProgressOperationUi::showMessage(const QString& text) {
+    const auto tell = [&] { asking([&] { messageDialog(text); }); };
     if (onGuiThread()) {
-        messageDialog(text);
+        tell();
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [&] { messageDialog(text); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, tell, Qt::BlockingQueuedConnection);
 }
 
 void ProgressOperationUi::showFailures(const std::vector<OperationFailure>& failures) {
+    // The operation is over: the list takes the progress window's place.
+    const auto tell = [&] {
+        finishOnGui();
+        asking([&] { failuresDialog(failures); });
+    };
     if (onGuiThread()) {
-        failuresDialog(failures);
+        tell();
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [&] { failuresDialog(failures); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, tell, Qt::BlockingQueuedConnection);
 }
 
 ConflictAnswer ProgressOperationUi::conflictDialog(const Conflict& c) {

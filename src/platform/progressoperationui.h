@@ -50,6 +50,9 @@ private:
     void finishOnGui();
     void refresh();
     QWidget* questionParent() const;
+    // Runs a question. Meanwhile the progress window does not appear over it; its delay goes
+    // on once the question is answered.
+    template <typename F> auto asking(F question);
 
     ConflictAnswer conflictDialog(const Conflict& conflict);
     MergeAnswer mergeDialog(const Conflict& conflict);
@@ -68,6 +71,7 @@ private:
     QTimer refreshTimer_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};
+    int questionsOpen_ = 0;
     OperationKind kind_ = OperationKind::Copy;
 
     // Handed from the engine's thread to the window.

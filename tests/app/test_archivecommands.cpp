@@ -76,22 +76,29 @@ protected:
     }
 
     // Triggers action; while a modal window of type W is open, drive() works it, then it is
-    // closed. Returns whether one opened.
+    // closed. Returns whether one opened. The zip command lets events run while it sums up the
+    // folders' sizes, before its window is up, so the window is looked for on every turn of the
+    // event loop until it appears rather than once.
     template <typename W>
     static bool trigger(MainForm& form, QAction* action, const std::function<void(W&)>& drive) {
         bool opened = false;
-        QTimer::singleShot(0, &form, [&] {
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, &form, [&] {
             auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
             if (!window) {
                 return;
             }
+            poll.stop();
             opened = true;
             drive(*window);
             if (window->isVisible()) {
                 window->close();
             }
         });
+        poll.start();
         action->trigger();
+        poll.stop();
         QCoreApplication::processEvents();
         return opened;
     }
@@ -148,8 +155,7 @@ TEST_F(ArchiveCommandsTest, ChecksumFilesAppearInThePanelWithTheCursorKept) {
     EXPECT_EQ(form->leftPanel()->currentRow(), row);
 }
 
-// Hangs in the offscreen run (a window left waiting); disabled until issue 6 is closed.
-TEST_F(ArchiveCommandsTest, DISABLED_ZipListsFoldersAndFilesAndThePanelsShowTheArchives) {
+TEST_F(ArchiveCommandsTest, ZipListsFoldersAndFilesAndThePanelsShowTheArchives) {
     auto form = start();
     select(*form, {"a.txt", "sub"});
     QStringList paths;
@@ -162,7 +168,8 @@ TEST_F(ArchiveCommandsTest, DISABLED_ZipListsFoldersAndFilesAndThePanelsShowTheA
         window.zipButton()->click();
     }));
     EXPECT_EQ(title, QStringLiteral("Tandrel Zip / UnZip"));
-    EXPECT_EQ(paths, QStringList({folder + "a.txt", folder + "sub"}));
+    // In the panel's display order, folders first.
+    EXPECT_EQ(paths.join('|'), folder + "sub|" + folder + "a.txt");
     EXPECT_TRUE(listed(*form, "a.txt.zip"));
     EXPECT_TRUE(listed(*form, "sub.zip"));
     ASSERT_FALSE(dialogs.calls.empty());

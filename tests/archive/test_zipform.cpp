@@ -105,6 +105,8 @@ TEST_F(ZipFormTest, TextsComeFromTheLanguageTableOrTheBuiltInOnes) {
         ASSERT_EQ(window.listBox()->count(), 1);
         EXPECT_EQ(window.listBox()->item(0)->text(), path("a.txt"));
 
+        // What the user types first goes to the password field.
+        EXPECT_EQ(window.focusWidget(), window.passwordEdit());
         // Masked with "*" at the start; the show button toggles plain display.
         EXPECT_EQ(window.passwordEdit()->echoMode(), QLineEdit::Password);
         window.showPasswordButton()->click();

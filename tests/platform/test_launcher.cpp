@@ -1,3 +1,4 @@
+#include "platform/folderlisting.h"
 #include "platform/launcher.h"
 
 #include <QCoreApplication>
@@ -134,29 +135,65 @@ TEST(Launcher, OpenMissingFileReportsTheReason) {
     EXPECT_EQ(error, "No such file or directory");
 }
 
-TEST(Launcher, OpenUsesTheDefaultApplicationOfTheType) {
+TEST(Launcher, OpenUsesTheDefaultApplicationOfTheTypeInTheFilesFolder) {
     // The test main points XDG_DATA_HOME and XDG_CONFIG_HOME at a private folder, so the
-    // default application for text/plain can be set up here.
+    // default applications can be set up here. GIO reads them once per process: both
+    // applications are written before the first launch.
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    const QString marker = tmp.path() + "/opened";
-    writeFile(tmp.path() + "/viewer.sh", recorder(marker), executable);
+    const QString opened = tmp.path() + "/opened";
+    const QString openedElsewhere = tmp.path() + "/opened-elsewhere";
+    writeFile(tmp.path() + "/viewer.sh", recorder(opened), executable);
+    writeFile(tmp.path() + "/table.sh", recorder(openedElsewhere), executable);
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("docs"));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("own"));
     const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
     ASSERT_TRUE(QDir().mkpath(apps));
     writeFile(apps + "/tandrel-test-viewer.desktop",
               "[Desktop Entry]\nType=Application\nName=Test viewer\nMimeType=text/plain;\nExec=" +
                   QFile::encodeName(tmp.path()) + "/viewer.sh %f\n",
               plain);
+    // This one names its own working folder, which wins.
+    writeFile(apps + "/tandrel-test-table.desktop",
+              "[Desktop Entry]\nType=Application\nName=Test table\nMimeType=text/csv;\nExec=" +
+                  QFile::encodeName(tmp.path()) +
+                  "/table.sh %f\nPath=" + QFile::encodeName(tmp.path()) + "/own\n",
+              plain);
     writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
-              "[Default Applications]\ntext/plain=tandrel-test-viewer.desktop\n", plain);
-    writeFile(tmp.path() + "/read me.txt", "hello\n", plain);
+              "[Default Applications]\ntext/plain=tandrel-test-viewer.desktop\n"
+              "text/csv=tandrel-test-table.desktop\n",
+              plain);
+    writeFile(tmp.path() + "/docs/read me.txt", "hello\n", plain);
+    writeFile(tmp.path() + "/docs/table.csv", "a,b\n1,2\n", plain);
 
     SystemLauncher launcher;
     QString error;
-    ASSERT_EQ(launcher.open(tmp.path() + "/read me.txt", &error), 0) << error.toStdString();
-    const QStringList lines = waitForLines(marker);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1], tmp.path() + "/read me.txt");
+    ASSERT_EQ(launcher.open(tmp.path() + "/docs/read me.txt", &error), 0) << error.toStdString();
+    EXPECT_EQ(waitForLines(opened),
+              (QStringList{tmp.path() + "/docs", tmp.path() + "/docs/read me.txt"}));
+    ASSERT_EQ(launcher.open(tmp.path() + "/docs/table.csv", &error), 0) << error.toStdString();
+    EXPECT_EQ(waitForLines(openedElsewhere),
+              (QStringList{tmp.path() + "/own", tmp.path() + "/docs/table.csv"}));
+}
+
+TEST(Launcher, StartWithoutAFolderUsesTheProgramsCurrentFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString marker = tmp.path() + "/marker";
+    writeFile(tmp.path() + "/rec.sh", recorder(marker), executable);
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("panel folder"));
+    const QString saved = platform::FolderListing::currentFolder();
+    platform::FolderListing::setCurrentFolder(tmp.path() + "/panel folder");
+    SystemLauncher launcher;
+    ASSERT_EQ(launcher.start(tmp.path() + "/rec.sh", {}, QString()), 0);
+    EXPECT_EQ(waitForLines(marker), QStringList{tmp.path() + "/panel folder"});
+
+    // A current folder that is gone no longer stops programs from starting.
+    ASSERT_TRUE(QDir(tmp.path()).rmdir("panel folder"));
+    QFile::remove(marker);
+    ASSERT_EQ(launcher.start(tmp.path() + "/rec.sh", {}, QString()), 0);
+    EXPECT_EQ(waitForLines(marker).size(), 1);
+    platform::FolderListing::setCurrentFolder(saved);
 }
 
 TEST(Launcher, ElevationGoesThroughPkexec) {

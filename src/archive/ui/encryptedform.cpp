@@ -2,13 +2,12 @@
 
 #include "archive/encryptionprompts.h"
 #include "archive/fileencryption.h"
-#include "archive/passwordfile.h"
 #include "archive/passwordgenerator.h"
 #include "archive/passwordrules.h"
+#include "archive/ui/passwordfilecommands.h"
 #include "crypto/digest.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "platform/textdecoding.h"
 #include "platform/xattrcopy.h"
 #include "settings/languagetable.h"
 
@@ -71,8 +70,6 @@ void setClamped(QProgressBar* bar, std::int64_t value) {
     bar->setValue(int(std::clamp<std::int64_t>(value, bar->minimum(), bar->maximum())));
 }
 
-const QString passwordFilter = QStringLiteral("TEXT files (*.txt)");
-
 } // namespace
 
 TEcryptedForm::TEcryptedForm(const archive::EncryptionList& list, const LanguageTable& language,
@@ -89,6 +86,10 @@ TEcryptedForm::~TEcryptedForm() {
 
 QString TEcryptedForm::text(int line, const QString& builtIn) const {
     return language_.isLoaded() ? language_.text(line) : builtIn;
+}
+
+QString TEcryptedForm::startFolder() const {
+    return list_.paths().isEmpty() ? QString() : QFileInfo(list_.paths().first()).path();
 }
 
 void TEcryptedForm::buildWidgets() {
@@ -322,49 +323,13 @@ void TEcryptedForm::GeneratePasswordClick() {
 }
 
 void TEcryptedForm::SavePasswordClick() {
-    const QString password = passwordEdit_->text();
-    if (password.isEmpty()) {
-        return;
-    }
-    const QString folder =
-        list_.paths().isEmpty() ? QString() : QFileInfo(list_.paths().first()).path();
-    const QString chosen =
-        dialogs_.saveFileName(text(202, QStringLiteral("Jelszó mentése")), folder, passwordFilter);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    // The dialog asked about the name as typed; ".txt" is added after it, so a different
-    // existing file would be replaced without a word.
-    const QString target = archive::PasswordFile::fileNameFor(chosen);
-    if (QFileInfo::exists(target) &&
-        dialogs_.message(target + QLatin1Char('\r') + text(100, LanguageTable::builtIn(100)),
-                         platform::MessageIcon::Warning,
-                         platform::Yes | platform::No) != platform::Yes) {
-        return;
-    }
-    const archive::PasswordFile::Result result = archive::PasswordFile::save(chosen, password);
-    if (!result) {
-        dialogs_.message(target + QLatin1Char('\r') + result.reason, platform::MessageIcon::Warning,
-                         platform::Ok);
-    }
+    PasswordFileCommands(language_, dialogs_).save(passwordEdit_->text(), startFolder());
 }
 
 void TEcryptedForm::LoadPasswordClick() {
-    const QString folder =
-        list_.paths().isEmpty() ? QString() : QFileInfo(list_.paths().first()).path();
-    const QString chosen = dialogs_.openFileName(text(203, QStringLiteral("Jelszó betöltése")),
-                                                 folder, passwordFilter);
-    if (chosen.isEmpty()) {
-        return;
+    if (const auto password = PasswordFileCommands(language_, dialogs_).load(startFolder())) {
+        passwordEdit_->setText(*password);
     }
-    const archive::PasswordFile::Result result =
-        archive::PasswordFile::load(chosen, platform::decodeText);
-    if (!result) {
-        dialogs_.message(chosen + QLatin1Char('\r') + result.reason, platform::MessageIcon::Warning,
-                         platform::Ok);
-        return;
-    }
-    passwordEdit_->setText(result.password);
 }
 
 void TEcryptedForm::closeEvent(QCloseEvent* event) {

@@ -75,6 +75,8 @@ private:
     void addProgress();
     void wipeKey();
     QString text(int line, const QString& builtIn) const;
+    // Where the password file dialogs start: the folder of the first listed file.
+    QString startFolder() const;
 
     archive::EncryptionList list_;
     const LanguageTable& language_;

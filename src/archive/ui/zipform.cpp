@@ -1,10 +1,9 @@
 #include "archive/ui/zipform.h"
 
-#include "archive/passwordfile.h"
+#include "archive/ui/passwordfilecommands.h"
 #include "archive/ziprun.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "platform/textdecoding.h"
 #include "settings/languagetable.h"
 
 #include <QCloseEvent>
@@ -18,11 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString passwordFilter = QStringLiteral("TEXT files (*.txt)");
-
-} // namespace
+namespace {} // namespace
 
 // Forwards what a run shows to the window's controls.
 class TZipForm::RunView : public archive::ZipRunView {
@@ -50,6 +45,8 @@ TZipForm::TZipForm(archive::ZipList list, const LanguageTable& language, platfor
     buildWidgets();
     applyTexts();
     listBox_->addItems(list_.paths);
+    // The list is only to look at; what the user types first is the password.
+    passwordEdit_->setFocus();
 }
 
 TZipForm::~TZipForm() = default;
@@ -220,45 +217,13 @@ void TZipForm::CancelClick() {
 }
 
 void TZipForm::SavePasswordClick() {
-    const QString password = passwordEdit_->text();
-    if (password.isEmpty()) {
-        return;
-    }
-    const QString chosen = dialogs_.saveFileName(text(202, QStringLiteral("Jelszó mentése")),
-                                                 startFolder(), passwordFilter);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    // The dialog asked about the name as typed; ".txt" is added after it, so a different
-    // existing file would be replaced without a word.
-    const QString target = archive::PasswordFile::fileNameFor(chosen);
-    if (QFileInfo::exists(target) &&
-        dialogs_.message(target + QLatin1Char('\r') + text(100, LanguageTable::builtIn(100)),
-                         platform::MessageIcon::Warning,
-                         platform::Yes | platform::No) != platform::Yes) {
-        return;
-    }
-    const archive::PasswordFile::Result result = archive::PasswordFile::save(chosen, password);
-    if (!result) {
-        dialogs_.message(target + QLatin1Char('\r') + result.reason, platform::MessageIcon::Warning,
-                         platform::Ok);
-    }
+    PasswordFileCommands(language_, dialogs_).save(passwordEdit_->text(), startFolder());
 }
 
 void TZipForm::LoadPasswordClick() {
-    const QString chosen = dialogs_.openFileName(text(203, QStringLiteral("Jelszó betöltése")),
-                                                 startFolder(), passwordFilter);
-    if (chosen.isEmpty()) {
-        return;
+    if (const auto password = PasswordFileCommands(language_, dialogs_).load(startFolder())) {
+        passwordEdit_->setText(*password);
     }
-    const archive::PasswordFile::Result result =
-        archive::PasswordFile::load(chosen, platform::decodeText);
-    if (!result) {
-        dialogs_.message(chosen + QLatin1Char('\r') + result.reason, platform::MessageIcon::Warning,
-                         platform::Ok);
-        return;
-    }
-    passwordEdit_->setText(result.password);
 }
 
 void TZipForm::closeEvent(QCloseEvent* event) {

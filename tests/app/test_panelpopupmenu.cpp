@@ -1,0 +1,257 @@
+// The panels' popup menu: which entries it shows when it opens, how a right click or the menu
+// keys open it, and that each entry reaches its command.
+#include "app/configfile.h"
+#include "app/mainform.h"
+#include "app/panelpopupentries.h"
+#include "app/panelpopupmenu.h"
+
+#include "panels/panelstate.h"
+#include "platform/launcher.h"
+#include "platform/scripteddialogs.h"
+#include "platform/volumes.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Entry = PanelPopupEntries::Entry;
+using Visibility = PanelPopupEntries::Visibility;
+
+TFileEntry entry(const char* name, bool folder) {
+    TFileEntry e;
+    e.RealName = QString::fromUtf8(name);
+    e.IsDir = folder;
+    e.IsFile = !folder;
+    return e;
+}
+
+struct OpeningCase {
+    const char* what;
+    bool shellMode;
+    std::vector<int> selected;
+    Visibility before;
+    Visibility expected;
+};
+
+TEST(PanelPopupEntriesTest, OpeningRuleFollowsTheFirstSelectedRowAndThePanelMode) {
+    PanelState state;
+    state.entries = {entry("..", true), entry("docs", true), entry("a.txt", false)};
+    const Visibility hidden{false, false};
+    const Visibility shown{true, true};
+    const std::vector<OpeningCase> cases = {
+        {"a file in a folder", false, {2}, hidden, {true, true}},
+        {"a folder", false, {1}, shown, {true, false}},
+        {"the parent row", false, {0}, shown, {true, false}},
+        {"a folder first among several", false, {1, 2}, shown, {true, false}},
+        {"a file in a shell place", true, {2}, shown, {false, true}},
+        {"a folder in a shell place", true, {1}, shown, {false, false}},
+        {"no selected row keeps hidden entries hidden", true, {}, hidden, hidden},
+        {"no selected row keeps shown entries shown", false, {}, shown, shown},
+    };
+    for (const OpeningCase& c : cases) {
+        state.shellMode = c.shellMode;
+        EXPECT_EQ(PanelPopupEntries::onOpening(c.before, state, c.selected), c.expected) << c.what;
+    }
+}
+
+class PanelPopupMenuTest : public ::testing::Test {
+protected:
+    PanelPopupMenuTest() {
+        platform::Volume root;
+        root.mountPoint = QStringLiteral("/");
+        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
+        for (const char* folder : {"/left/sub", "/right"}) {
+            QDir().mkpath(dir.path() + QLatin1String(folder));
+        }
+        for (const char* name : {"/left/a.txt", "/left/b.txt", "/right/r.txt"}) {
+            QFile f(dir.path() + QLatin1String(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(ConfigFile::createConfigFolder(), 0);
+        QFile config(ConfigFile::configFilePath());
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + dir.path() +
+                      "/left\nJobbDrive=/\nJobbDirectory=" + dir.path() +
+                      "/right\n[lang]\ntype=1\n")
+                         .toUtf8());
+    }
+    ~PanelPopupMenuTest() override { QFile::remove(ConfigFile::configFilePath()); }
+
+    void SetUp() override {
+        form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
+        form->show();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        menu = form->popupMenu()->menu();
+    }
+    void TearDown() override { menu->hide(); }
+
+    static int rowOf(PanelWidget* w, const QString& name) {
+        const auto& entries = w->panel().state().entries;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].RealName == name) {
+                return int(i);
+            }
+        }
+        ADD_FAILURE() << name.toStdString();
+        return -1;
+    }
+
+    // A right click on the row with this name, as the window system reports it.
+    static void rightClick(PanelWidget* w, const QString& name) {
+        QTreeView* list = w->list();
+        const QPoint pos = list->visualRect(list->model()->index(rowOf(w, name), 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    }
+
+    // The texts of the menu's shown items, separators as "-".
+    QStringList shownItems() const {
+        QStringList texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isVisible()) {
+                texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            }
+        }
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    platform::FakeVolumes volumes;
+    platform::ScriptedDialogs dialogs;
+    platform::FakeLauncher launcher;
+    std::unique_ptr<MainForm> form;
+    QMenu* menu = nullptr;
+};
+
+TEST_F(PanelPopupMenuTest, OffersTheCommandsOfTheProductInOrderWithTheirKeys) {
+    rightClick(form->leftPanel(), "a.txt");
+    ASSERT_TRUE(menu->isVisible());
+    // English interface: the captions come from the language table.
+    ASSERT_TRUE(form->language().isLoaded());
+    const auto caption = [&](int line) { return form->language().text(line); };
+    EXPECT_EQ(shownItems(),
+              QStringList({caption(74) + "\tF9", caption(75) + "\tF5", caption(76) + "\tF6",
+                           caption(77) + "\tF7", caption(78) + "\tF8", "-",
+                           caption(85) + "\tAlt+F9", "-", caption(15)}));
+    EXPECT_EQ(form->popupMenu()->entryAction(Entry::GetAssoc), nullptr);
+}
+
+TEST_F(PanelPopupMenuTest, RightClickActivatesThePanelAndSelectsLikeAFileManager) {
+    PanelWidget* left = form->leftPanel();
+    PanelWidget* right = form->rightPanel();
+    form->setActivePanel(left);
+    left->selectRow(rowOf(left, "a.txt"));
+
+    rightClick(right, "r.txt");
+    EXPECT_EQ(form->activePanel(), right);
+    EXPECT_EQ(right->selectedRows(), std::vector<int>{rowOf(right, "r.txt")});
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+
+    // A row inside a selection keeps the whole selection and becomes the cursor row.
+    left->selectRow(rowOf(left, "a.txt"));
+    left->list()->selectionModel()->select(left->list()->model()->index(rowOf(left, "b.txt"), 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    rightClick(left, "b.txt");
+    EXPECT_EQ(form->activePanel(), left);
+    EXPECT_EQ(left->selectedRows(), std::vector<int>({rowOf(left, "a.txt"), rowOf(left, "b.txt")}));
+    EXPECT_EQ(left->currentRow(), rowOf(left, "b.txt"));
+    menu->hide();
+
+    // A row outside it selects that row alone.
+    rightClick(left, "sub");
+    EXPECT_EQ(left->selectedRows(), std::vector<int>{rowOf(left, "sub")});
+}
+
+TEST_F(PanelPopupMenuTest, RenameIsLeftOutInShellPlacesAndComesBackInFolders) {
+    PanelWidget* right = form->rightPanel();
+    QAction* rename = form->popupMenu()->entryAction(Entry::Rename);
+    ASSERT_NE(rename, nullptr);
+
+    right->panel().readRootView();
+    ASSERT_FALSE(right->panel().state().entries.empty());
+    const QString drive = right->panel().state().entries.front().RealName;
+    rightClick(right, drive);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(rename->isVisible());
+    menu->hide();
+
+    right->panel().readFolder(dir.path() + "/right/");
+    rightClick(right, "r.txt");
+    EXPECT_TRUE(rename->isVisible());
+}
+
+TEST_F(PanelPopupMenuTest, MenuKeyAndShiftF10OpenItOverTheCursorRow) {
+    PanelWidget* left = form->leftPanel();
+    left->selectRow(rowOf(left, "b.txt"));
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Key k : {Key{Qt::Key_Menu, Qt::NoModifier}, Key{Qt::Key_F10, Qt::ShiftModifier}}) {
+        QTest::keyClick(left->list(), k.key, k.mods);
+        ASSERT_TRUE(menu->isVisible()) << k.key;
+        const QRect row = left->list()->visualRect(left->list()->currentIndex());
+        const QRect rowOnScreen(left->list()->viewport()->mapToGlobal(row.topLeft()), row.size());
+        EXPECT_LE(std::abs(menu->pos().y() - rowOnScreen.bottom()), row.height()) << k.key;
+        menu->hide();
+    }
+    // The selection is not touched by opening from the keyboard.
+    EXPECT_EQ(left->selectedRows(), std::vector<int>{rowOf(left, "b.txt")});
+}
+
+TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
+    struct Case {
+        Entry entry;
+        QAction* MainForm::*command;
+    };
+    const std::vector<Case> cases = {
+        {Entry::Rename, &MainForm::renameAction}, {Entry::Copy, &MainForm::copyAction},
+        {Entry::Move, &MainForm::moveAction},     {Entry::NewFolder, &MainForm::newFolderAction},
+        {Entry::Delete, &MainForm::deleteAction}, {Entry::Zip, &MainForm::zipAction},
+        {Entry::Exit, &MainForm::exitAction},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const Case& c : cases) {
+        spies.push_back(std::make_unique<QSignalSpy>(form.get()->*c.command, &QAction::triggered));
+    }
+    PanelWidget* left = form->leftPanel();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        // The zip window would open for a selection; with none, it only says so.
+        if (cases[i].entry == Entry::Zip) {
+            left->list()->selectionModel()->clearSelection();
+        } else {
+            left->selectRow(rowOf(left, "a.txt"));
+        }
+        QAction* item = form->popupMenu()->entryAction(cases[i].entry);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            EXPECT_EQ(spies[j]->count(), j <= i ? 1 : 0) << int(cases[i].entry) << " " << j;
+        }
+    }
+    // What the user saw: the delete question (answered No), the new folder's name asked for
+    // (cancelled), the zip message; a.txt is still there and the window went.
+    EXPECT_TRUE(QFile::exists(dir.path() + "/left/a.txt"));
+    bool askedForName = false;
+    for (const auto& call : dialogs.calls) {
+        askedForName |= call.kind == platform::ScriptedDialogs::Kind::InputText;
+    }
+    EXPECT_TRUE(askedForName);
+    EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("No files selected!\r\n")));
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The mouse and keys of a panel's list that lead to the commands: the slow second click that
+// renames in place, and Insert that marks rows for copy, move and delete.
+#include "commandsfixture.h"
+
+#include "fileops/renameeditor.h"
+
+#include <QApplication>
+#include <QStyleHints>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+class ListInputTest : public CommandsFixture {
+protected:
+    ListInputTest() {
+        // Short, so that waiting it out keeps the tests quick.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(120);
+        makeFolder("left/folder");
+        makeFile("left/a.txt", "a");
+        makeFile("left/b.txt", "b");
+        makeFolder("right");
+        show(left, path("left"));
+        show(right, path("right"));
+        left.resize(600, 400);
+        left.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&left));
+    }
+
+    ~ListInputTest() override {
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedInterval_);
+    }
+
+    QPoint rowCentre(const QString& name) {
+        const QModelIndex index = left.panel().model().index(rowOf(left, name), 0);
+        return left.list()->visualRect(index).center();
+    }
+    void click(const QString& name, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::mouseClick(left.list()->viewport(), Qt::LeftButton, mods, rowCentre(name));
+    }
+    // Press, release, press, double click, release: what a real double click delivers.
+    void doubleClick(const QString& name) {
+        QWidget* viewport = left.list()->viewport();
+        const QPoint at = rowCentre(name);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    }
+    static void waitLongerThanADoubleClick() {
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
+    bool editorOpen() const { return !renamer->editor()->isHidden(); }
+
+private:
+    const int savedInterval_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+};
+
+TEST_F(ListInputTest, SlowSecondClickOnTheSelectedRowRenamesLikeF9) {
+    click("a.txt");
+    waitLongerThanADoubleClick();
+    EXPECT_FALSE(editorOpen()) << "the click that selects the row does not rename";
+
+    click("a.txt");
+    // Not at once: a second click could still make it a double click.
+    EXPECT_FALSE(editorOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorOpen(); }, 3000));
+    EXPECT_TRUE(left.panel().state().renaming);
+    EXPECT_EQ(renamer->editor()->text(), "a.txt");
+
+    QTest::keyClick(renamer->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(renamer->editor(), "c.txt");
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo::exists(path("left/c.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+    EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "c.txt");
+    EXPECT_FALSE(left.panel().state().renaming);
+}
+
+TEST_F(ListInputTest, ClicksThatDoNotRename) {
+    struct Case {
+        const char* what;
+        std::function<void()> secondClick;
+    };
+    const std::vector<Case> cases = {
+        {"a double click", [this] { doubleClick("a.txt"); }},
+        {"a click with Ctrl", [this] { click("a.txt", Qt::ControlModifier); }},
+        {"a click on another row", [this] { click("b.txt"); }},
+        {"a key between the click and the wait",
+         [this] {
+             click("a.txt");
+             QTest::keyClick(left.list(), Qt::Key_Down);
+         }},
+        {"a panel showing a shell place",
+         [this] {
+             left.panel().state().shellMode = true;
+             click("a.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(left, path("left"));
+        left.panel().state().shellMode = false;
+        click("a.txt");
+        waitLongerThanADoubleClick();
+        c.secondClick();
+        waitLongerThanADoubleClick();
+        EXPECT_FALSE(editorOpen());
+        EXPECT_FALSE(left.panel().state().renaming);
+    }
+
+    // The parent row is never renamed.
+    show(left, path("left"));
+    click("..");
+    waitLongerThanADoubleClick();
+    click("..");
+    waitLongerThanADoubleClick();
+    EXPECT_FALSE(editorOpen());
+    EXPECT_FALSE(left.panel().state().renaming);
+}
+
+TEST_F(ListInputTest, InsertMarksRowsAndMovesDown) {
+    left.selectRow(rowOf(left, ".."));
+    left.list()->setFocus();
+    QTest::keyClick(left.list(), Qt::Key_Insert);
+    EXPECT_TRUE(left.selectedRows().empty()) << "the parent row is never marked";
+    EXPECT_EQ(left.currentRow(), rowOf(left, "folder"));
+
+    // The cursor's own selection stays when Insert marks more rows.
+    QTest::keyClick(left.list(), Qt::Key_Down);
+    ASSERT_EQ(left.currentRow(), rowOf(left, "a.txt"));
+    QTest::keyClick(left.list(), Qt::Key_Insert);
+    QTest::keyClick(left.list(), Qt::Key_Insert);
+    EXPECT_EQ(left.selectedRows(), (std::vector<int>{rowOf(left, "a.txt"), rowOf(left, "b.txt")}));
+    EXPECT_EQ(left.currentRow(), rowOf(left, "b.txt")) << "the last row keeps the cursor";
+
+    // Insert on a marked row takes the mark away.
+    QTest::keyClick(left.list(), Qt::Key_Insert);
+    EXPECT_EQ(left.selectedRows(), std::vector<int>{rowOf(left, "a.txt")});
+
+    // What is marked is what the commands work on.
+    QTest::keyClick(left.list(), Qt::Key_Insert);
+    settings.confirmCopy = false;
+    settings.threadCopy = false;
+    commands->MasolasActionExecute();
+    EXPECT_TRUE(QFileInfo::exists(path("right/a.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("right/b.txt")));
+}
+
+} // namespace
