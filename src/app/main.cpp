@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     platform::SystemLauncher launcher;
     platform::WidgetDialogs dialogs(nullptr);
     MainForm form(MainFormServices{volumes, dialogs, launcher});
+    dialogs.setParent(&form);
     form.show();
     return Application::exec();
 }

@@ -171,6 +171,9 @@ void MainForm::buildWidgets() {
         connect(w, &PanelWidget::activated, this, &MainForm::setActivePanel);
         connect(w, &PanelWidget::switchPanelRequested, this, &MainForm::switchPanels);
         connect(w, &PanelWidget::selectionEcho, this, &MainForm::echoSelection);
+        // Commands put the cursor back after they finish: the counts follow every change.
+        connect(w->list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, w] { writeStatus(w); });
         connect(w, &PanelWidget::deleteRequested, deleteAction, &QAction::trigger);
         connect(w, &PanelWidget::columnWidthsChanged, this, [this](PanelWidget* source) {
             PanelWidget* other = source == left_ ? right_ : left_;

@@ -9,7 +9,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -17,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -105,44 +103,6 @@ PanelChrome::PanelChrome(PanelWidget& widget, const Services& services, QObject*
                 tabs_.rewriteActive(target, caption);
                 syncTabBar();
             });
-
-    // A long volume name or size text must not make the window wider: the label takes what
-    // the row leaves, is cut with an ellipsis and shows the whole text as its tooltip.
-    driveSizeLabel_ = widget_.driveSizeLabel();
-    driveSizeLabel_->setSizePolicy(QSizePolicy::Ignored,
-                                   driveSizeLabel_->sizePolicy().verticalPolicy());
-    driveSizeLabel_->setMinimumWidth(0);
-    driveSizeLabel_->installEventFilter(this);
-}
-
-bool PanelChrome::eventFilter(QObject* watched, QEvent* event) {
-    // Compared by address only: the panel's widget may already be on its way out.
-    if (watched != driveSizeLabel_) {
-        return QObject::eventFilter(watched, event);
-    }
-    QLabel* label = driveSizeLabel_;
-    const QRect room = label->contentsRect();
-    const QString text = label->text();
-    const bool cut = label->fontMetrics().horizontalAdvance(text) > room.width();
-    if (event->type() == QEvent::Paint) {
-        QPainter painter(label);
-        label->style()->drawItemText(
-            &painter, room,
-            int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())),
-            label->palette(), label->isEnabled(),
-            cut ? label->fontMetrics().elidedText(text, Qt::ElideRight, room.width()) : text,
-            label->foregroundRole());
-        return true;
-    }
-    if (event->type() == QEvent::ToolTip) {
-        if (cut) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, label);
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void PanelChrome::retranslate() {

@@ -85,9 +85,6 @@ public:
 Q_SIGNALS:
     void spaceChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void activate();
     void fillHistoryMenu();
@@ -102,5 +99,4 @@ private:
     QString shownPlace_;
     QMenu* tabMenu_ = nullptr;
     QMenu* historyMenu_ = nullptr;
-    QLabel* driveSizeLabel_ = nullptr;
 };

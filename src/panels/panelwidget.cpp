@@ -1,4 +1,5 @@
 #include "panelwidget.h"
+#include "elidedlabel.h"
 
 #include "programflags.h"
 
@@ -17,9 +18,10 @@
 #include <QVBoxLayout>
 
 PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
-    : QWidget(parent), panel_(panel), pathBox_(new QComboBox(this)), driveSize_(new QLabel(this)),
-      rootButton_(new QToolButton(this)), upButton_(new QToolButton(this)),
-      tabs_(new QTabBar(this)), pathLabel_(new QLabel(this)), pathEdit_(new QLineEdit(this)),
+    : QWidget(parent), panel_(panel), pathBox_(new QComboBox(this)),
+      driveSize_(new ElidedLabel(Qt::ElideRight, this)), rootButton_(new QToolButton(this)),
+      upButton_(new QToolButton(this)), tabs_(new QTabBar(this)),
+      pathLabel_(new ElidedLabel(Qt::ElideMiddle, this)), pathEdit_(new QLineEdit(this)),
       filter_(new QComboBox(this)), historyButton_(new QToolButton(this)),
       list_(new QTreeView(this)), status_(new QLabel(this)) {
     text = [](int, const QString& builtIn) { return builtIn; };

@@ -10,6 +10,8 @@ namespace platform {
 class WidgetDialogs : public Dialogs {
 public:
     explicit WidgetDialogs(QWidget* parent = nullptr);
+    // The window the dialogs are centred on and kept above; set once the main window exists.
+    void setParent(QWidget* parent) { parent_ = parent; }
 
     // The text is shown as plain text (never as markup), with "\r\n", "\r" and "\n" as line
     // breaks. The default button is the first of the set (Ok, Yes, Abort or Retry); Esc
