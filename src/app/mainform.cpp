@@ -517,7 +517,7 @@ void MainForm::firstActivation() {
     right_->list()->setFont(listFont);
     applySplitRatio();
     // Half the panel for the name, as long as the other columns still fit beside it.
-    const int others = 60 + 90 + 120 + 70;
+    const int others = 60 + 110 + 120 + 70;
     left_->list()->header()->resizeSection(
         0, std::max(140, std::min(left_->width() / 2 - toolStrip_->width() / 2,
                                   left_->width() - others)));

@@ -84,7 +84,7 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
             Q_EMIT renameRequested(this);
         }
     });
-    setColumnWidths({140, 60, 90, 120});
+    setColumnWidths({140, 60, 110, 120}); // the size column holds "1,073,741,824"
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
