@@ -1,23 +1,16 @@
 // The "Z/U" and "Cf" commands of the main window: what reaches the windows, the messages when
 // nothing fits, and the panels read again afterwards.
-#include "app/configfile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
 
 #include "archive/ui/checksumform.h"
 #include "archive/ui/zipform.h"
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
 #include "settings/languagetable.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -27,52 +20,17 @@
 
 namespace {
 
-class ArchiveCommandsTest : public ::testing::Test {
+class ArchiveCommandsTest : public MainFormFixture {
 protected:
     ArchiveCommandsTest() {
-        platform::Volume root;
-        root.mountPoint = QStringLiteral("/");
-        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
-        folder = dir.path() + QStringLiteral("/work/");
-        QDir().mkpath(folder + QStringLiteral("sub"));
+        addVolume("/");
+        folder = path("work/");
+        makeTree({"work/sub/"});
         for (const char* name : {"a.txt", "b.txt", "sub/inner.txt"}) {
-            QFile f(folder + QLatin1String(name));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(3000, name[0]));
+            writeFile(folder + QLatin1String(name), QByteArray(3000, name[0]));
         }
-    }
-    ~ArchiveCommandsTest() override { QFile::remove(ConfigFile::configFilePath()); }
-
-    std::unique_ptr<MainForm> start() {
-        EXPECT_EQ(ConfigFile::createConfigFolder(), 0);
-        QFile config(ConfigFile::configFilePath());
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + folder +
-                      "\nJobbDrive=/\nJobbDirectory=" + folder + "\n[lang]\ntype=1\n")
-                         .toUtf8());
-        config.close();
-        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
-        return form;
-    }
-
-    // Selects exactly the entries with these names in the left panel.
-    static void select(MainForm& form, const QStringList& names) {
-        PanelWidget* panel = form.leftPanel();
-        form.setActivePanel(panel);
-        QItemSelectionModel* selection = panel->list()->selectionModel();
-        selection->clearSelection();
-        const auto& entries = panel->panel().state().entries;
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            if (names.contains(entries[row].RealName)) {
-                const QModelIndex index = panel->list()->model()->index(int(row), 0);
-                selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            }
-        }
+        leftFolder = rightFolder = folder;
+        writeConfig();
     }
 
     // Triggers action; while a modal window of type W is open, drive() works it, then it is
@@ -104,24 +62,15 @@ protected:
     }
 
     static bool listed(const MainForm& form, const QString& name) {
-        for (const TFileEntry& e : form.leftPanel()->panel().state().entries) {
-            if (e.RealName == name) {
-                return true;
-            }
-        }
-        return false;
+        return rowOf(form.leftPanel(), name) >= 0;
     }
 
-    QTemporaryDir dir;
     QString folder;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
 };
 
 TEST_F(ArchiveCommandsTest, ChecksumWithoutFilesAsksForASelection) {
-    auto form = start();
-    select(*form, {"sub"});
+    auto form = startForm();
+    selectInLeftPanel(*form, {"sub"});
     EXPECT_FALSE(trigger<TCheckSumForm>(*form, form->checksumAction, [](TCheckSumForm&) {}));
     ASSERT_EQ(dialogs.calls.size(), 1u);
     const QString expected = form->language().isLoaded()
@@ -139,8 +88,8 @@ TEST_F(ArchiveCommandsTest, ChecksumWithoutFilesAsksForASelection) {
 }
 
 TEST_F(ArchiveCommandsTest, ChecksumFilesAppearInThePanelWithTheCursorKept) {
-    auto form = start();
-    select(*form, {"a.txt", "sub", "b.txt"});
+    auto form = startForm();
+    selectInLeftPanel(*form, {"a.txt", "sub", "b.txt"});
     const int row = form->leftPanel()->currentRow();
     QString shownName;
     ASSERT_TRUE(trigger<TCheckSumForm>(*form, form->checksumAction, [&](TCheckSumForm& window) {
@@ -156,8 +105,8 @@ TEST_F(ArchiveCommandsTest, ChecksumFilesAppearInThePanelWithTheCursorKept) {
 }
 
 TEST_F(ArchiveCommandsTest, ZipListsFoldersAndFilesAndThePanelsShowTheArchives) {
-    auto form = start();
-    select(*form, {"a.txt", "sub"});
+    auto form = startForm();
+    selectInLeftPanel(*form, {"a.txt", "sub"});
     QStringList paths;
     QString title;
     ASSERT_TRUE(trigger<TZipForm>(*form, form->zipAction, [&](TZipForm& window) {
@@ -178,8 +127,8 @@ TEST_F(ArchiveCommandsTest, ZipListsFoldersAndFilesAndThePanelsShowTheArchives) 
 }
 
 TEST_F(ArchiveCommandsTest, ZipWithNothingSelectedSaysSoInBothLanguages) {
-    auto form = start();
-    select(*form, {});
+    auto form = startForm();
+    selectInLeftPanel(*form, {});
     form->config().english = true;
     EXPECT_FALSE(trigger<TZipForm>(*form, form->zipAction, [](TZipForm&) {}));
     ASSERT_EQ(dialogs.calls.size(), 1u);

@@ -1,22 +1,16 @@
 // The "E/D" button of the main window: which files reach the encryption window, the message
 // when there are none, and the panel read again afterwards.
-#include "app/configfile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
 
 #include "archive/fileencryption.h"
 #include "archive/ui/encryptedform.h"
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,52 +27,17 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class EncryptionCommandTest : public ::testing::Test {
+class EncryptionCommandTest : public MainFormFixture {
 protected:
     EncryptionCommandTest() {
-        platform::Volume root;
-        root.mountPoint = QStringLiteral("/");
-        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
-        folder = dir.path() + QStringLiteral("/work/");
-        QDir().mkpath(folder + QStringLiteral("sub"));
+        addVolume("/");
+        folder = path("work/");
+        makeTree({"work/sub/"});
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-            QFile f(folder + QLatin1String(name));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(5000, name[0]));
+            writeFile(folder + QLatin1String(name), QByteArray(5000, name[0]));
         }
-    }
-    ~EncryptionCommandTest() override { QFile::remove(ConfigFile::configFilePath()); }
-
-    std::unique_ptr<MainForm> start() {
-        EXPECT_EQ(ConfigFile::createConfigFolder(), 0);
-        QFile config(ConfigFile::configFilePath());
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + folder +
-                      "\nJobbDrive=/\nJobbDirectory=" + folder + "\n[lang]\ntype=1\n")
-                         .toUtf8());
-        config.close();
-        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
-        return form;
-    }
-
-    // Selects exactly the entries with these names in the left panel.
-    static void select(MainForm& form, const QStringList& names) {
-        PanelWidget* panel = form.leftPanel();
-        form.setActivePanel(panel);
-        QItemSelectionModel* selection = panel->list()->selectionModel();
-        selection->clearSelection();
-        const auto& entries = panel->panel().state().entries;
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            if (names.contains(entries[row].RealName)) {
-                const QModelIndex index = panel->list()->model()->index(int(row), 0);
-                selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            }
-        }
+        leftFolder = rightFolder = folder;
+        writeConfig();
     }
 
     // Clicks "E/D"; while the encryption window is open, drive() works it, then it closes.
@@ -112,18 +71,14 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
     QString folder;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
 };
 
 TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
-    auto form = start();
+    auto form = startForm();
     const QByteArray plainA = readAll(folder + "a.txt");
     const QByteArray plainC = readAll(folder + "c.txt");
-    select(*form, {"a.txt", "c.txt", "sub"});
+    selectInLeftPanel(*form, {"a.txt", "c.txt", "sub"});
     const int row = form->leftPanel()->currentRow();
 
     QString title;
@@ -160,8 +115,8 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
 }
 
 TEST_F(EncryptionCommandTest, NoFilesSaysSoAndTheDriveListDoesNothing) {
-    auto form = start();
-    select(*form, {"sub"});
+    auto form = startForm();
+    selectInLeftPanel(*form, {"sub"});
     EXPECT_FALSE(pressEncrypt(*form, [](TEcryptedForm&) {}));
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.last().text, QStringLiteral("No files selected!\ror \rAccess denied"));

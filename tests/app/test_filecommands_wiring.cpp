@@ -1,73 +1,34 @@
-#include "app/configfile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
 
 #include "fileops/filecommands.h"
 
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QAction>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QItemSelectionModel>
-#include <QTemporaryDir>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
-class FileCommandsWiringTest : public ::testing::Test {
+class FileCommandsWiringTest : public MainFormFixture {
 protected:
     FileCommandsWiringTest() {
-        platform::Volume root;
-        root.mountPoint = QStringLiteral("/");
-        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
-        QDir().mkpath(dir.path() + "/left");
-        QDir().mkpath(dir.path() + "/right");
-        QFile f(dir.path() + "/left/a.txt");
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("data");
-        f.close();
-        EXPECT_EQ(ConfigFile::createConfigFolder(), 0);
-        QFile config(ConfigFile::configFilePath());
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + dir.path() +
-                      "/left\nJobbDrive=/\nJobbDirectory=" + dir.path() +
-                      "/right\n[lang]\ntype=1\n")
-                         .toUtf8());
+        addVolume("/");
+        makeTree({"left/", "right/"});
+        writeFile(path("left/a.txt"), "data");
+        leftFolder = path("left");
+        rightFolder = path("right");
+        writeConfig();
     }
-    ~FileCommandsWiringTest() override { QFile::remove(ConfigFile::configFilePath()); }
 
-    std::unique_ptr<MainForm> start() {
-        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
-        return form;
-    }
     static void selectName(PanelWidget* w, const QString& name) {
-        const auto& entries = w->panel().state().entries;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].RealName == name) {
-                w->selectRow(int(i));
-                return;
-            }
-        }
-        FAIL() << name.toStdString();
+        const int row = rowOf(w, name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        w->selectRow(row);
     }
-
-    QTemporaryDir dir;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
 };
 
 TEST_F(FileCommandsWiringTest, F5CopiesIntoTheOtherPanelAndItShowsTheFile) {
-    auto form = start();
+    auto form = startForm();
     form->setActivePanel(form->leftPanel());
     selectName(form->leftPanel(), "a.txt");
     dialogs.clear();
@@ -91,7 +52,7 @@ TEST_F(FileCommandsWiringTest, F5CopiesIntoTheOtherPanelAndItShowsTheFile) {
 }
 
 TEST_F(FileCommandsWiringTest, F7AndF8ReachTheirCommandsAndCloseNeedsNoQuestionWhenIdle) {
-    auto form = start();
+    auto form = startForm();
     form->setActivePanel(form->leftPanel());
     dialogs.clear();
     dialogs.inputAnswers = {QString("made")};

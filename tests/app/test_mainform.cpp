@@ -1,74 +1,28 @@
-#include "app/configfile.h"
-#include "app/inifile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
 
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
+#include "app/inifile.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-namespace {
-
-void makeFile(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
-
-} // namespace
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public MainFormFixture {
 protected:
     MainFormTest() {
-        platform::Volume root;
-        root.mountPoint = QStringLiteral("/");
-        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
-        QDir().mkpath(dir.path() + "/left/sub");
-        QDir().mkpath(dir.path() + "/right");
-        makeFile(dir.path() + "/left/a.txt");
-        makeFile(dir.path() + "/left/b.txt");
-        makeFile(dir.path() + "/right/r.txt");
+        addVolume("/");
+        makeTree({"left/sub/", "right/", "left/a.txt", "left/b.txt", "right/r.txt"});
+        leftFolder = path("left");
+        rightFolder = path("right");
     }
-    ~MainFormTest() override { QFile::remove(ConfigFile::configFilePath()); }
-
-    void writeConfig(const QString& extra = QString()) {
-        ASSERT_EQ(ConfigFile::createConfigFolder(), 0);
-        QFile f(ConfigFile::configFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + dir.path() +
-                 "/left\nJobbDrive=/\n"
-                 "JobbDirectory=" +
-                 dir.path() + "/right\n[lang]\ntype=1\n" + extra)
-                    .toUtf8());
-    }
-
-    std::unique_ptr<MainForm> start() {
-        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
-        return form;
-    }
-
-    QTemporaryDir dir;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
 };
 
 TEST_F(MainFormTest, FirstStartListsTheRootInEnglish) {
     QFile::remove(ConfigFile::configFilePath());
-    auto form = start();
+    auto form = startForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tandrel (x64) ") + TANDREL_VERSION);
     EXPECT_EQ(form->leftPanel()->panel().state().folder, "/");
     EXPECT_EQ(form->rightPanel()->panel().state().folder, "/");
@@ -90,7 +44,7 @@ TEST_F(MainFormTest, RestoresFoldersAndTheRememberedItemAndWritesThemBack) {
     writeConfig("[MenteshezmyFileName]\nMenteshezFileName=" + dir.path() +
                 "/left/a.txt\n"
                 "[Kivalasztott]\nKivalasztottFIL=1\n");
-    auto form = start();
+    auto form = startForm();
     PanelWidget* left = form->leftPanel();
     EXPECT_EQ(left->panel().state().folder, dir.path() + "/left/");
     EXPECT_EQ(form->rightPanel()->panel().state().folder, dir.path() + "/right/");
@@ -115,4 +69,20 @@ TEST_F(MainFormTest, RestoresFoldersAndTheRememberedItemAndWritesThemBack) {
     ASSERT_EQ(ini.load(ConfigFile::configFilePath()), IniFile::LoadStatus::Loaded);
     EXPECT_EQ(ini.readString("MainForm", "BalDirectory", ""), dir.path() + "/left/");
     EXPECT_FALSE(ini.readBool("Kivalasztott", "KivalasztottFIL", true));
+}
+
+// Commands put the cursor back with selectRow after they finish; the counts must follow.
+TEST_F(MainFormTest, StatusLineFollowsSelectionsMadeByTheProgram) {
+    writeConfig();
+    auto form = startForm();
+    PanelWidget* left = form->leftPanel();
+    left->list()->selectAll();
+    EXPECT_TRUE(left->statusLabel()->text().contains("- 2 / 2 files"))
+        << left->statusLabel()->text().toStdString();
+    left->selectRow(left->panel().findFolderRow("sub"));
+    EXPECT_TRUE(left->statusLabel()->text().contains("- 0 / 2 files"))
+        << left->statusLabel()->text().toStdString();
+    left->selectRow(rowOf(left, "a.txt"));
+    EXPECT_TRUE(left->statusLabel()->text().contains("- 1 / 2 files"))
+        << left->statusLabel()->text().toStdString();
 }

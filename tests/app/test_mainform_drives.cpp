@@ -1,23 +1,16 @@
-#include "app/configfile.h"
-#include "app/inifile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
 
+#include "app/inifile.h"
 #include "panels/drivebuttons.h"
 #include "panels/panelchrome.h"
-
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -25,20 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-void makeFile(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
-
-void pump(int ms = 30) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(1000);
-    }
-}
 
 // Runs the event loop until done() or a generous limit.
 template <typename F> bool waitUntil(F done) {
@@ -53,42 +32,19 @@ template <typename F> bool waitUntil(F done) {
 
 } // namespace
 
-class MainFormDrivesTest : public ::testing::Test {
+class MainFormDrivesTest : public MainFormFixture {
 protected:
     MainFormDrivesTest() {
-        QDir().mkpath(path("left/sub"));
-        QDir().mkpath(path("usb/stuff"));
-        QDir().mkpath(path("card"));
-        makeFile(path("left/a.txt"));
-        makeFile(path("usb/stuff/s.txt"));
-        addDrive("/", "", platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024});
-        addDrive(path("usb"), "STICK", platform::SpaceInfo{2048, 8192});
-    }
-    ~MainFormDrivesTest() override { QFile::remove(ConfigFile::configFilePath()); }
-
-    QString path(const QString& relative) const { return dir.path() + "/" + relative; }
-
-    void addDrive(const QString& point, const QString& label,
-                  std::optional<platform::SpaceInfo> space) {
-        platform::Volume v;
-        v.mountPoint = point;
-        v.label = label;
-        volumes.list.push_back({v, space});
-    }
-
-    void writeConfig(const QString& extra = QString()) {
-        ASSERT_EQ(ConfigFile::createConfigFolder(), 0);
-        QFile f(ConfigFile::configFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + path("left") +
-                 "\nJobbDrive=" + path("usb") + "\nJobbDirectory=" + path("usb/stuff") +
-                 "\n[lang]\ntype=1\n" + extra)
-                    .toUtf8());
+        makeTree({"left/sub/", "usb/stuff/", "card/", "left/a.txt", "usb/stuff/s.txt"});
+        addVolume("/");
+        addVolume(path("usb"), platform::SpaceInfo{2048, 8192}, "STICK");
+        leftFolder = path("left");
+        rightDrive = path("usb");
+        rightFolder = path("usb/stuff");
     }
 
     std::unique_ptr<MainForm> start() {
-        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
+        auto form = createForm();
         pump();
         return form;
     }
@@ -100,11 +56,6 @@ protected:
         }
         return list;
     }
-
-    QTemporaryDir dir;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
 };
 
 TEST_F(MainFormDrivesTest, ButtonsAndPathBoxesFollowTheMountTable) {
@@ -125,7 +76,7 @@ TEST_F(MainFormDrivesTest, ButtonsAndPathBoxesFollowTheMountTable) {
     EXPECT_EQ(box->itemData(2, Qt::ToolTipRole).toString(), "STICK (" + path("usb") + ")");
 
     // A card is plugged in, then the stick is pulled out.
-    addDrive(path("card"), "", platform::SpaceInfo{1, 2});
+    addVolume(path("card"), platform::SpaceInfo{1, 2});
     form->rebuildDrives();
     EXPECT_EQ(captions(buttons->buttons(PanelSide::Left)), (QStringList{"*/", "usb", "card", ""}));
     EXPECT_EQ(form->rightPanel()->panel().state().folder, path("usb/stuff/"));
@@ -141,7 +92,7 @@ TEST_F(MainFormDrivesTest, ButtonsAndPathBoxesFollowTheMountTable) {
 }
 
 TEST_F(MainFormDrivesTest, DriveButtonClicks) {
-    addDrive(path("card"), "", std::nullopt); // a reader without a card
+    addVolume(path("card"), std::nullopt); // a reader without a card
     writeConfig();
     auto form = start();
     DriveButtons* buttons = form->driveButtons();
@@ -296,11 +247,11 @@ TEST_F(MainFormDrivesTest, ChangedFolderIsReadOnActivationWithTheCursorOnTheItem
     ASSERT_FALSE(state.changed);
 
     // A change in a subfolder is none of the panel's business.
-    makeFile(path("left/sub/deeper.txt"));
+    writeFile(path("left/sub/deeper.txt"));
     pump(150);
     EXPECT_FALSE(state.changed);
 
-    makeFile(path("left/new.txt"));
+    writeFile(path("left/new.txt"));
     ASSERT_TRUE(waitUntil([&] { return state.changed; }));
     form->refreshChangedPanels();
     ASSERT_GE(left->currentRow(), 0);

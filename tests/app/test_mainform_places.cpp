@@ -1,62 +1,29 @@
 // The window's side of places and of the drive-size label: moving through a place keeps it on
 // screen, and a long label does not hold the window wide.
-#include "app/configfile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
 
 #include "panels/drivelist.h"
 #include "panels/panelchrome.h"
 
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
-
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-namespace {
-
-void pump(int ms = 30) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(1000);
-    }
-}
-
-void writeFile(const QString& path, const QByteArray& content = {}) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-} // namespace
-
-class MainFormPlacesTest : public ::testing::Test {
+class MainFormPlacesTest : public MainFormFixture {
 protected:
     MainFormPlacesTest() {
-        QDir().mkpath(path("left"));
-        QDir().mkpath(path("right"));
-        platform::Volume root;
-        root.mountPoint = "/";
-        volumes.list.push_back({root, platform::SpaceInfo{1024, 4096}});
+        makeTree({"left/", "right/"});
+        addVolume("/", platform::SpaceInfo{1024, 4096});
+        leftFolder = path("left");
+        rightFolder = path("right");
     }
-    ~MainFormPlacesTest() override {
-        QFile::remove(ConfigFile::configFilePath());
-        QDir(trash()).removeRecursively();
-    }
+    ~MainFormPlacesTest() override { QDir(trash()).removeRecursively(); }
 
-    QString path(const QString& relative) const { return dir.path() + "/" + relative; }
     static QString trash() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"; }
 
     void trashItem(const QString& name, bool folder) {
@@ -73,38 +40,19 @@ protected:
     }
 
     // ASSERTs need a void function, so the form is started into a member.
-    void startForm() {
-        ASSERT_EQ(ConfigFile::createConfigFolder(), 0);
-        writeFile(ConfigFile::configFilePath(),
-                  ("[MainForm]\nBalDrive=/\nBalDirectory=" + path("left") +
-                   "\nJobbDrive=/\nJobbDirectory=" + path("right") + "\n[lang]\ntype=1\n")
-                      .toUtf8());
-        form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
+    void start() {
+        ASSERT_NO_FATAL_FAILURE(writeConfig());
+        form = createForm();
         pump();
     }
 
-    static int rowOf(PanelWidget* w, const QString& name) {
-        const auto& entries = w->panel().state().entries;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].RealName == name) {
-                return int(i);
-            }
-        }
-        return -1;
-    }
-
-    QTemporaryDir dir;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
     std::unique_ptr<MainForm> form;
 };
 
 TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     trashItem("note.txt", false);
     trashItem("box", true);
-    startForm();
+    start();
     PanelWidget* left = form->leftPanel();
     PanelChrome* chrome = form->chrome(left);
     chrome->choosePathBoxEntry(form->driveList().indexOfPlace("::trash"));
@@ -146,26 +94,29 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
-TEST_F(MainFormPlacesTest, ALongDriveSizeTextDoesNotHoldTheWindowWide) {
-    startForm();
+TEST_F(MainFormPlacesTest, LongDriveSizeAndPathTextsDoNotHoldTheWindowWide) {
+    start();
     PanelWidget* left = form->leftPanel();
-    QLabel* label = left->driveSizeLabel();
     pump(200); // the first activation reads both panels and rewrites the labels
-    label->setText("/");
-    pump();
-    const int narrow = form->minimumSizeHint().width();
-    const QString longText = "A volume label nobody would ever shorten " + QString(300, 'x');
-    label->setText(longText);
-    pump();
-    EXPECT_EQ(form->minimumSizeHint().width(), narrow);
-    EXPECT_LT(narrow, label->fontMetrics().horizontalAdvance(longText));
+    for (QLabel* label : {left->driveSizeLabel(), left->pathLabel()}) {
+        SCOPED_TRACE(label == left->pathLabel() ? "path label" : "drive size label");
+        label->setText("/");
+        pump();
+        const int narrow = form->minimumSizeHint().width();
+        const QString longText = "/a volume label nobody would ever shorten/" + QString(300, 'x');
+        label->setText(longText);
+        pump();
+        EXPECT_EQ(form->minimumSizeHint().width(), narrow);
+        EXPECT_LT(narrow, label->fontMetrics().horizontalAdvance(longText));
 
-    // The window can be made narrower than the text; the whole text is the tooltip then.
-    form->resize(narrow, form->height());
-    pump();
-    EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(longText));
-    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::sendEvent(label, &help);
-    EXPECT_EQ(QToolTip::text(), longText);
-    QToolTip::hideText();
+        // The window can be made narrower than the text; the whole text is the tooltip then.
+        form->resize(narrow, form->height());
+        pump();
+        EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(longText));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(label, &help);
+        EXPECT_EQ(QToolTip::text(), longText);
+        QToolTip::hideText();
+        label->setText("/");
+    }
 }

@@ -1,23 +1,17 @@
 // The panels' popup menu: which entries it shows when it opens, how a right click or the menu
 // keys open it, and that each entry reaches its command.
-#include "app/configfile.h"
-#include "app/mainform.h"
+#include "mainformfixture.h"
+
 #include "app/panelpopupentries.h"
 #include "app/panelpopupmenu.h"
-
 #include "panels/panelstate.h"
-#include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/volumes.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -64,48 +58,29 @@ TEST(PanelPopupEntriesTest, OpeningRuleFollowsTheFirstSelectedRowAndThePanelMode
     }
 }
 
-class PanelPopupMenuTest : public ::testing::Test {
+class PanelPopupMenuTest : public MainFormFixture {
 protected:
     PanelPopupMenuTest() {
-        platform::Volume root;
-        root.mountPoint = QStringLiteral("/");
-        volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
-        for (const char* folder : {"/left/sub", "/right"}) {
-            QDir().mkpath(dir.path() + QLatin1String(folder));
-        }
-        for (const char* name : {"/left/a.txt", "/left/b.txt", "/right/r.txt"}) {
-            QFile f(dir.path() + QLatin1String(name));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        EXPECT_EQ(ConfigFile::createConfigFolder(), 0);
-        QFile config(ConfigFile::configFilePath());
-        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(("[MainForm]\nBalDrive=/\nBalDirectory=" + dir.path() +
-                      "/left\nJobbDrive=/\nJobbDirectory=" + dir.path() +
-                      "/right\n[lang]\ntype=1\n")
-                         .toUtf8());
+        addVolume("/");
+        makeTree({"left/sub/", "right/", "left/a.txt", "left/b.txt", "right/r.txt"});
+        leftFolder = path("left");
+        rightFolder = path("right");
+        writeConfig();
     }
-    ~PanelPopupMenuTest() override { QFile::remove(ConfigFile::configFilePath()); }
 
     void SetUp() override {
-        form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
-        form->show();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        form = startForm();
         menu = form->popupMenu()->menu();
     }
     void TearDown() override { menu->hide(); }
 
+    // The row with this name, which the test expects to be there.
     static int rowOf(PanelWidget* w, const QString& name) {
-        const auto& entries = w->panel().state().entries;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].RealName == name) {
-                return int(i);
-            }
+        const int row = MainFormFixture::rowOf(w, name);
+        if (row < 0) {
+            ADD_FAILURE() << name.toStdString();
         }
-        ADD_FAILURE() << name.toStdString();
-        return -1;
+        return row;
     }
 
     // A right click on the row with this name, as the window system reports it.
@@ -127,10 +102,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
-    platform::FakeVolumes volumes;
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
     std::unique_ptr<MainForm> form;
     QMenu* menu = nullptr;
 };
