@@ -35,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -433,6 +434,12 @@ void MainForm::writeConfiguration() {
 void MainForm::loadLanguage() {
     const QString folder = QCoreApplication::applicationDirPath();
     language_.load(folder, config_.english);
+    // Qt's own buttons and dialogs ("Yes", "Cancel", file choosers) in the same language.
+    QCoreApplication::removeTranslator(&qtTexts_);
+    if (!config_.english && qtTexts_.load(QStringLiteral("qtbase_hu"),
+                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts_);
+    }
     for (size_t i = 0; i < menus_.size(); ++i) {
         menus_[i]->setTitle(text(int(i), QString::fromUtf8(builtInMenus[i])));
     }

@@ -9,6 +9,7 @@
 #include "settings/languagetable.h"
 
 #include <QMainWindow>
+#include <QTranslator>
 #include <memory>
 
 class QAction;
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<Renamer> renamer_;
     std::unique_ptr<AttributeCommand> attributeCommand_;
     PanelPopupMenu* popupMenu_ = nullptr;
+    QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;
 };

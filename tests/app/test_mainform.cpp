@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -85,4 +86,26 @@ TEST_F(MainFormTest, StatusLineFollowsSelectionsMadeByTheProgram) {
     left->selectRow(rowOf(left, "a.txt"));
     EXPECT_TRUE(left->statusLabel()->text().contains("- 1 / 2 files"))
         << left->statusLabel()->text().toStdString();
+}
+
+// With the Hungarian texts, Qt's own buttons speak Hungarian too; the English texts and the
+// end of the window take Qt's translation away again.
+TEST_F(MainFormTest, QtOwnButtonsFollowTheLanguage) {
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(translations + "/qtbase_hu.qm")) {
+        GTEST_SKIP() << "no qtbase_hu.qm (package qt6-translations-l10n)";
+    }
+    writeConfig();
+    QFile config(ConfigFile::configFilePath());
+    ASSERT_TRUE(config.open(QIODevice::ReadWrite));
+    const QByteArray hungarian = config.readAll().replace("type=1", "type=0");
+    config.resize(0);
+    config.write(hungarian);
+    config.close();
+
+    auto form = startForm();
+    ASSERT_FALSE(form->config().english);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Igen");
+    form.reset();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
 }
