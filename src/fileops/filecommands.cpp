@@ -10,11 +10,11 @@
 #include "panels/panel.h"
 #include "panels/panelwidget.h"
 #include "platform/dialogs.h"
+#include "platform/folderlisting.h"
 #include "platform/textdecoding.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QTreeView>
 #include <QWidget>
@@ -33,10 +33,6 @@ void useShellPathAsFolder(PanelWidget* panel) {
     if (state.shellMode) {
         state.folder = state.shellPath;
     }
-}
-
-bool folderExists(const QString& path) {
-    return QFileInfo(path).isDir();
 }
 
 // The folder can still be listed.
@@ -377,7 +373,7 @@ void FileCommands::UjKonyvtarLertehozasa() {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = withSeparator(ps.folder) + relative;
-    if (folderExists(path)) {
+    if (platform::FolderListing::isFolder(path)) {
         host_.dialogs->message(CommandTexts::folderExists(path), platform::MessageIcon::Warning,
                                platform::Ok);
     }
@@ -431,8 +427,8 @@ void FileCommands::ThreadMoveTerminated(TVxSMoveThread* sender) {
             w->panel().readShellPlace(w->panel().state().shellPath);
         }
     }
-    const bool bothExist = folderExists(host_.left->panel().state().folder) &&
-                           folderExists(host_.right->panel().state().folder);
+    const bool bothExist = platform::FolderListing::isFolder(host_.left->panel().state().folder) &&
+                           platform::FolderListing::isFolder(host_.right->panel().state().folder);
     PanelWidget* p = host_.active();
     if (bothExist && p != nullptr) {
         PanelWidget* q = other(p);
@@ -452,7 +448,7 @@ void FileCommands::ThreadDeleteTerminated(TVxSDeleteThread* sender) {
         PanelWidget* q = other(p);
         PanelState& ps = p->panel().state();
         PanelState& qs = q->panel().state();
-        if (!ps.shellMode && folderExists(ps.folder)) {
+        if (!ps.shellMode && platform::FolderListing::isFolder(ps.folder)) {
             const int remembered = ps.rememberedRow;
             reread(p);
             p->selectRow(remembered);

@@ -7,11 +7,11 @@
 #include "panels/panelwidget.h"
 #include "platform/attributes.h"
 #include "platform/dialogs.h"
+#include "platform/folderlisting.h"
 #include "platform/openforwriting.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
-#include <QFileInfo>
 #include <QTreeView>
 #include <cerrno>
 #include <cstdio>
@@ -151,7 +151,7 @@ void Renamer::edited(PanelWidget* panel, const QString& s) {
     if (!os.shellMode) {
         if (os.folder == state.folder) {
             FileCommands::reread(other);
-        } else if (!QFileInfo(os.folder).isDir()) {
+        } else if (!platform::FolderListing::isFolder(os.folder)) {
             os.folder = state.folder;
             FileCommands::reread(other);
         }

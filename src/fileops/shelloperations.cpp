@@ -1,10 +1,10 @@
 #include "shelloperations.h"
 
 #include "platform/fileoperation.h"
+#include "platform/folderlisting.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
-#include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -47,7 +47,7 @@ bool CreateFolderPath(const QString& path, const std::function<void(const QStrin
     if (folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    if (folder.size() < 3 || QFileInfo(folder).isDir()) {
+    if (folder.size() < 3 || platform::FolderListing::isFolder(folder)) {
         return false;
     }
     const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
