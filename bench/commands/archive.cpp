@@ -2,9 +2,9 @@
 // without a window, timed.
 #include "benchcommand.h"
 
-#include "archive/checksumrun.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "checksum/checksumrun.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -18,7 +18,7 @@ public:
     void warning(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
-class ConsoleChecksumView : public archive::ChecksumRunView {
+class ConsoleChecksumView : public checksum::ChecksumRunView {
 public:
     void warning(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
@@ -69,7 +69,7 @@ const BenchCommand checksumCommand(
         }
         const QFileInfo file(QString::fromStdString(args[1]));
         ConsoleChecksumView view;
-        archive::ChecksumRun run(file.absolutePath(), {file.fileName()}, view);
+        checksum::ChecksumRun run(file.absolutePath(), {file.fileName()}, view);
         run.setType(std::stoi(args[0]));
         const auto start = std::chrono::steady_clock::now();
         run.start();

@@ -5,8 +5,8 @@
 #include "benchcommand.h"
 #include "platform/textdecoding.h"
 
-#include "archive/fileencryption.h"
 #include "crypto/vxaestwo.h"
+#include "encryption/fileencryption.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +51,7 @@ int transformFile(const std::vector<std::string>& args, bool encrypt) {
     const QString password = QString::fromLocal8Bit(args[1].c_str());
     const double size = double(QFileInfo(path).size());
     const Timer timer;
-    archive::FileEncryption encryption(archive::FileEncryption::keyTextFor(password));
+    encryption::FileEncryption encryption(encryption::FileEncryption::keyTextFor(password));
     const auto result =
         encrypt ? encryption.EncryptFileInPlace(path) : encryption.DecryptFileInPlace(path);
     const double seconds = timer.wallSeconds();
@@ -59,7 +59,7 @@ int transformFile(const std::vector<std::string>& args, bool encrypt) {
     if (!result) {
         std::fprintf(
             stderr, "%s\n",
-            qPrintable(archive::FileEncryption::failureCaption(path, result.reason, !encrypt)));
+            qPrintable(encryption::FileEncryption::failureCaption(path, result.reason, !encrypt)));
         return 1;
     }
     std::printf("%s %.0f bytes in %.3f s: %.1f MB/s (CPU %.3f s: %.1f MB/s; peak RSS %ld KiB)\n",

@@ -10,8 +10,8 @@
 #include "benchcommand.h"
 
 #include "platform/fileoperation.h"
-#include "platform/scriptedoperationui.h"
 #include "platform/textdecoding.h"
+#include "support/scriptedoperationui.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 
 #include "app/mainform.h"
 
-#include "archive/ui/checksumform.h"
 #include "archive/ui/zipform.h"
 #include "archive/ziplist.h"
+#include "checksum/ui/checksumform.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/openforwriting.h"

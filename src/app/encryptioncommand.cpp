@@ -2,9 +2,9 @@
 
 #include "app/mainform.h"
 
-#include "archive/encryptionlist.h"
-#include "archive/encryptionprompts.h"
-#include "archive/ui/encryptedform.h"
+#include "encryption/encryptionlist.h"
+#include "encryption/encryptionprompts.h"
+#include "encryption/ui/encryptedform.h"
 #include "platform/dialogs.h"
 #include "platform/volumes.h"
 
@@ -16,7 +16,7 @@ void openEncryptionWindow(MainForm& form) {
     if (state.shellMode || state.rootView) {
         return;
     }
-    std::vector<archive::EncryptionList::Candidate> selected;
+    std::vector<encryption::EncryptionList::Candidate> selected;
     for (const int row : widget->selectedRows()) {
         if (row >= 0 && std::size_t(row) < state.entries.size()) {
             const TFileEntry& entry = state.entries[std::size_t(row)];
@@ -24,13 +24,13 @@ void openEncryptionWindow(MainForm& form) {
         }
     }
     const platform::Volumes& volumes = form.volumes();
-    const archive::EncryptionList list =
-        archive::EncryptionList::build(state.folder, selected, [&volumes](const QString& path) {
+    const encryption::EncryptionList list =
+        encryption::EncryptionList::build(state.folder, selected, [&volumes](const QString& path) {
             return volumes.isCdRom(volumes.driveOf(path));
         });
     const bool english = form.config().english;
     if (list.isEmpty()) {
-        form.dialogs().message(archive::EncryptionPrompts::noFilesSelected(english),
+        form.dialogs().message(encryption::EncryptionPrompts::noFilesSelected(english),
                                platform::MessageIcon::Information, platform::Ok);
         return;
     }

@@ -1,12 +1,12 @@
 // Tandrel: a two-panel file manager.
-#include "application.h"
-#include "mainform.h"
+#include "app/application.h"
+#include "app/mainform.h"
 
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
+#include "platform/ui/widgetdialogs.h"
 #include "platform/volumes.h"
-#include "platform/widgetdialogs.h"
 
 #include <QStyleFactory>
 

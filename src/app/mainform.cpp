@@ -1,27 +1,27 @@
-#include "mainform.h"
+#include "app/mainform.h"
 
-#include "archivecommands.h"
-#include "encryptioncommand.h"
-#include "panelpopupmenu.h"
+#include "app/archivecommands.h"
+#include "app/encryptioncommand.h"
+#include "app/panelpopupmenu.h"
 
-#include "fileops/attributecommand.h"
 #include "fileops/filecommands.h"
 #include "fileops/renamer.h"
+#include "fileops/ui/attributecommand.h"
 
-#include "panels/drivebuttons.h"
 #include "panels/drivenavigation.h"
-#include "panels/panelchrome.h"
 #include "panels/programflags.h"
 #include "panels/statusline.h"
+#include "panels/ui/drivebuttons.h"
+#include "panels/ui/panelchrome.h"
 
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
 #include "platform/mountwatcher.h"
-#include "platform/progressoperationui.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
+#include "platform/ui/progressoperationui.h"
 #include "platform/volumes.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #pragma once
 // The main window: two panels side by side, the tool strip between them, the function keys
 // at the bottom. It holds the widgets and hands every event to the panels' logic.
-#include "configfile.h"
+#include "settings/configfile.h"
 
 #include "panels/drivelist.h"
 #include "panels/panel.h"
-#include "panels/panelwidget.h"
+#include "panels/ui/panelwidget.h"
 #include "settings/languagetable.h"
 
 #include <QMainWindow>

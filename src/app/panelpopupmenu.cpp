@@ -1,6 +1,6 @@
 #include "app/panelpopupmenu.h"
 
-#include "panels/panelwidget.h"
+#include "panels/ui/panelwidget.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

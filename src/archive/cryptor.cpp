@@ -16,23 +16,23 @@ inline std::uint32_t crcByte(std::uint32_t crc, std::uint8_t byte) {
 } // namespace
 
 void TCryptor::InitKeys(const QString& APassword) {
-    FKey[0] = 0x12345678;
-    FKey[1] = 0x23456789;
-    FKey[2] = 0x34567890;
+    keys_[0] = 0x12345678;
+    keys_[1] = 0x23456789;
+    keys_[2] = 0x34567890;
     for (const char c : APassword.toUtf8()) {
         updateKeys(static_cast<std::uint8_t>(c));
     }
 }
 
 std::uint8_t TCryptor::streamByte() const {
-    const std::uint32_t temp = (FKey[2] | 2) & 0xffff;
+    const std::uint32_t temp = (keys_[2] | 2) & 0xffff;
     return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
 }
 
 void TCryptor::updateKeys(std::uint8_t plain) {
-    FKey[0] = crcByte(FKey[0], plain);
-    FKey[1] = (FKey[1] + (FKey[0] & 0xff)) * 134775813u + 1;
-    FKey[2] = crcByte(FKey[2], static_cast<std::uint8_t>(FKey[1] >> 24));
+    keys_[0] = crcByte(keys_[0], plain);
+    keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813u + 1;
+    keys_[2] = crcByte(keys_[2], static_cast<std::uint8_t>(keys_[1] >> 24));
 }
 
 void TCryptor::EncryptByte(std::uint8_t& Value) {

@@ -14,5 +14,5 @@ private:
     std::uint8_t streamByte() const;
     void updateKeys(std::uint8_t plain);
 
-    std::uint32_t FKey[3] = {0, 0, 0};
+    std::uint32_t keys_[3] = {0, 0, 0};
 };

@@ -2,5 +2,5 @@
 
 TCryptStream::TCryptStream(archive::Stream& AStream, const QString& APassword,
                            const archive::ZipHeader& AZipHeader)
-    : FCryptor(std::make_unique<TCryptor>()), FPassword(APassword), FStream(&AStream),
-      FStreamStartPos(AStream.position()), FZipHeader(AZipHeader) {}
+    : cryptor_(std::make_unique<TCryptor>()), password_(APassword), stream_(&AStream),
+      streamStart_(AStream.position()), zipHeader_(AZipHeader) {}

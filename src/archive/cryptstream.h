@@ -21,10 +21,10 @@ protected:
     // Reads and checks, or writes, the encryption header.
     virtual void ProcessHeader() = 0;
 
-    std::unique_ptr<TCryptor> FCryptor;
-    QString FPassword;
-    archive::Stream* FStream;     // not owned
-    std::int64_t FStreamStartPos; // where the encryption header starts
-    std::int64_t FStreamSize = 0; // size of the entry data after the encryption header
-    archive::ZipHeader FZipHeader;
+    std::unique_ptr<TCryptor> cryptor_;
+    QString password_;
+    archive::Stream* stream_;     // not owned
+    std::int64_t streamStart_;    // where the encryption header starts
+    std::int64_t streamSize_ = 0; // size of the entry data after the encryption header
+    archive::ZipHeader zipHeader_;
 };

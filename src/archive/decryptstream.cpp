@@ -13,54 +13,54 @@ constexpr std::int64_t skipPiece = 61440;
 
 TDecryptStream::TDecryptStream(archive::Stream& AStream, const QString& APassword,
                                const archive::ZipHeader& AZipHeader, WarningHandler warning)
-    : TCryptStream(AStream, APassword, AZipHeader), m_warning(std::move(warning)) {
-    if (FPassword.isEmpty()) {
-        if (m_warning) {
-            m_warning(QStringLiteral("No password!"));
+    : TCryptStream(AStream, APassword, AZipHeader), warning_(std::move(warning)) {
+    if (password_.isEmpty()) {
+        if (warning_) {
+            warning_(QStringLiteral("No password!"));
         }
         return;
     }
-    m_keyed = true;
-    FCryptor->InitKeys(FPassword);
+    keyed_ = true;
+    cryptor_->InitKeys(password_);
     ProcessHeader();
 }
 
 void TDecryptStream::ProcessHeader() {
-    if (FZipHeader.compressedSize < static_cast<std::uint64_t>(HeaderSize)) {
+    if (zipHeader_.compressedSize < static_cast<std::uint64_t>(HeaderSize)) {
         throw archive::ZipError(QStringLiteral("The encryption header is missing"));
     }
-    FStreamSize = static_cast<std::int64_t>(FZipHeader.compressedSize) - HeaderSize;
+    streamSize_ = static_cast<std::int64_t>(zipHeader_.compressedSize) - HeaderSize;
     std::uint8_t header[HeaderSize];
     readExact(header, HeaderSize);
     // With a data descriptor the writer did not know the CRC yet and checks the time instead.
-    const std::uint8_t check = (FZipHeader.flag & archive::zipflag::DataDescriptor)
-                                   ? static_cast<std::uint8_t>(FZipHeader.modifiedTime >> 8)
-                                   : static_cast<std::uint8_t>(FZipHeader.crc32 >> 24);
-    if (header[HeaderSize - 1] != check && !m_checked && m_warning) {
-        m_warning(QStringLiteral("Invalid password!"));
+    const std::uint8_t check = (zipHeader_.flag & archive::zipflag::DataDescriptor)
+                                   ? static_cast<std::uint8_t>(zipHeader_.modifiedTime >> 8)
+                                   : static_cast<std::uint8_t>(zipHeader_.crc32 >> 24);
+    if (header[HeaderSize - 1] != check && !checked_ && warning_) {
+        warning_(QStringLiteral("Invalid password!"));
     }
-    m_checked = true;
+    checked_ = true;
 }
 
 std::int64_t TDecryptStream::read(void* buffer, std::int64_t count) {
-    const std::int64_t n = FStream->read(buffer, count);
-    if (m_keyed) {
+    const std::int64_t n = stream_->read(buffer, count);
+    if (keyed_) {
         auto* bytes = static_cast<std::uint8_t*>(buffer);
         for (std::int64_t i = 0; i < n; ++i) {
-            FCryptor->DecryptByte(bytes[i]);
+            cryptor_->DecryptByte(bytes[i]);
         }
     }
     return n;
 }
 
 std::int64_t TDecryptStream::dataPosition() {
-    return FStream->position() - FStreamStartPos - (m_keyed ? HeaderSize : 0);
+    return stream_->position() - streamStart_ - (keyed_ ? HeaderSize : 0);
 }
 
 void TDecryptStream::restart() {
-    FStream->seek(FStreamStartPos, Origin::Begin);
-    if (m_keyed) {
-        FCryptor->InitKeys(FPassword);
+    stream_->seek(streamStart_, Origin::Begin);
+    if (keyed_) {
+        cryptor_->InitKeys(password_);
         ProcessHeader();
     }
 }
@@ -72,7 +72,7 @@ std::int64_t TDecryptStream::seek(std::int64_t offset, Origin origin) {
     std::int64_t current = dataPosition();
     const std::int64_t target = origin == Origin::Begin     ? offset
                                 : origin == Origin::Current ? current + offset
-                                                            : FStreamSize + offset;
+                                                            : streamSize_ + offset;
     if (target < 0) {
         throw archive::ZipError(QStringLiteral("Seek before the start of the data"));
     }

@@ -25,7 +25,7 @@ private:
     std::int64_t dataPosition();
     void restart();
 
-    WarningHandler m_warning;
-    bool m_keyed = false;
-    bool m_checked = false; // the header has been checked once; a restart does not warn again
+    WarningHandler warning_;
+    bool keyed_ = false;
+    bool checked_ = false; // the header has been checked once; a restart does not warn again
 };

@@ -20,43 +20,43 @@ constexpr std::size_t probeOutputSize = sampleSize + 1024;
 } // namespace
 
 DeflateStream::DeflateStream(Stream& target, int level)
-    : m_target(target), m_out(std::make_unique_for_overwrite<unsigned char[]>(outputSize)),
-      m_level(level), m_currentLevel(level) {
-    if (deflateInit2(&m_zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    : target_(target), out_(std::make_unique_for_overwrite<unsigned char[]>(outputSize)),
+      level_(level), currentLevel_(level) {
+    if (deflateInit2(&zs_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw ZipError(QStringLiteral("Cannot start the compression"));
     }
 }
 
 DeflateStream::~DeflateStream() {
-    deflateEnd(&m_zs);
-    if (m_probe) {
-        deflateEnd(m_probe.get());
+    deflateEnd(&zs_);
+    if (probe_) {
+        deflateEnd(probe_.get());
     }
 }
 
 bool DeflateStream::incompressible(const unsigned char* data, std::size_t size) {
-    if (!m_probe) {
-        m_probe = std::make_unique<z_stream>();
-        if (deflateInit2(m_probe.get(), Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
+    if (!probe_) {
+        probe_ = std::make_unique<z_stream>();
+        if (deflateInit2(probe_.get(), Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
-            m_probe.reset();
+            probe_.reset();
             return false;
         }
-        m_probeOut = std::make_unique_for_overwrite<unsigned char[]>(probeOutputSize);
+        probeOut_ = std::make_unique_for_overwrite<unsigned char[]>(probeOutputSize);
     }
     for (int i = 0; i < samples; ++i) {
         const std::size_t offset =
             std::min(size - sampleSize, size / samples * static_cast<std::size_t>(i));
-        deflateReset(m_probe.get());
-        m_probe->next_in = const_cast<unsigned char*>(data + offset);
-        m_probe->avail_in = static_cast<uInt>(sampleSize);
-        m_probe->next_out = m_probeOut.get();
-        m_probe->avail_out = static_cast<uInt>(probeOutputSize);
-        if (deflate(m_probe.get(), Z_FINISH) != Z_STREAM_END) {
+        deflateReset(probe_.get());
+        probe_->next_in = const_cast<unsigned char*>(data + offset);
+        probe_->avail_in = static_cast<uInt>(sampleSize);
+        probe_->next_out = probeOut_.get();
+        probe_->avail_out = static_cast<uInt>(probeOutputSize);
+        if (deflate(probe_.get(), Z_FINISH) != Z_STREAM_END) {
             return false;
         }
         // A sample that shrinks by half a percent or more is worth compressing.
-        if (m_probe->total_out * 1000 < sampleSize * 995) {
+        if (probe_->total_out * 1000 < sampleSize * 995) {
             return false;
         }
     }
@@ -64,23 +64,23 @@ bool DeflateStream::incompressible(const unsigned char* data, std::size_t size) 
 }
 
 void DeflateStream::flushOutput() {
-    const std::size_t produced = outputSize - m_zs.avail_out;
+    const std::size_t produced = outputSize - zs_.avail_out;
     if (produced > 0) {
-        m_target.write(m_out.get(), static_cast<std::int64_t>(produced));
+        target_.write(out_.get(), static_cast<std::int64_t>(produced));
     }
-    m_zs.next_out = m_out.get();
-    m_zs.avail_out = static_cast<uInt>(outputSize);
+    zs_.next_out = out_.get();
+    zs_.avail_out = static_cast<uInt>(outputSize);
 }
 
 void DeflateStream::setLevel(int level) {
-    if (level == m_currentLevel) {
+    if (level == currentLevel_) {
         return;
     }
-    m_zs.next_out = m_out.get();
-    m_zs.avail_out = static_cast<uInt>(outputSize);
+    zs_.next_out = out_.get();
+    zs_.avail_out = static_cast<uInt>(outputSize);
     for (;;) {
         // The data zlib still holds is finished at the old level first; that may need room.
-        const int result = deflateParams(&m_zs, level, Z_DEFAULT_STRATEGY);
+        const int result = deflateParams(&zs_, level, Z_DEFAULT_STRATEGY);
         flushOutput();
         if (result == Z_OK) {
             break;
@@ -89,7 +89,7 @@ void DeflateStream::setLevel(int level) {
             throw ZipError(QStringLiteral("Compression failed"));
         }
     }
-    m_currentLevel = level;
+    currentLevel_ = level;
 }
 
 std::int64_t DeflateStream::write(const void* buffer, std::int64_t count) {
@@ -97,11 +97,11 @@ std::int64_t DeflateStream::write(const void* buffer, std::int64_t count) {
     auto left = static_cast<std::size_t>(count);
     while (left > 0) {
         const std::size_t piece = std::min(left, pieceSize);
-        if (piece >= minimumJudged && m_level != 0) {
-            setLevel(incompressible(data, piece) ? 0 : m_level);
+        if (piece >= minimumJudged && level_ != 0) {
+            setLevel(incompressible(data, piece) ? 0 : level_);
         }
-        m_zs.next_in = const_cast<unsigned char*>(data);
-        m_zs.avail_in = static_cast<uInt>(piece);
+        zs_.next_in = const_cast<unsigned char*>(data);
+        zs_.avail_in = static_cast<uInt>(piece);
         run(Z_NO_FLUSH);
         data += piece;
         left -= piece;
@@ -110,25 +110,25 @@ std::int64_t DeflateStream::write(const void* buffer, std::int64_t count) {
 }
 
 void DeflateStream::finish() {
-    if (!m_finished) {
-        m_zs.next_in = nullptr;
-        m_zs.avail_in = 0;
+    if (!finished_) {
+        zs_.next_in = nullptr;
+        zs_.avail_in = 0;
         run(Z_FINISH);
-        m_finished = true;
+        finished_ = true;
     }
 }
 
 void DeflateStream::run(int flush) {
     for (;;) {
-        m_zs.next_out = m_out.get();
-        m_zs.avail_out = static_cast<uInt>(outputSize);
-        const int result = deflate(&m_zs, flush);
+        zs_.next_out = out_.get();
+        zs_.avail_out = static_cast<uInt>(outputSize);
+        const int result = deflate(&zs_, flush);
         if (result == Z_STREAM_ERROR) {
             throw ZipError(QStringLiteral("Compression failed"));
         }
-        const bool outputFull = m_zs.avail_out == 0;
+        const bool outputFull = zs_.avail_out == 0;
         flushOutput();
-        if (flush == Z_FINISH ? result == Z_STREAM_END : m_zs.avail_in == 0 && !outputFull) {
+        if (flush == Z_FINISH ? result == Z_STREAM_END : zs_.avail_in == 0 && !outputFull) {
             return;
         }
     }

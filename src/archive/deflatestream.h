@@ -27,15 +27,15 @@ private:
     bool incompressible(const unsigned char* data, std::size_t size);
     void flushOutput();
 
-    Stream& m_target;
-    z_stream m_zs{};
-    std::unique_ptr<unsigned char[]> m_out;
-    int m_level;
-    int m_currentLevel;
+    Stream& target_;
+    z_stream zs_{};
+    std::unique_ptr<unsigned char[]> out_;
+    int level_;
+    int currentLevel_;
     // The sampling compressor, set up on the first large write.
-    std::unique_ptr<z_stream> m_probe;
-    std::unique_ptr<unsigned char[]> m_probeOut;
-    bool m_finished = false;
+    std::unique_ptr<z_stream> probe_;
+    std::unique_ptr<unsigned char[]> probeOut_;
+    bool finished_ = false;
 };
 
 } // namespace archive

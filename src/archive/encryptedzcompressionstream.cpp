@@ -10,7 +10,7 @@
 TEncryptedZCompressionStream::TEncryptedZCompressionStream(archive::Stream& ATarget,
                                                            const QString& APassword,
                                                            archive::ZipHeader& AZipHeader)
-    : FPassword(APassword), FTarget(&ATarget), FZipHeader(AZipHeader) {
+    : password_(APassword), target_(&ATarget), zipHeader_(AZipHeader) {
     try {
         reserve(static_cast<std::size_t>(AZipHeader.uncompressedSize));
     } catch (const std::bad_alloc&) {
@@ -25,16 +25,16 @@ TEncryptedZCompressionStream::TEncryptedZCompressionStream(archive::Stream& ATar
 }
 
 void TEncryptedZCompressionStream::finish() {
-    FZipHeader.flag |= archive::zipflag::Encrypted;
-    FZipHeader.crc32 =
+    zipHeader_.flag |= archive::zipflag::Encrypted;
+    zipHeader_.crc32 =
         static_cast<std::uint32_t>(crc32_z(crc32(0, nullptr, 0), data().data(), data().size()));
     {
-        TEncryptStream encrypt(*FTarget, FPassword, FZipHeader);
+        TEncryptStream encrypt(*target_, password_, zipHeader_);
         archive::DeflateStream deflate(encrypt);
         deflate.write(data().data(), static_cast<std::int64_t>(data().size()));
         deflate.finish();
     }
     // The zip file puts in the CRC it computed itself.
-    FZipHeader.crc32 = 0;
+    zipHeader_.crc32 = 0;
     clear();
 }

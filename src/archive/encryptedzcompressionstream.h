@@ -15,10 +15,10 @@ public:
 
     void finish() override;
 
-    archive::Stream& Target() const { return *FTarget; }
+    archive::Stream& Target() const { return *target_; }
 
 private:
-    QString FPassword;
-    archive::Stream* FTarget; // not owned
-    archive::ZipHeader& FZipHeader;
+    QString password_;
+    archive::Stream* target_; // not owned
+    archive::ZipHeader& zipHeader_;
 };

@@ -73,7 +73,7 @@ void TEncryptedZipFile::registerHandlers() {
     });
 }
 
-TEncryptedZipFile::TEncryptedZipFile(const QString& APassword) : FPassword(APassword) {
+TEncryptedZipFile::TEncryptedZipFile(const QString& APassword) : password_(APassword) {
     registerHandlers();
     (void)registeredAtStart;
 }

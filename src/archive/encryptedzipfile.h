@@ -13,20 +13,20 @@ public:
 
     explicit TEncryptedZipFile(const QString& APassword);
 
-    const QString& Password() const { return FPassword; }
-    void setPassword(const QString& password) { FPassword = password; }
+    const QString& Password() const { return password_; }
+    void setPassword(const QString& password) { password_ = password; }
 
     // True when zipFile is a TEncryptedZipFile with a password that is not empty.
     static bool HasPassword(const archive::ZipFile* zipFile);
 
     // Receives the warnings of decryption ("Invalid password!", "No password!").
-    void setWarningHandler(WarningHandler handler) { m_warning = std::move(handler); }
-    const WarningHandler& warningHandler() const { return m_warning; }
+    void setWarningHandler(WarningHandler handler) { warning_ = std::move(handler); }
+    const WarningHandler& warningHandler() const { return warning_; }
 
     // Installs the handlers once per process; creating an object does it too.
     static void registerHandlers();
 
 private:
-    QString FPassword;
-    WarningHandler m_warning;
+    QString password_;
+    WarningHandler warning_;
 };

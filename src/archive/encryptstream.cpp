@@ -14,7 +14,7 @@ constexpr std::int64_t piece = 65536;
 TEncryptStream::TEncryptStream(archive::Stream& AStream, const QString& APassword,
                                const archive::ZipHeader& AZipHeader)
     : TCryptStream(AStream, APassword, AZipHeader) {
-    FCryptor->InitKeys(FPassword);
+    cryptor_->InitKeys(password_);
     ProcessHeader();
 }
 
@@ -23,7 +23,7 @@ void TEncryptStream::ProcessHeader() {
     QRandomGenerator::system()->fillRange(random);
     std::uint8_t header[HeaderSize];
     std::memcpy(header, random, HeaderSize);
-    header[HeaderSize - 1] = static_cast<std::uint8_t>(FZipHeader.crc32 >> 24);
+    header[HeaderSize - 1] = static_cast<std::uint8_t>(zipHeader_.crc32 >> 24);
     write(header, HeaderSize);
 }
 
@@ -35,9 +35,9 @@ std::int64_t TEncryptStream::write(const void* buffer, std::int64_t count) {
         const std::int64_t n = std::min(count - done, piece);
         std::memcpy(out.data(), in + done, static_cast<std::size_t>(n));
         for (std::int64_t i = 0; i < n; ++i) {
-            FCryptor->EncryptByte(out[static_cast<std::size_t>(i)]);
+            cryptor_->EncryptByte(out[static_cast<std::size_t>(i)]);
         }
-        FStream->write(out.data(), n);
+        stream_->write(out.data(), n);
         done += n;
     }
     return count;

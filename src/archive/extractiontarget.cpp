@@ -36,7 +36,7 @@ int openBeneath(int dirfd, const QByteArray& path, int flags) {
         }
         haveOpenat2 = false;
     }
-    UniqueFd current(::dup(dirfd));
+    platform::UniqueFd current(::dup(dirfd));
     const QList<QByteArray> parts = path.split('/');
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
@@ -52,39 +52,39 @@ int openBeneath(int dirfd, const QByteArray& path, int flags) {
 
 } // namespace
 
-ExtractionTarget::ExtractionTarget(const QByteArray& folder) : m_path(folder) {
+ExtractionTarget::ExtractionTarget(const QByteArray& folder) : path_(folder) {
     if (!QDir().mkpath(shown(folder))) {
         throw ZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(shown(folder)), errno);
     }
-    m_root.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_root.valid()) {
+    root_.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root_.valid()) {
         throw ZipError(QStringLiteral("Cannot open the folder \"%1\"").arg(shown(folder)), errno);
     }
 }
 
 QByteArray ExtractionTarget::shownPath(const std::vector<QByteArray>& components,
                                        std::size_t count) const {
-    QByteArray path = m_path;
+    QByteArray path = path_;
     for (std::size_t i = 0; i < count; ++i) {
         path += '/' + components[i];
     }
     return path;
 }
 
-std::optional<UniqueFd> ExtractionTarget::openFolder(const std::vector<QByteArray>& components,
-                                                     std::size_t count) {
-    UniqueFd folder(::dup(m_root.get()));
+std::optional<platform::UniqueFd>
+ExtractionTarget::openFolder(const std::vector<QByteArray>& components, std::size_t count) {
+    platform::UniqueFd folder(::dup(root_.get()));
     QByteArray relative;
     for (std::size_t i = 0; i < count; ++i) {
         relative += (i == 0 ? QByteArray() : QByteArray("/")) + components[i];
-        int fd = openBeneath(m_root.get(), relative, O_RDONLY | O_DIRECTORY);
+        int fd = openBeneath(root_.get(), relative, O_RDONLY | O_DIRECTORY);
         if (fd < 0 && errno == ENOENT) {
             if (::mkdirat(folder.get(), components[i].constData(), 0777) != 0 && errno != EEXIST) {
                 throw ZipError(QStringLiteral("Cannot create the folder \"%1\"")
                                    .arg(shown(shownPath(components, i + 1))),
                                errno);
             }
-            fd = openBeneath(m_root.get(), relative, O_RDONLY | O_DIRECTORY);
+            fd = openBeneath(root_.get(), relative, O_RDONLY | O_DIRECTORY);
         }
         if (fd < 0) {
             if (errno == EXDEV || errno == ELOOP) {
@@ -105,46 +105,46 @@ bool ExtractionTarget::makeFolders(const std::vector<QByteArray>& components) {
 
 std::optional<ExtractionTarget::NewFile>
 ExtractionTarget::createFile(const std::vector<QByteArray>& components) {
-    std::optional<UniqueFd> folder = openFolder(components, components.size() - 1);
+    std::optional<platform::UniqueFd> folder = openFolder(components, components.size() - 1);
     if (!folder) {
         return std::nullopt;
     }
     NewFile file;
-    file.m_shownPath = shownPath(components, components.size());
-    file.m_name = components.back();
-    for (int attempt = 0; attempt < 100 && !file.m_file.valid(); ++attempt) {
-        file.m_tempName = QByteArray(".tandrel-") +
-                          QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        file.m_file.reset(::openat(folder->get(), file.m_tempName.constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!file.m_file.valid() && errno != EEXIST) {
-            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.m_shownPath)),
+    file.shownPath_ = shownPath(components, components.size());
+    file.name_ = components.back();
+    for (int attempt = 0; attempt < 100 && !file.file_.valid(); ++attempt) {
+        file.tempName_ = QByteArray(".tandrel-") +
+                         QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        file.file_.reset(::openat(folder->get(), file.tempName_.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.file_.valid() && errno != EEXIST) {
+            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.shownPath_)),
                            errno);
         }
     }
-    if (!file.m_file.valid()) {
-        throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.m_shownPath)), EEXIST);
+    if (!file.file_.valid()) {
+        throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.shownPath_)), EEXIST);
     }
-    file.m_folder = std::move(*folder);
+    file.folder_ = std::move(*folder);
     return file;
 }
 
 ExtractionTarget::NewFile::~NewFile() {
-    if (m_file.valid()) {
-        m_file.reset();
-        ::unlinkat(m_folder.get(), m_tempName.constData(), 0);
+    if (file_.valid()) {
+        file_.reset();
+        ::unlinkat(folder_.get(), tempName_.constData(), 0);
     }
 }
 
 void ExtractionTarget::NewFile::write(const void* data, std::size_t size) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(m_file.get(), p, size);
+        const ssize_t n = ::write(file_.get(), p, size);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(m_shownPath)), errno);
+            throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(shownPath_)), errno);
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -153,20 +153,19 @@ void ExtractionTarget::NewFile::write(const void* data, std::size_t size) {
 
 void ExtractionTarget::NewFile::commit(std::time_t modified, unsigned mode) {
     if (mode != 0) {
-        ::fchmod(m_file.get(), mode & 0777);
+        ::fchmod(file_.get(), mode & 0777);
     }
     const timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
-    ::futimens(m_file.get(), times);
-    if (::close(m_file.release()) != 0) {
+    ::futimens(file_.get(), times);
+    if (::close(file_.release()) != 0) {
         const int error = errno;
-        ::unlinkat(m_folder.get(), m_tempName.constData(), 0);
-        throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(m_shownPath)), error);
+        ::unlinkat(folder_.get(), tempName_.constData(), 0);
+        throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(shownPath_)), error);
     }
-    if (::renameat(m_folder.get(), m_tempName.constData(), m_folder.get(), m_name.constData()) !=
-        0) {
+    if (::renameat(folder_.get(), tempName_.constData(), folder_.get(), name_.constData()) != 0) {
         const int error = errno;
-        ::unlinkat(m_folder.get(), m_tempName.constData(), 0);
-        throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(m_shownPath)), error);
+        ::unlinkat(folder_.get(), tempName_.constData(), 0);
+        throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(shownPath_)), error);
     }
 }
 

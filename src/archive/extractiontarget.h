@@ -1,5 +1,5 @@
 #pragma once
-#include "archive/uniquefd.h"
+#include "platform/uniquefd.h"
 
 #include <QByteArray>
 #include <ctime>
@@ -31,11 +31,11 @@ public:
         friend class ExtractionTarget;
         NewFile() = default;
 
-        UniqueFd m_folder;
-        UniqueFd m_file;
-        QByteArray m_tempName;
-        QByteArray m_name;
-        QByteArray m_shownPath;
+        platform::UniqueFd folder_;
+        platform::UniqueFd file_;
+        QByteArray tempName_;
+        QByteArray name_;
+        QByteArray shownPath_;
     };
 
     // Creates the folders of components; false when they would lead outside.
@@ -44,15 +44,15 @@ public:
     // outside.
     std::optional<NewFile> createFile(const std::vector<QByteArray>& components);
 
-    const QByteArray& folder() const { return m_path; }
+    const QByteArray& folder() const { return path_; }
 
 private:
-    std::optional<UniqueFd> openFolder(const std::vector<QByteArray>& components,
-                                       std::size_t count);
+    std::optional<platform::UniqueFd> openFolder(const std::vector<QByteArray>& components,
+                                                 std::size_t count);
     QByteArray shownPath(const std::vector<QByteArray>& components, std::size_t count) const;
 
-    QByteArray m_path;
-    UniqueFd m_root;
+    QByteArray path_;
+    platform::UniqueFd root_;
 };
 
 } // namespace archive

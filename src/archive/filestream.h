@@ -1,6 +1,6 @@
 #pragma once
 #include "archive/stream.h"
-#include "archive/uniquefd.h"
+#include "platform/uniquefd.h"
 
 #include <QByteArray>
 
@@ -19,7 +19,7 @@ public:
     // files, so that a pipe or a device never blocks the caller.
     FileStream(const QByteArray& path, Mode mode);
     // Takes over an open descriptor.
-    FileStream(UniqueFd fd, const QByteArray& path);
+    FileStream(platform::UniqueFd fd, const QByteArray& path);
 
     std::int64_t read(void* buffer, std::int64_t count) override;
     std::int64_t write(const void* buffer, std::int64_t count) override;
@@ -29,12 +29,12 @@ public:
     // systems).
     void close();
 
-    int handle() const { return m_fd.get(); }
-    const QByteArray& path() const { return m_path; }
+    int handle() const { return fd_.get(); }
+    const QByteArray& path() const { return path_; }
 
 private:
-    QByteArray m_path;
-    UniqueFd m_fd;
+    QByteArray path_;
+    platform::UniqueFd fd_;
 };
 
 } // namespace archive

@@ -1,6 +1,6 @@
 #include "archive/folderwalker.h"
 
-#include "archive/uniquefd.h"
+#include "platform/uniquefd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +28,7 @@ struct DirCloser {
 
 // Reads the names of a folder; errno on failure.
 int listNames(const QByteArray& path, std::vector<QByteArray>& names) {
-    UniqueFd fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::UniqueFd fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
         return errno;
     }

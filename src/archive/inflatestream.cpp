@@ -14,49 +14,49 @@ constexpr std::int64_t maxPiece = 1 << 30;
 } // namespace
 
 InflateStream::InflateStream(Stream& source)
-    : m_source(source), m_in(std::make_unique_for_overwrite<unsigned char[]>(inputSize)) {
-    if (inflateInit2(&m_zs, -MAX_WBITS) != Z_OK) {
+    : source_(source), in_(std::make_unique_for_overwrite<unsigned char[]>(inputSize)) {
+    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) {
         throw ZipError(QStringLiteral("Cannot start the decompression"));
     }
 }
 
 InflateStream::InflateStream(std::unique_ptr<Stream> source) : InflateStream(*source) {
-    m_owned = std::move(source);
+    owned_ = std::move(source);
 }
 
 InflateStream::~InflateStream() {
-    inflateEnd(&m_zs);
+    inflateEnd(&zs_);
 }
 
 std::int64_t InflateStream::read(void* buffer, std::int64_t count) {
-    if (m_ended || count <= 0) {
+    if (ended_ || count <= 0) {
         return 0;
     }
     const std::int64_t wanted = std::min(count, maxPiece);
-    m_zs.next_out = static_cast<unsigned char*>(buffer);
-    m_zs.avail_out = static_cast<uInt>(wanted);
-    while (m_zs.avail_out > 0) {
-        if (m_zs.avail_in == 0) {
-            const std::int64_t n = m_source.read(m_in.get(), static_cast<std::int64_t>(inputSize));
+    zs_.next_out = static_cast<unsigned char*>(buffer);
+    zs_.avail_out = static_cast<uInt>(wanted);
+    while (zs_.avail_out > 0) {
+        if (zs_.avail_in == 0) {
+            const std::int64_t n = source_.read(in_.get(), static_cast<std::int64_t>(inputSize));
             if (n <= 0) {
-                if (m_zs.avail_out < wanted) {
+                if (zs_.avail_out < wanted) {
                     break; // hand out what there is; the next call reports the missing end
                 }
                 throw ZipError(QStringLiteral("Unexpected end of compressed data"));
             }
-            m_zs.next_in = m_in.get();
-            m_zs.avail_in = static_cast<uInt>(n);
+            zs_.next_in = in_.get();
+            zs_.avail_in = static_cast<uInt>(n);
         }
-        const int result = inflate(&m_zs, Z_NO_FLUSH);
+        const int result = inflate(&zs_, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
-            m_ended = true;
+            ended_ = true;
             break;
         }
         if (result != Z_OK && result != Z_BUF_ERROR) {
             throw ZipError(QStringLiteral("Invalid compressed data"));
         }
     }
-    return wanted - m_zs.avail_out;
+    return wanted - zs_.avail_out;
 }
 
 } // namespace archive

@@ -17,11 +17,11 @@ public:
     std::int64_t read(void* buffer, std::int64_t count) override;
 
 private:
-    std::unique_ptr<Stream> m_owned;
-    Stream& m_source;
-    z_stream m_zs{};
-    std::unique_ptr<unsigned char[]> m_in;
-    bool m_ended = false;
+    std::unique_ptr<Stream> owned_;
+    Stream& source_;
+    z_stream zs_{};
+    std::unique_ptr<unsigned char[]> in_;
+    bool ended_ = false;
 };
 
 } // namespace archive

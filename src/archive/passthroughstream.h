@@ -7,20 +7,20 @@ namespace archive {
 // stored method, which neither compresses nor decompresses.
 class PassThroughStream : public Stream {
 public:
-    explicit PassThroughStream(Stream& inner) : m_inner(inner) {}
+    explicit PassThroughStream(Stream& inner) : inner_(inner) {}
 
     std::int64_t read(void* buffer, std::int64_t count) override {
-        return m_inner.read(buffer, count);
+        return inner_.read(buffer, count);
     }
     std::int64_t write(const void* buffer, std::int64_t count) override {
-        return m_inner.write(buffer, count);
+        return inner_.write(buffer, count);
     }
     std::int64_t seek(std::int64_t offset, Origin origin) override {
-        return m_inner.seek(offset, origin);
+        return inner_.seek(offset, origin);
     }
 
 private:
-    Stream& m_inner;
+    Stream& inner_;
 };
 
 } // namespace archive

@@ -7,28 +7,28 @@
 namespace archive {
 
 RangeStream::RangeStream(Stream& source, std::int64_t start, std::int64_t length)
-    : m_source(source), m_start(start), m_length(length) {}
+    : source_(source), start_(start), length_(length) {}
 
 std::int64_t RangeStream::read(void* buffer, std::int64_t count) {
-    const std::int64_t n = std::min(count, m_length - m_position);
+    const std::int64_t n = std::min(count, length_ - position_);
     if (n <= 0) {
         return 0;
     }
-    m_source.seek(m_start + m_position, Origin::Begin);
-    const std::int64_t got = m_source.read(buffer, n);
-    m_position += got;
+    source_.seek(start_ + position_, Origin::Begin);
+    const std::int64_t got = source_.read(buffer, n);
+    position_ += got;
     return got;
 }
 
 std::int64_t RangeStream::seek(std::int64_t offset, Origin origin) {
     const std::int64_t base = origin == Origin::Begin     ? 0
-                              : origin == Origin::Current ? m_position
-                                                          : m_length;
+                              : origin == Origin::Current ? position_
+                                                          : length_;
     if (base + offset < 0) {
         throw ZipError(QStringLiteral("Seek before the start of the data"));
     }
-    m_position = base + offset;
-    return m_position;
+    position_ = base + offset;
+    return position_;
 }
 
 } // namespace archive

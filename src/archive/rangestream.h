@@ -13,10 +13,10 @@ public:
     std::int64_t seek(std::int64_t offset, Origin origin) override;
 
 private:
-    Stream& m_source;
-    std::int64_t m_start;
-    std::int64_t m_length;
-    std::int64_t m_position = 0;
+    Stream& source_;
+    std::int64_t start_;
+    std::int64_t length_;
+    std::int64_t position_ = 0;
 };
 
 } // namespace archive

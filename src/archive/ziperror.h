@@ -11,14 +11,14 @@ class ZipError : public std::runtime_error {
 public:
     explicit ZipError(const QString& message, int systemError = 0);
 
-    QString message() const { return m_message; }
-    int systemError() const { return m_systemError; }
+    QString message() const { return message_; }
+    int systemError() const { return systemError_; }
     // The system's text for systemError(), empty when there is none.
     QString systemText() const;
 
 private:
-    QString m_message;
-    int m_systemError;
+    QString message_;
+    int systemError_;
 };
 
 // The user stopped the run: ends the operation without a message.

@@ -132,9 +132,9 @@ void ZipFile::open(const QString& path, OpenMode mode) {
     if (mode == OpenMode::Read) {
         auto file = std::make_unique<FileStream>(native, FileStream::Mode::Read);
         auto reader = std::make_unique<ZipReader>(*file);
-        m_entries = reader->takeEntries();
-        m_reader = std::move(reader);
-        m_owned = std::move(file);
+        entries_ = reader->takeEntries();
+        reader_ = std::move(reader);
+        owned_ = std::move(file);
     } else {
         const QByteArray folder = platform::fileNameToBytes(QFileInfo(path).absolutePath());
         for (int attempt = 0;; ++attempt) {
@@ -142,8 +142,8 @@ void ZipFile::open(const QString& path, OpenMode mode) {
                 folder + "/.tandrel-" +
                 QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
             try {
-                m_owned = std::make_unique<FileStream>(temp, FileStream::Mode::CreateNew);
-                m_tempPath = temp;
+                owned_ = std::make_unique<FileStream>(temp, FileStream::Mode::CreateNew);
+                tempPath_ = temp;
                 break;
             } catch (const ZipError& e) {
                 if (e.systemError() != EEXIST || attempt == 100) {
@@ -152,44 +152,43 @@ void ZipFile::open(const QString& path, OpenMode mode) {
                 }
             }
         }
-        m_path = native;
-        m_writer = std::make_unique<ZipWriter>(*m_owned);
+        path_ = native;
+        writer_ = std::make_unique<ZipWriter>(*owned_);
     }
-    m_stream = m_owned.get();
-    m_mode = mode;
+    stream_ = owned_.get();
+    mode_ = mode;
 }
 
 void ZipFile::open(Stream& stream, OpenMode mode) {
     close();
     if (mode == OpenMode::Read) {
         auto reader = std::make_unique<ZipReader>(stream);
-        m_entries = reader->takeEntries();
-        m_reader = std::move(reader);
+        entries_ = reader->takeEntries();
+        reader_ = std::move(reader);
     } else {
         stream.seek(0, Stream::Origin::Begin);
-        m_writer = std::make_unique<ZipWriter>(stream);
+        writer_ = std::make_unique<ZipWriter>(stream);
     }
-    m_stream = &stream;
-    m_mode = mode;
+    stream_ = &stream;
+    mode_ = mode;
 }
 
 void ZipFile::close() {
-    if (!m_stream) {
+    if (!stream_) {
         return;
     }
-    if (m_mode == OpenMode::Write) {
+    if (mode_ == OpenMode::Write) {
         try {
-            m_writer->finish();
-            if (auto* file = dynamic_cast<FileStream*>(m_owned.get())) {
+            writer_->finish();
+            if (auto* file = dynamic_cast<FileStream*>(owned_.get())) {
                 file->close();
             }
-            if (!m_tempPath.isEmpty() &&
-                ::rename(m_tempPath.constData(), m_path.constData()) != 0) {
+            if (!tempPath_.isEmpty() && ::rename(tempPath_.constData(), path_.constData()) != 0) {
                 throw ZipError(
-                    QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(m_path)),
+                    QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(path_)),
                     errno);
             }
-            m_tempPath.clear();
+            tempPath_.clear();
         } catch (...) {
             discard();
             throw;
@@ -199,20 +198,20 @@ void ZipFile::close() {
 }
 
 void ZipFile::discard() {
-    m_owned.reset();
-    if (!m_tempPath.isEmpty()) {
-        ::unlink(m_tempPath.constData());
-        m_tempPath.clear();
+    owned_.reset();
+    if (!tempPath_.isEmpty()) {
+        ::unlink(tempPath_.constData());
+        tempPath_.clear();
     }
-    m_stream = nullptr;
-    m_reader.reset();
-    m_writer.reset();
-    m_entries.clear();
-    m_path.clear();
+    stream_ = nullptr;
+    reader_.reset();
+    writer_.reset();
+    entries_.clear();
+    path_.clear();
 }
 
 void ZipFile::requireMode(OpenMode mode) const {
-    if (!m_stream || m_mode != mode) {
+    if (!stream_ || mode_ != mode) {
         throw ZipError(mode == OpenMode::Read
                            ? QStringLiteral("The zip archive is not open for reading")
                            : QStringLiteral("The zip archive is not open for writing"));
@@ -224,7 +223,7 @@ QString ZipFile::fileName(int index) const {
 }
 
 void ZipFile::reportProgress(const QString& name, const ZipHeader& header, std::uint64_t position) {
-    if (m_progress && !m_progress(name, header, position)) {
+    if (progress_ && !progress_(name, header, position)) {
         throw ZipAbort();
     }
 }
@@ -256,9 +255,9 @@ void ZipFile::addFolder(const QByteArray& archivedName, std::time_t modified,
     requireMode(OpenMode::Write);
     const QByteArray name = archivedName.endsWith('/') ? archivedName : archivedName + '/';
     ZipHeader h = newHeader(name, modified, zipmethod::Stored, (unixMode & 07777) | S_IFDIR);
-    m_writer->beginEntry(h, false);
-    m_writer->endEntry(h);
-    m_entries.push_back(std::move(h));
+    writer_->beginEntry(h, false);
+    writer_->endEntry(h);
+    entries_.push_back(std::move(h));
 }
 
 void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedSize) {
@@ -266,23 +265,23 @@ void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedS
     const bool wide = expectedSize >= ZipWriter::wideSizeThreshold;
     header.uncompressedSize = expectedSize;
     // Until the data is written, the uncompressed size is a hint for the compression layer.
-    const std::int64_t dataStart = m_writer->beginEntry(header, wide);
+    const std::int64_t dataStart = writer_->beginEntry(header, wide);
     const QString name = entryDisplayName(header);
-    m_buffer.resize(blockSize);
+    buffer_.resize(blockSize);
     uLong crc = crc32(0, nullptr, 0);
     std::uint64_t total = 0;
     reportProgress(name, header, 0);
     {
-        std::unique_ptr<Stream> out = handler.compress(*m_stream, *this, header);
+        std::unique_ptr<Stream> out = handler.compress(*stream_, *this, header);
         for (;;) {
             const std::int64_t n =
-                source.read(m_buffer.data(), static_cast<std::int64_t>(m_buffer.size()));
+                source.read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
             if (n <= 0) {
                 break;
             }
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.data()),
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer_.data()),
                           static_cast<std::size_t>(n));
-            out->write(m_buffer.data(), n);
+            out->write(buffer_.data(), n);
             total += static_cast<std::uint64_t>(n);
             reportProgress(name, header, total);
         }
@@ -290,9 +289,9 @@ void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedS
     }
     header.crc32 = static_cast<std::uint32_t>(crc);
     header.uncompressedSize = total;
-    header.compressedSize = static_cast<std::uint64_t>(m_stream->position() - dataStart);
-    m_writer->endEntry(header);
-    m_entries.push_back(std::move(header));
+    header.compressedSize = static_cast<std::uint64_t>(stream_->position() - dataStart);
+    writer_->endEntry(header);
+    entries_.push_back(std::move(header));
 }
 
 void ZipFile::read(int index, const std::function<void(const char* data, std::size_t size)>& sink) {
@@ -306,23 +305,23 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
             throw ZipError(QStringLiteral("Unsupported encryption method"));
         }
         const CompressionHandler handler = handlerFor(h.compressionMethod);
-        const std::int64_t start = m_reader->dataOffset(h);
-        range = std::make_unique<RangeStream>(*m_stream, start,
+        const std::int64_t start = reader_->dataOffset(h);
+        range = std::make_unique<RangeStream>(*stream_, start,
                                               static_cast<std::int64_t>(h.compressedSize));
         in = handler.decompress(*range, *this, h);
     } catch (const ZipError& e) {
         throw ZipError(withName(name, e), e.systemError());
     }
     // A small entry needs no large buffer.
-    m_buffer.resize(std::max(m_buffer.size(),
-                             std::clamp<std::size_t>(h.uncompressedSize + 1, 4096, blockSize)));
+    buffer_.resize(
+        std::max(buffer_.size(), std::clamp<std::size_t>(h.uncompressedSize + 1, 4096, blockSize)));
     uLong crc = crc32(0, nullptr, 0);
     std::uint64_t total = 0;
     reportProgress(name, h, 0);
     for (;;) {
         std::int64_t n = 0;
         try {
-            n = in->read(m_buffer.data(), static_cast<std::int64_t>(m_buffer.size()));
+            n = in->read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
         } catch (const ZipError& e) {
             throw ZipError(withName(name, e), e.systemError());
         }
@@ -334,9 +333,9 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
             throw ZipError(
                 QStringLiteral("%1: the data is larger than the archive says").arg(name));
         }
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.data()),
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer_.data()),
                       static_cast<std::size_t>(n));
-        sink(m_buffer.data(), static_cast<std::size_t>(n));
+        sink(buffer_.data(), static_cast<std::size_t>(n));
         reportProgress(name, h, total);
     }
     if (total != h.uncompressedSize) {
@@ -366,8 +365,8 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
     const QString name = entryDisplayName(h);
     const auto components = entryPathComponents(h);
     const auto refuse = [&] {
-        if (m_refused) {
-            m_refused(name);
+        if (refused_) {
+            refused_(name);
         }
     };
     if (!components || h.isSymbolicLink()) {

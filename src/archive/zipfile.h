@@ -56,11 +56,11 @@ public:
     void open(Stream& stream, OpenMode mode);
     // Finishes an archive being written; then, and for reading, closes it.
     void close();
-    bool isOpen() const { return m_stream != nullptr; }
+    bool isOpen() const { return stream_ != nullptr; }
 
-    int count() const { return static_cast<int>(m_entries.size()); }
+    int count() const { return static_cast<int>(entries_.size()); }
     const ZipHeader& header(int index) const {
-        return m_entries.at(static_cast<std::size_t>(index));
+        return entries_.at(static_cast<std::size_t>(index));
     }
     QString fileName(int index) const;
 
@@ -83,11 +83,11 @@ public:
     void extract(int index, const QString& folder);
     void extractAll(const QString& folder);
 
-    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
-    void setRefusedHandler(RefusedHandler handler) { m_refused = std::move(handler); }
+    void setProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
+    void setRefusedHandler(RefusedHandler handler) { refused_ = std::move(handler); }
     // A decompression hook of this zip file; the installed handlers give it precedence.
-    void setDecompressHook(DecompressFactory hook) { m_decompressHook = std::move(hook); }
-    const DecompressFactory& decompressHook() const { return m_decompressHook; }
+    void setDecompressHook(DecompressFactory hook) { decompressHook_ = std::move(hook); }
+    const DecompressFactory& decompressHook() const { return decompressHook_; }
 
     struct CompressionHandler {
         CompressFactory compress;
@@ -103,18 +103,18 @@ private:
     void reportProgress(const QString& name, const ZipHeader& header, std::uint64_t position);
     void discard();
 
-    std::unique_ptr<Stream> m_owned;
-    Stream* m_stream = nullptr;
-    OpenMode m_mode = OpenMode::Read;
-    std::unique_ptr<ZipReader> m_reader;
-    std::unique_ptr<ZipWriter> m_writer;
-    std::vector<ZipHeader> m_entries;
-    QByteArray m_path;     // archive being written: its final name
-    QByteArray m_tempPath; // and the temporary file written until close()
-    std::vector<char> m_buffer;
-    ProgressHandler m_progress;
-    RefusedHandler m_refused;
-    DecompressFactory m_decompressHook;
+    std::unique_ptr<Stream> owned_;
+    Stream* stream_ = nullptr;
+    OpenMode mode_ = OpenMode::Read;
+    std::unique_ptr<ZipReader> reader_;
+    std::unique_ptr<ZipWriter> writer_;
+    std::vector<ZipHeader> entries_;
+    QByteArray path_;     // archive being written: its final name
+    QByteArray tempPath_; // and the temporary file written until close()
+    std::vector<char> buffer_;
+    ProgressHandler progress_;
+    RefusedHandler refused_;
+    DecompressFactory decompressHook_;
 };
 
 } // namespace archive

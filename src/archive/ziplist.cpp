@@ -46,7 +46,7 @@ ZipList ZipList::build(const QString& folder, const QStringList& selectedNames,
             }
             list.paths.append(path);
             list.total += *size;
-        } else if (checkExclusiveWrite(path, options.heldElsewhere).ok()) {
+        } else if (platform::checkExclusiveWrite(path, options.heldElsewhere).ok()) {
             list.paths.append(path);
             list.total += info->size;
         }

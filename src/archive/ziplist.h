@@ -1,5 +1,5 @@
 #pragma once
-#include "archive/writecheck.h"
+#include "platform/writecheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@ struct ZipList {
     bool cancelled = false; // keepGoing said stop during a size walk
 
     struct Options {
-        HeldElsewhere heldElsewhere;
+        platform::HeldElsewhere heldElsewhere;
         // Collecting stops at the first path for which this is true (the right panel passes
         // its CD-ROM test; empty for the left panel).
         std::function<bool(const QString& path)> stopAt;
@@ -26,7 +26,7 @@ struct ZipList {
     };
 
     // selectedNames: the selected entries of the panel in display order. Folders are always
-    // taken (".." never), files only when they pass checkExclusiveWrite.
+    // taken (".." never), files only when they pass platform::checkExclusiveWrite.
     static ZipList build(const QString& folder, const QStringList& selectedNames,
                          const Options& options);
     // Sum of the sizes of all files below folder; nothing when keepGoing stopped the walk.

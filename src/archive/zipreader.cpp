@@ -40,20 +40,20 @@ std::vector<unsigned char> readAt(Stream& stream, std::int64_t offset, std::int6
 
 } // namespace
 
-ZipReader::ZipReader(Stream& stream) : m_stream(stream) {
-    m_size = m_stream.seek(0, Stream::Origin::End);
+ZipReader::ZipReader(Stream& stream) : stream_(stream) {
+    size_ = stream_.seek(0, Stream::Origin::End);
     readEnd();
     readDirectory();
 }
 
 void ZipReader::readEnd() {
-    if (m_size < endSize) {
+    if (size_ < endSize) {
         notZip();
     }
     // The end record sits at the end, followed only by its comment of at most 65,535 bytes.
-    const std::int64_t tailLength = std::min<std::int64_t>(m_size, endSize + 0xffff);
-    const std::int64_t tailStart = m_size - tailLength;
-    const std::vector<unsigned char> tail = readAt(m_stream, tailStart, tailLength);
+    const std::int64_t tailLength = std::min<std::int64_t>(size_, endSize + 0xffff);
+    const std::int64_t tailStart = size_ - tailLength;
+    const std::vector<unsigned char> tail = readAt(stream_, tailStart, tailLength);
     std::int64_t found = -1;
     for (std::int64_t i = tailLength - endSize; i >= 0; --i) {
         if (get32(&tail[i]) == endSignature && i + endSize + get16(&tail[i + 20]) <= tailLength) {
@@ -68,14 +68,14 @@ void ZipReader::readEnd() {
     const std::int64_t endOffset = tailStart + found;
     std::uint32_t disk = get16(end + 4);
     std::uint32_t directoryDisk = get16(end + 6);
-    m_entryCount = get16(end + 10);
-    m_directorySize = get32(end + 12);
-    m_directoryOffset = get32(end + 16);
-    m_endOffset = static_cast<std::uint64_t>(endOffset);
+    entryCount_ = get16(end + 10);
+    directorySize_ = get32(end + 12);
+    directoryOffset_ = get32(end + 16);
+    endOffset_ = static_cast<std::uint64_t>(endOffset);
 
     if (endOffset >= zip64LocatorSize) {
         const std::vector<unsigned char> locator =
-            readAt(m_stream, endOffset - zip64LocatorSize, zip64LocatorSize);
+            readAt(stream_, endOffset - zip64LocatorSize, zip64LocatorSize);
         if (get32(locator.data()) == zip64LocatorSignature) {
             const std::uint64_t recordOffset = get64(&locator[8]);
             const std::int64_t lastStart = endOffset - zip64LocatorSize - zip64EndSize;
@@ -83,36 +83,36 @@ void ZipReader::readEnd() {
                 damaged();
             }
             const std::vector<unsigned char> record =
-                readAt(m_stream, static_cast<std::int64_t>(recordOffset), zip64EndSize);
+                readAt(stream_, static_cast<std::int64_t>(recordOffset), zip64EndSize);
             if (get32(record.data()) != zip64EndSignature) {
                 damaged();
             }
             disk = get32(&record[16]);
             directoryDisk = get32(&record[20]);
-            m_entryCount = get64(&record[32]);
-            m_directorySize = get64(&record[40]);
-            m_directoryOffset = get64(&record[48]);
-            m_endOffset = recordOffset;
-            m_zip64 = true;
+            entryCount_ = get64(&record[32]);
+            directorySize_ = get64(&record[40]);
+            directoryOffset_ = get64(&record[48]);
+            endOffset_ = recordOffset;
+            zip64_ = true;
         }
     }
     if (disk != 0 || directoryDisk != 0) {
         throw ZipError(QStringLiteral("Zip archives split into several parts are not supported"));
     }
-    if (m_directoryOffset > m_endOffset || m_directorySize > m_endOffset - m_directoryOffset) {
+    if (directoryOffset_ > endOffset_ || directorySize_ > endOffset_ - directoryOffset_) {
         damaged();
     }
 }
 
 void ZipReader::readDirectory() {
     const std::vector<unsigned char> directory =
-        readAt(m_stream, static_cast<std::int64_t>(m_directoryOffset),
-               static_cast<std::int64_t>(m_directorySize));
+        readAt(stream_, static_cast<std::int64_t>(directoryOffset_),
+               static_cast<std::int64_t>(directorySize_));
     const std::size_t size = directory.size();
-    if (m_entryCount > size / centralSize) {
+    if (entryCount_ > size / centralSize) {
         damaged();
     }
-    m_entries.reserve(static_cast<std::size_t>(m_entryCount));
+    entries_.reserve(static_cast<std::size_t>(entryCount_));
     std::size_t pos = 0;
     while (pos + centralSize <= size && get32(&directory[pos]) == centralSignature) {
         const unsigned char* p = &directory[pos];
@@ -178,24 +178,24 @@ void ZipReader::readDirectory() {
                 h.diskNumberStart = get32(q + at);
             }
         }
-        m_entries.push_back(std::move(h));
+        entries_.push_back(std::move(h));
         pos += centralSize + nameLength + extraLength + commentLength;
     }
     // Some writers keep only the low 16 bits of the count when it overflows without Zip64.
-    const std::uint64_t found = m_entries.size();
-    if (m_zip64 ? found != m_entryCount : (found & 0xffff) != m_entryCount) {
+    const std::uint64_t found = entries_.size();
+    if (zip64_ ? found != entryCount_ : (found & 0xffff) != entryCount_) {
         damaged();
     }
 }
 
 std::int64_t ZipReader::dataOffset(const ZipHeader& header) {
-    const auto size = static_cast<std::uint64_t>(m_size);
+    const auto size = static_cast<std::uint64_t>(size_);
     if (header.localHeaderOffset > size || size - header.localHeaderOffset < localSize) {
         throw ZipError(QStringLiteral("The zip archive is damaged: \"%1\" has no local header")
                            .arg(entryDisplayName(header)));
     }
     const std::vector<unsigned char> local =
-        readAt(m_stream, static_cast<std::int64_t>(header.localHeaderOffset), localSize);
+        readAt(stream_, static_cast<std::int64_t>(header.localHeaderOffset), localSize);
     if (get32(local.data()) != localSignature) {
         throw ZipError(QStringLiteral("The zip archive is damaged: \"%1\" has no local header")
                            .arg(entryDisplayName(header)));

@@ -15,8 +15,8 @@ public:
     // directory is damaged.
     explicit ZipReader(Stream& stream);
 
-    const std::vector<ZipHeader>& entries() const { return m_entries; }
-    std::vector<ZipHeader> takeEntries() { return std::move(m_entries); }
+    const std::vector<ZipHeader>& entries() const { return entries_; }
+    std::vector<ZipHeader> takeEntries() { return std::move(entries_); }
     // Position of the entry's stored data, after its local header.
     std::int64_t dataOffset(const ZipHeader& header);
 
@@ -24,14 +24,14 @@ private:
     void readEnd();
     void readDirectory();
 
-    Stream& m_stream;
-    std::int64_t m_size = 0;
-    std::uint64_t m_entryCount = 0;
-    std::uint64_t m_directorySize = 0;
-    std::uint64_t m_directoryOffset = 0;
-    std::uint64_t m_endOffset = 0; // where the central directory must end
-    bool m_zip64 = false;
-    std::vector<ZipHeader> m_entries;
+    Stream& stream_;
+    std::int64_t size_ = 0;
+    std::uint64_t entryCount_ = 0;
+    std::uint64_t directorySize_ = 0;
+    std::uint64_t directoryOffset_ = 0;
+    std::uint64_t endOffset_ = 0; // where the central directory must end
+    bool zip64_ = false;
+    std::vector<ZipHeader> entries_;
 };
 
 } // namespace archive

@@ -29,42 +29,42 @@ QString refusedText(const QString& folder, const QStringList& names) {
 } // namespace
 
 ZipRun::ZipRun(ZipList list, QString password, ZipRunView& view)
-    : m_list(std::move(list)), m_password(std::move(password)), m_view(view) {}
+    : list_(std::move(list)), password_(std::move(password)), view_(view) {}
 
 void ZipRun::setGauge(int percent) {
-    m_gauge = percent;
-    m_view.setGauge(percent);
+    gauge_ = percent;
+    view_.setGauge(percent);
 }
 
 void ZipRun::reportError(const ZipError& error) {
     const QString system = error.systemText();
-    m_view.warning(system.isEmpty() ? error.message()
-                                    : error.message() + QLatin1Char('\r') + system);
+    view_.warning(system.isEmpty() ? error.message()
+                                   : error.message() + QLatin1Char('\r') + system);
 }
 
 bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_t position) {
-    m_view.pumpEvents();
-    if (m_abort) {
-        m_view.setBar(0);
-        m_entryName.clear();
+    view_.pumpEvents();
+    if (abort_) {
+        view_.setBar(0);
+        entryName_.clear();
         setGauge(0);
         return false;
     }
-    m_view.showName(name);
-    if (name != m_entryName) {
-        m_entryName = name;
-        m_view.setBar(0);
+    view_.showName(name);
+    if (name != entryName_) {
+        entryName_ = name;
+        view_.setBar(0);
     }
     const std::uint64_t size = header.uncompressedSize;
     if (size > 0) {
-        m_view.setBar(static_cast<int>(std::min<std::uint64_t>(position, size) * 100 / size));
+        view_.setBar(static_cast<int>(std::min<std::uint64_t>(position, size) * 100 / size));
     }
-    if (m_total > 0) {
-        setGauge(static_cast<int>(std::min<std::uint64_t>(m_completed + position, m_total) * 100 /
-                                  m_total));
+    if (total_ > 0) {
+        setGauge(static_cast<int>(std::min<std::uint64_t>(completed_ + position, total_) * 100 /
+                                  total_));
     }
     if (position >= size) {
-        m_completed += size;
+        completed_ += size;
     }
     return true;
 }
@@ -78,29 +78,29 @@ void ZipRun::prepare(ZipFile& zip) {
 
 void ZipRun::zip() {
     setGauge(0);
-    m_completed = 0;
-    m_total = m_list.total;
-    m_abort = false;
-    m_entryName.clear();
+    completed_ = 0;
+    total_ = list_.total;
+    abort_ = false;
+    entryName_.clear();
     QList<int> existing;
-    for (int i = 0; i < m_list.paths.size(); ++i) {
-        m_view.pumpEvents();
-        if (m_abort) {
-            m_view.setBar(0);
+    for (int i = 0; i < list_.paths.size(); ++i) {
+        view_.pumpEvents();
+        if (abort_) {
+            view_.setBar(0);
             setGauge(0);
             break;
         }
-        m_view.selectEntry(i);
-        if (FolderWalker::itemAt(platform::fileNameToBytes(m_list.paths[i]))) {
+        view_.selectEntry(i);
+        if (FolderWalker::itemAt(platform::fileNameToBytes(list_.paths[i]))) {
             existing.append(i);
         }
     }
     for (const int i : existing) {
-        if (m_abort) {
+        if (abort_) {
             break;
         }
-        m_view.selectEntry(i);
-        const QString& path = m_list.paths[i];
+        view_.selectEntry(i);
+        const QString& path = list_.paths[i];
         try {
             const auto item = FolderWalker::itemAt(platform::fileNameToBytes(path));
             if (item && item->isFolder) {
@@ -115,14 +115,14 @@ void ZipRun::zip() {
             break;
         }
     }
-    if (m_gauge < 100) {
+    if (gauge_ < 100) {
         setGauge(100);
     }
-    m_view.finished();
+    view_.finished();
 }
 
 void ZipRun::packFile(const QString& path) {
-    TEncryptedZipFile zip(m_password);
+    TEncryptedZipFile zip(password_);
     prepare(zip);
     zip.open(path + QStringLiteral(".zip"), ZipFile::OpenMode::Write);
     zip.add(platform::fileNameToBytes(path), platform::fileNameToBytes(QFileInfo(path).fileName()));
@@ -154,32 +154,32 @@ void ZipRun::packFolder(const QString& path) {
 }
 
 void ZipRun::unzip() {
-    m_completed = 0;
-    m_total = 0;
-    m_abort = false;
-    m_entryName.clear();
+    completed_ = 0;
+    total_ = 0;
+    abort_ = false;
+    entryName_.clear();
     setGauge(0);
-    m_view.setBar(0);
-    for (const QString& path : m_list.paths) {
+    view_.setBar(0);
+    for (const QString& path : list_.paths) {
         try {
             TEncryptedZipFile zip{QString()};
             zip.open(path, ZipFile::OpenMode::Read);
             for (int i = 0; i < zip.count(); ++i) {
-                m_total += zip.header(i).uncompressedSize;
+                total_ += zip.header(i).uncompressedSize;
             }
         } catch (const ZipError&) {
             // not a zip archive: skipped below
         }
     }
-    for (int i = 0; i < m_list.paths.size(); ++i) {
-        m_view.pumpEvents();
-        if (m_abort) {
-            m_view.setBar(0);
+    for (int i = 0; i < list_.paths.size(); ++i) {
+        view_.pumpEvents();
+        if (abort_) {
+            view_.setBar(0);
             setGauge(0);
             break;
         }
-        m_view.selectEntry(i);
-        const QString& path = m_list.paths[i];
+        view_.selectEntry(i);
+        const QString& path = list_.paths[i];
         if (!ZipFile::isValid(path)) {
             continue;
         }
@@ -191,16 +191,16 @@ void ZipRun::unzip() {
             reportError(e);
         }
     }
-    if (m_gauge < 100) {
+    if (gauge_ < 100) {
         setGauge(100);
     }
-    m_view.finished();
+    view_.finished();
 }
 
 void ZipRun::unpack(const QString& path) {
-    TEncryptedZipFile zip(m_password);
+    TEncryptedZipFile zip(password_);
     prepare(zip);
-    zip.setWarningHandler([this](const QString& text) { m_view.warning(text); });
+    zip.setWarningHandler([this](const QString& text) { view_.warning(text); });
     QStringList refused;
     zip.setRefusedHandler([&refused](const QString& name) { refused.append(name); });
     zip.open(path, ZipFile::OpenMode::Read);
@@ -214,12 +214,12 @@ void ZipRun::unpack(const QString& path) {
         zip.extractAll(target);
     } catch (...) {
         if (!refused.isEmpty()) {
-            m_view.warning(refusedText(target, refused));
+            view_.warning(refusedText(target, refused));
         }
         throw;
     }
     if (!refused.isEmpty()) {
-        m_view.warning(refusedText(target, refused));
+        view_.warning(refusedText(target, refused));
     }
 }
 

@@ -34,8 +34,8 @@ public:
 
     void zip();
     void unzip();
-    void cancel() { m_abort = true; }
-    bool aborted() const { return m_abort; }
+    void cancel() { abort_ = true; }
+    bool aborted() const { return abort_; }
 
 private:
     void packFile(const QString& path);
@@ -46,14 +46,14 @@ private:
     void setGauge(int percent);
     void reportError(const class ZipError& error);
 
-    ZipList m_list;
-    QString m_password;
-    ZipRunView& m_view;
-    bool m_abort = false;
-    std::uint64_t m_total = 0;
-    std::uint64_t m_completed = 0; // bytes of the archives and entries done
-    QString m_entryName;           // entry in progress
-    int m_gauge = 0;
+    ZipList list_;
+    QString password_;
+    ZipRunView& view_;
+    bool abort_ = false;
+    std::uint64_t total_ = 0;
+    std::uint64_t completed_ = 0; // bytes of the archives and entries done
+    QString entryName_;           // entry in progress
+    int gauge_ = 0;
 };
 
 } // namespace archive

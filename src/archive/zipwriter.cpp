@@ -37,7 +37,7 @@ QByteArray localFixedPart(const ZipHeader& h, std::uint16_t version, bool wide,
 
 } // namespace
 
-ZipWriter::ZipWriter(Stream& out) : m_out(out) {}
+ZipWriter::ZipWriter(Stream& out) : out_(out) {}
 
 std::uint16_t ZipWriter::requiredVersion(const ZipHeader& header, bool wide) {
     if (wide) {
@@ -56,8 +56,8 @@ std::int64_t ZipWriter::beginEntry(ZipHeader& header, bool wide) {
                            .arg(QString::fromUtf8(header.fileName)));
     }
     header.madeByVersion = madeBy;
-    header.localHeaderOffset = static_cast<std::uint64_t>(m_out.position());
-    m_currentWide = wide;
+    header.localHeaderOffset = static_cast<std::uint64_t>(out_.position());
+    currentWide_ = wide;
     QByteArray extra;
     if (wide) {
         put16(extra, zip64ExtraId);
@@ -72,39 +72,39 @@ std::int64_t ZipWriter::beginEntry(ZipHeader& header, bool wide) {
                           static_cast<std::uint16_t>(extra.size()));
     out += header.fileName;
     out += extra;
-    m_out.write(out.constData(), out.size());
+    out_.write(out.constData(), out.size());
     return static_cast<std::int64_t>(header.localHeaderOffset) + out.size();
 }
 
 void ZipWriter::endEntry(ZipHeader& header) {
-    const bool wide = m_currentWide;
+    const bool wide = currentWide_;
     if (!wide && (header.compressedSize >= max32 || header.uncompressedSize >= max32)) {
         throw ZipError(QStringLiteral("\"%1\" grew beyond 4 GiB while it was being packed")
                            .arg(entryDisplayName(header)));
     }
-    const std::int64_t end = m_out.position();
+    const std::int64_t end = out_.position();
     const auto offset = static_cast<std::int64_t>(header.localHeaderOffset);
     const std::uint16_t extraLength =
         static_cast<std::uint16_t>(header.extraField.size() + (wide ? 20 : 0));
     const QByteArray fixed =
         localFixedPart(header, requiredVersion(header, wide), wide, extraLength);
-    m_out.seek(offset + 4, Stream::Origin::Begin);
-    m_out.write(fixed.constData(), fixed.size());
+    out_.seek(offset + 4, Stream::Origin::Begin);
+    out_.write(fixed.constData(), fixed.size());
     if (wide) {
         QByteArray sizes;
         put64(sizes, header.uncompressedSize);
         put64(sizes, header.compressedSize);
-        m_out.seek(offset + 30 + header.fileName.size() + 4, Stream::Origin::Begin);
-        m_out.write(sizes.constData(), sizes.size());
+        out_.seek(offset + 30 + header.fileName.size() + 4, Stream::Origin::Begin);
+        out_.write(sizes.constData(), sizes.size());
     }
-    m_out.seek(end, Stream::Origin::Begin);
-    m_entries.push_back({header, wide});
+    out_.seek(end, Stream::Origin::Begin);
+    entries_.push_back({header, wide});
 }
 
 void ZipWriter::finish() {
-    const auto directoryOffset = static_cast<std::uint64_t>(m_out.position());
+    const auto directoryOffset = static_cast<std::uint64_t>(out_.position());
     QByteArray directory;
-    for (const Written& entry : m_entries) {
+    for (const Written& entry : entries_) {
         const ZipHeader& h = entry.header;
         const bool wideUncompressed = h.uncompressedSize >= max32;
         const bool wideCompressed = h.compressedSize >= max32;
@@ -148,7 +148,7 @@ void ZipWriter::finish() {
         directory += h.fileComment;
     }
     const auto directorySize = static_cast<std::uint64_t>(directory.size());
-    const std::uint64_t count = m_entries.size();
+    const std::uint64_t count = entries_.size();
     const bool wideEnd = count >= max16 || directorySize >= max32 || directoryOffset >= max32;
     if (wideEnd) {
         const std::uint64_t recordOffset = directoryOffset + directorySize;
@@ -177,7 +177,7 @@ void ZipWriter::finish() {
     put32(directory,
           directoryOffset >= max32 ? max32 : static_cast<std::uint32_t>(directoryOffset));
     put16(directory, 0); // comment length
-    m_out.write(directory.constData(), directory.size());
+    out_.write(directory.constData(), directory.size());
 }
 
 } // namespace archive

@@ -33,9 +33,9 @@ private:
     };
     static std::uint16_t requiredVersion(const ZipHeader& header, bool wide);
 
-    Stream& m_out;
-    std::vector<Written> m_entries;
-    bool m_currentWide = false;
+    Stream& out_;
+    std::vector<Written> entries_;
+    bool currentWide_ = false;
 };
 
 } // namespace archive

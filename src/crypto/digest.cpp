@@ -39,8 +39,8 @@ void Digest::CtxDeleter::operator()(evp_md_ctx_st* ctx) const {
     EVP_MD_CTX_free(ctx);
 }
 
-Digest::Digest(DigestType type) : m_ctx(EVP_MD_CTX_new()) {
-    if (!m_ctx || EVP_DigestInit_ex(m_ctx.get(), evpOf(type), nullptr) != 1) {
+Digest::Digest(DigestType type) : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), evpOf(type), nullptr) != 1) {
         throw std::runtime_error("cannot initialise the message digest");
     }
 }
@@ -50,7 +50,7 @@ Digest::Digest(Digest&&) noexcept = default;
 Digest& Digest::operator=(Digest&&) noexcept = default;
 
 void Digest::update(const void* data, std::size_t size) {
-    if (size > 0 && EVP_DigestUpdate(m_ctx.get(), data, size) != 1) {
+    if (size > 0 && EVP_DigestUpdate(ctx_.get(), data, size) != 1) {
         throw std::runtime_error("message digest update failed");
     }
 }
@@ -58,7 +58,7 @@ void Digest::update(const void* data, std::size_t size) {
 std::vector<std::uint8_t> Digest::finish() {
     std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_ctx.get(), out.data(), &length) != 1) {
+    if (EVP_DigestFinal_ex(ctx_.get(), out.data(), &length) != 1) {
         throw std::runtime_error("message digest final failed");
     }
     out.resize(length);

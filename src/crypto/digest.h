@@ -35,7 +35,7 @@ private:
     struct CtxDeleter {
         void operator()(evp_md_ctx_st* ctx) const;
     };
-    std::unique_ptr<evp_md_ctx_st, CtxDeleter> m_ctx;
+    std::unique_ptr<evp_md_ctx_st, CtxDeleter> ctx_;
 };
 
 // Two lowercase hexadecimal digits per byte, most significant nibble first, no separators.

@@ -26,7 +26,7 @@ constexpr std::uint32_t pack(std::uint32_t r0, std::uint32_t r1, std::uint32_t r
 
 } // namespace
 
-MdsTables::MdsTables(const QTables& q) : m_q(q) {
+MdsTables::MdsTables(const QTables& q) : q_(q) {
     for (int x = 0; x < 256; ++x) {
         // Columns 0 and 2 end with q1, columns 1 and 3 with q0.
         const std::uint32_t a1 = q.q1[x];
@@ -35,10 +35,10 @@ MdsTables::MdsTables(const QTables& q) : m_q(q) {
         const std::uint32_t b1 = q.q0[x];
         const std::uint32_t bx = mulX(b1);
         const std::uint32_t by = mulY(b1);
-        m_tables[0][x] = pack(a1, ax, ay, ay);
-        m_tables[1][x] = pack(by, by, bx, b1);
-        m_tables[2][x] = pack(ax, ay, a1, ay);
-        m_tables[3][x] = pack(bx, b1, by, bx);
+        tables_[0][x] = pack(a1, ax, ay, ay);
+        tables_[1][x] = pack(by, by, bx, b1);
+        tables_[2][x] = pack(ax, ay, a1, ay);
+        tables_[3][x] = pack(bx, b1, by, bx);
     }
 }
 

@@ -13,15 +13,15 @@ class MdsTables {
 public:
     explicit MdsTables(const QTables& q);
 
-    const QTables& q() const { return m_q; }
-    const std::array<std::uint32_t, 256>& table(int column) const { return m_tables[column]; }
+    const QTables& q() const { return q_; }
+    const std::array<std::uint32_t, 256>& table(int column) const { return tables_[column]; }
 
     // The tables over QTables::product(), built on first use.
     static const MdsTables& product();
 
 private:
-    QTables m_q;
-    std::array<std::array<std::uint32_t, 256>, 4> m_tables;
+    QTables q_;
+    std::array<std::array<std::uint32_t, 256>, 4> tables_;
 };
 
 } // namespace crypto

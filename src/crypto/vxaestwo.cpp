@@ -90,7 +90,7 @@ void substitute(std::uint8_t y[4], const std::uint32_t* l, int k, const QTables&
 
 } // namespace
 
-VxAESTwo::VxAESTwo(const MdsTables& tables) : m_tables(tables) {}
+VxAESTwo::VxAESTwo(const MdsTables& tables) : tables_(tables) {}
 
 VxAESTwo::~VxAESTwo() {
     burn();
@@ -98,9 +98,9 @@ VxAESTwo::~VxAESTwo() {
 
 std::uint32_t VxAESTwo::h(std::uint32_t x, const std::uint32_t* l) const {
     std::uint8_t y[4] = {byteOf(x, 0), byteOf(x, 1), byteOf(x, 2), byteOf(x, 3)};
-    substitute(y, l, m_ctx.keySize / 64, m_tables.q());
-    return m_tables.table(0)[y[0]] ^ m_tables.table(1)[y[1]] ^ m_tables.table(2)[y[2]] ^
-           m_tables.table(3)[y[3]];
+    substitute(y, l, ctx_.keySize / 64, tables_.q());
+    return tables_.table(0)[y[0]] ^ tables_.table(1)[y[1]] ^ tables_.table(2)[y[2]] ^
+           tables_.table(3)[y[3]];
 }
 
 void VxAESTwo::init(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t* iv) {
@@ -112,28 +112,28 @@ void VxAESTwo::init(const std::uint8_t* key, std::size_t keyLength, const std::u
     if (keyLength > 0) {
         std::memcpy(padded, key, keyLength);
     }
-    m_ctx.keySize = keyLength <= 16 ? 128 : keyLength <= 24 ? 192 : 256;
-    const int k = m_ctx.keySize / 64;
+    ctx_.keySize = keyLength <= 16 ? 128 : keyLength <= 24 ? 192 : 256;
+    const int k = ctx_.keySize / 64;
 
     std::uint32_t me[4] = {};
     std::uint32_t mo[4] = {};
     for (int i = 0; i < k; ++i) {
         me[i] = loadLE(padded + 8 * i);
         mo[i] = loadLE(padded + 8 * i + 4);
-        m_ctx.sboxKey[k - 1 - i] = reedSolomon(me[i], mo[i]);
+        ctx_.sboxKey[k - 1 - i] = reedSolomon(me[i], mo[i]);
     }
     for (std::uint32_t i = 0; i < 20; ++i) {
         const std::uint32_t a = h(i * 0x02020202u, me);
         const std::uint32_t b = LVxRot32(h(i * 0x02020202u + 0x01010101u, mo), 8);
-        m_ctx.subkeys[2 * i] = a + b;
-        m_ctx.subkeys[2 * i + 1] = LVxRot32(a + 2 * b, 9);
+        ctx_.subkeys[2 * i] = a + b;
+        ctx_.subkeys[2 * i + 1] = LVxRot32(a + 2 * b, 9);
     }
     buildKeyedTables();
 
     if (iv != nullptr) {
-        std::memcpy(m_ctx.iv.data(), iv, BlockSize);
+        std::memcpy(ctx_.iv.data(), iv, BlockSize);
     }
-    m_ctx.chainingValue = m_ctx.iv;
+    ctx_.chainingValue = ctx_.iv;
     OPENSSL_cleanse(padded, sizeof padded);
     OPENSSL_cleanse(me, sizeof me);
     OPENSSL_cleanse(mo, sizeof mo);
@@ -144,9 +144,9 @@ void VxAESTwo::init(const std::uint8_t* key, std::size_t keyLength, const std::u
 void VxAESTwo::buildKeyedTables() {
     for (int x = 0; x < 256; ++x) {
         std::uint8_t y[4] = {std::uint8_t(x), std::uint8_t(x), std::uint8_t(x), std::uint8_t(x)};
-        substitute(y, m_ctx.sboxKey.data(), m_ctx.keySize / 64, m_tables.q());
+        substitute(y, ctx_.sboxKey.data(), ctx_.keySize / 64, tables_.q());
         for (int j = 0; j < 4; ++j) {
-            m_ctx.keyedTables[256 * j + x] = m_tables.table(j)[y[j]];
+            ctx_.keyedTables[256 * j + x] = tables_.table(j)[y[j]];
         }
     }
 }
@@ -188,7 +188,7 @@ namespace {
 } // namespace
 
 void VxAESTwo::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
-    const CipherContext& c = m_ctx;
+    const CipherContext& c = ctx_;
     std::uint32_t r0 = loadLE(in) ^ c.subkeys[0];
     std::uint32_t r1 = loadLE(in + 4) ^ c.subkeys[1];
     std::uint32_t r2 = loadLE(in + 8) ^ c.subkeys[2];
@@ -206,7 +206,7 @@ void VxAESTwo::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
 }
 
 void VxAESTwo::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
-    const CipherContext& c = m_ctx;
+    const CipherContext& c = ctx_;
     std::uint32_t r2 = loadLE(in) ^ c.subkeys[4];
     std::uint32_t r3 = loadLE(in + 4) ^ c.subkeys[5];
     std::uint32_t r0 = loadLE(in + 8) ^ c.subkeys[6];
@@ -224,17 +224,17 @@ void VxAESTwo::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
 
 void VxAESTwo::cbcEncryptBlock(const std::uint8_t* in, std::uint8_t* out) {
     std::uint8_t mixed[BlockSize];
-    XVxorBlock(in, m_ctx.chainingValue.data(), mixed, BlockSize);
+    XVxorBlock(in, ctx_.chainingValue.data(), mixed, BlockSize);
     encryptBlock(mixed, out);
-    std::memcpy(m_ctx.chainingValue.data(), out, BlockSize);
+    std::memcpy(ctx_.chainingValue.data(), out, BlockSize);
 }
 
 void VxAESTwo::cbcDecryptBlock(const std::uint8_t* in, std::uint8_t* out) {
     std::uint8_t saved[BlockSize];
     std::memcpy(saved, in, BlockSize);
     decryptBlock(in, out);
-    XVxorBlock(out, m_ctx.chainingValue.data(), out, BlockSize);
-    std::memcpy(m_ctx.chainingValue.data(), saved, BlockSize);
+    XVxorBlock(out, ctx_.chainingValue.data(), out, BlockSize);
+    std::memcpy(ctx_.chainingValue.data(), saved, BlockSize);
 }
 
 void VxAESTwo::cbcEncrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
@@ -250,15 +250,15 @@ void VxAESTwo::cbcDecrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t
 }
 
 void VxAESTwo::reset() {
-    m_ctx.chainingValue = m_ctx.iv;
+    ctx_.chainingValue = ctx_.iv;
 }
 
 void VxAESTwo::burn() {
-    OPENSSL_cleanse(&m_ctx, sizeof m_ctx);
+    OPENSSL_cleanse(&ctx_, sizeof ctx_);
 }
 
 void VxAESTwo::setIv(const std::uint8_t* iv) {
-    std::memcpy(m_ctx.iv.data(), iv, BlockSize);
+    std::memcpy(ctx_.iv.data(), iv, BlockSize);
 }
 
 } // namespace crypto

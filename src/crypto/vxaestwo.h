@@ -53,15 +53,15 @@ public:
     // Overwrites the whole context with zeros.
     void burn();
 
-    const CipherContext& context() const { return m_ctx; }
+    const CipherContext& context() const { return ctx_; }
     void setIv(const std::uint8_t* iv);
 
 private:
     std::uint32_t h(std::uint32_t x, const std::uint32_t* l) const;
     void buildKeyedTables();
 
-    const MdsTables& m_tables;
-    CipherContext m_ctx;
+    const MdsTables& tables_;
+    CipherContext ctx_;
 };
 
 } // namespace crypto

@@ -39,8 +39,8 @@ public:
 private:
     void compress();
 
-    InitialValue m_initialValue;
-    HashContext m_ctx;
+    InitialValue initialValue_;
+    HashContext ctx_;
 };
 
 } // namespace crypto

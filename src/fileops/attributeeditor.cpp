@@ -1,4 +1,4 @@
-#include "attributeeditor.h"
+#include "fileops/attributeeditor.h"
 
 #include "platform/attributes.h"
 #include "platform/textdecoding.h"

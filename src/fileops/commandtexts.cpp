@@ -1,4 +1,4 @@
-#include "commandtexts.h"
+#include "fileops/commandtexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "copythread.h"
+#include "fileops/copythread.h"
 
-#include "shelloperations.h"
+#include "fileops/shelloperations.h"
 
 TVxSCopyThread::TVxSCopyThread(platform::ItemSet items, const QString& strCEl,
                                std::unique_ptr<platform::OperationUi> ui, QObject* parent)

@@ -1,6 +1,6 @@
-#include "deletethread.h"
+#include "fileops/deletethread.h"
 
-#include "shelloperations.h"
+#include "fileops/shelloperations.h"
 
 TVxSDeleteThread::TVxSDeleteThread(platform::ItemSet items,
                                    std::unique_ptr<platform::OperationUi> ui, QObject* parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "operationthread.h"
+#include "fileops/operationthread.h"
 
 // Moves an item set to the trash on its own thread.
 class TVxSDeleteThread : public OperationThread {

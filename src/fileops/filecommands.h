@@ -2,9 +2,9 @@
 // Copy (F5), move (F6), new folder (F7) and delete (F8) on the panels, the workers they start
 // and the completion handlers that bring the panels up to date. The window hands in its panels,
 // dialogs and settings through FileCommandHost and connects its actions to the slots.
-#include "copythread.h"
-#include "deletethread.h"
-#include "movethread.h"
+#include "fileops/copythread.h"
+#include "fileops/deletethread.h"
+#include "fileops/movethread.h"
 
 #include "platform/itemset.h"
 #include "platform/operationui.h"

@@ -1,6 +1,6 @@
-#include "movethread.h"
+#include "fileops/movethread.h"
 
-#include "shelloperations.h"
+#include "fileops/shelloperations.h"
 
 TVxSMoveThread::TVxSMoveThread(platform::ItemSet items, const QString& destFolder,
                                std::unique_ptr<platform::OperationUi> ui, QObject* parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include "operationthread.h"
+#include "fileops/operationthread.h"
 
 // Moves an item set into a folder on its own thread.
 class TVxSMoveThread : public OperationThread {

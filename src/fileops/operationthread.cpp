@@ -1,4 +1,4 @@
-#include "operationthread.h"
+#include "fileops/operationthread.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "renamer.h"
+#include "fileops/renamer.h"
 
-#include "renameeditor.h"
-#include "shelloperations.h"
+#include "fileops/shelloperations.h"
+#include "fileops/ui/renameeditor.h"
 
 #include "panels/panel.h"
-#include "panels/panelwidget.h"
+#include "panels/ui/panelwidget.h"
 #include "platform/attributes.h"
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"

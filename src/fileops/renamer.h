@@ -2,7 +2,7 @@
 // F9: renaming the current row of a panel in place. Files are renamed by the file system
 // (asking before an existing file is replaced); folders and links go through the file
 // operation engine. The other panel is kept on a folder that still exists.
-#include "filecommands.h"
+#include "fileops/filecommands.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "selectionlist.h"
+#include "fileops/selectionlist.h"
 
 #include "panels/panelstate.h"
 

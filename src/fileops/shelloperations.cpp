@@ -1,4 +1,4 @@
-#include "shelloperations.h"
+#include "fileops/shelloperations.h"
 
 #include "platform/fileoperation.h"
 #include "platform/folderlisting.h"

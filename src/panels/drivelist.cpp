@@ -1,4 +1,4 @@
-#include "drivelist.h"
+#include "panels/drivelist.h"
 
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"

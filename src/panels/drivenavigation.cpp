@@ -1,7 +1,7 @@
-#include "drivenavigation.h"
+#include "panels/drivenavigation.h"
 
-#include "panel.h"
-#include "paneltabs.h"
+#include "panels/panel.h"
+#include "panels/paneltabs.h"
 
 #include "platform/dialogs.h"
 #include "platform/diskspace.h"

@@ -1,4 +1,4 @@
-#include "entrysorter.h"
+#include "panels/entrysorter.h"
 
 #include <algorithm>
 #include <clocale>

@@ -1,6 +1,6 @@
 #pragma once
 // The panels' sort order. Keys are built once per sort, so each comparison is cheap.
-#include "fileentry.h"
+#include "panels/fileentry.h"
 
 #include <string>
 #include <vector>

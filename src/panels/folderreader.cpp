@@ -1,8 +1,8 @@
-#include "folderreader.h"
+#include "panels/folderreader.h"
 #include "platform/textdecoding.h"
 
-#include "entrysorter.h"
-#include "wildcardmask.h"
+#include "panels/entrysorter.h"
+#include "panels/wildcardmask.h"
 
 #include "platform/attributes.h"
 #include "platform/folderlisting.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Fills a panel's entry list from a folder, a shell place or the root view.
-#include "panelstate.h"
+#include "panels/panelstate.h"
 
 namespace platform {
 class Volumes;

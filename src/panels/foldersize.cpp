@@ -1,4 +1,4 @@
-#include "foldersize.h"
+#include "panels/foldersize.h"
 #include "platform/textdecoding.h"
 
 #include "platform/events.h"

@@ -1,8 +1,8 @@
-#include "panel.h"
+#include "panels/panel.h"
 
-#include "foldersize.h"
-#include "programflags.h"
-#include "rowformatter.h"
+#include "panels/foldersize.h"
+#include "panels/programflags.h"
+#include "panels/rowformatter.h"
 
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"

@@ -1,9 +1,9 @@
 #pragma once
 // One file panel without its widgets: reading, sorting and every navigation of the panel.
 // The main window forwards events here and follows the signals.
-#include "folderreader.h"
-#include "panelmodel.h"
-#include "panelstate.h"
+#include "panels/folderreader.h"
+#include "panels/panelmodel.h"
+#include "panels/panelstate.h"
 
 #include <QObject>
 #include <functional>

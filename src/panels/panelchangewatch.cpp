@@ -1,4 +1,4 @@
-#include "panelchangewatch.h"
+#include "panels/panelchangewatch.h"
 
 #include "platform/folderlisting.h"
 

@@ -2,7 +2,7 @@
 // Notices changes that other programs make in the folder one panel lists. A change only marks
 // the panel as changed and remembers the item; the panel is read again later (when the
 // program is activated) and the cursor put on that item.
-#include "panelstate.h"
+#include "panels/panelstate.h"
 
 #include "platform/directorymonitor.h"
 

@@ -1,4 +1,4 @@
-#include "panelhistory.h"
+#include "panels/panelhistory.h"
 
 void PanelHistory::restore(const QStringList& entries) {
     entries_ = entries.mid(0, MaxEntries);

@@ -1,7 +1,7 @@
-#include "panelmodel.h"
+#include "panels/panelmodel.h"
 
-#include "folderreader.h"
-#include "rowformatter.h"
+#include "panels/folderreader.h"
+#include "panels/rowformatter.h"
 
 #include "platform/iconlist.h"
 

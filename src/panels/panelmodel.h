@@ -1,6 +1,6 @@
 #pragma once
 // The virtual list of one panel: rows are formatted only when the view paints them.
-#include "panelstate.h"
+#include "panels/panelstate.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

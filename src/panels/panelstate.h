@@ -1,6 +1,6 @@
 #pragma once
 // Everything one panel knows besides its widgets.
-#include "fileentry.h"
+#include "panels/fileentry.h"
 
 #include <QString>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "paneltabs.h"
+#include "panels/paneltabs.h"
 
 #include <algorithm>
 

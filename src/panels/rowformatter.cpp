@@ -1,4 +1,4 @@
-#include "rowformatter.h"
+#include "panels/rowformatter.h"
 
 #include "platform/attributes.h"
 #include "platform/iconlist.h"

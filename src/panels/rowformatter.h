@@ -1,6 +1,6 @@
 #pragma once
 // What a panel row shows: caption, the four other columns, image and dimming.
-#include "panelstate.h"
+#include "panels/panelstate.h"
 
 #include <QString>
 

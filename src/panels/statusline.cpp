@@ -1,6 +1,6 @@
-#include "statusline.h"
+#include "panels/statusline.h"
 
-#include "rowformatter.h"
+#include "panels/rowformatter.h"
 
 QString StatusLine::text(const PanelState& panel, const std::vector<int>& selectedRows,
                          const QString& fileWord, const QString& folderWord) {

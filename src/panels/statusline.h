@@ -1,6 +1,6 @@
 #pragma once
 // The status line under a panel and the drive-size label above it.
-#include "panelstate.h"
+#include "panels/panelstate.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "wildcardmask.h"
+#include "panels/wildcardmask.h"
 #include "platform/textdecoding.h"
 
 #include <QFile>

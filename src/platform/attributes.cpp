@@ -1,6 +1,6 @@
-#include "attributes.h"
+#include "platform/attributes.h"
 
-#include "textdecoding.h"
+#include "platform/textdecoding.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "directorymonitor.h"
+#include "platform/directorymonitor.h"
 
-#include "textdecoding.h"
+#include "platform/textdecoding.h"
 
 #include <QMetaObject>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "diskspace.h"
+#include "platform/diskspace.h"
 
-#include "textdecoding.h"
+#include "platform/textdecoding.h"
 
 #include <cerrno>
 #include <sys/statvfs.h>

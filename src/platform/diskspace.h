@@ -1,7 +1,7 @@
 #pragma once
 // Notices changes of a volume's free space by polling it (one statvfs per interval) and
 // reports only a change.
-#include "volumes.h"
+#include "platform/volumes.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "fileoperation.h"
-#include "textdecoding.h"
+#include "platform/fileoperation.h"
+#include "platform/textdecoding.h"
 
-#include "systemerror.h"
-#include "trash.h"
-#include "xattrcopy.h"
+#include "platform/systemerror.h"
+#include "platform/trash.h"
+#include "platform/xattrcopy.h"
 
 #include <QFile>
 #include <algorithm>

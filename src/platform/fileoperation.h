@@ -14,8 +14,8 @@
 // - A replaced file is written beside the old one and renamed over it at the end, so the
 //   old file survives a failed copy.
 // - Every failure is listed once at the end (OperationUi::showFailures) and in the result.
-#include "itemset.h"
-#include "operationui.h"
+#include "platform/itemset.h"
+#include "platform/operationui.h"
 
 #include <atomic>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "folderlisting.h"
-#include "textdecoding.h"
+#include "platform/folderlisting.h"
+#include "platform/textdecoding.h"
 
 #include <QDir>
 #include <QFile>

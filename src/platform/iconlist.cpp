@@ -1,4 +1,4 @@
-#include "iconlist.h"
+#include "platform/iconlist.h"
 
 #include <QApplication>
 #include <QMimeDatabase>

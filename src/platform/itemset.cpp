@@ -1,7 +1,7 @@
-#include "itemset.h"
-#include "textdecoding.h"
+#include "platform/itemset.h"
+#include "platform/textdecoding.h"
 
-#include "systemerror.h"
+#include "platform/systemerror.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "launcher.h"
+#include "platform/launcher.h"
 
-#include "folderlisting.h"
-#include "systemerror.h"
-#include "textdecoding.h"
+#include "platform/folderlisting.h"
+#include "platform/systemerror.h"
+#include "platform/textdecoding.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "memoryadvice.h"
+#include "platform/memoryadvice.h"
 
 #include <cstdint>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "mountwatcher.h"
+#include "platform/mountwatcher.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

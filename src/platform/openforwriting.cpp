@@ -1,5 +1,5 @@
-#include "openforwriting.h"
-#include "textdecoding.h"
+#include "platform/openforwriting.h"
+#include "platform/textdecoding.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "recentlisting.h"
+#include "platform/recentlisting.h"
 
-#include "folderlisting.h"
-#include "textdecoding.h"
+#include "platform/folderlisting.h"
+#include "platform/textdecoding.h"
 
 #include <QDir>
 #include <QFile>

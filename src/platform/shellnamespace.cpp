@@ -1,9 +1,9 @@
-#include "shellnamespace.h"
+#include "platform/shellnamespace.h"
 
-#include "folderlisting.h"
-#include "recentlisting.h"
-#include "textdecoding.h"
-#include "trashlisting.h"
+#include "platform/folderlisting.h"
+#include "platform/recentlisting.h"
+#include "platform/textdecoding.h"
+#include "platform/trashlisting.h"
 
 #include <QSysInfo>
 #include <sys/stat.h>

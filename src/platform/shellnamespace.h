@@ -1,6 +1,6 @@
 #pragma once
 // A small namespace of places with parsing names that begin with "::".
-#include "volumes.h"
+#include "platform/volumes.h"
 
 #include <QDateTime>
 #include <QString>

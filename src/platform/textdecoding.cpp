@@ -1,4 +1,4 @@
-#include "textdecoding.h"
+#include "platform/textdecoding.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "trash.h"
-#include "textdecoding.h"
+#include "platform/trash.h"
+#include "platform/textdecoding.h"
 
-#include "systemerror.h"
+#include "platform/systemerror.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "trashlisting.h"
+#include "platform/trashlisting.h"
 
-#include "folderlisting.h"
-#include "textdecoding.h"
+#include "platform/folderlisting.h"
+#include "platform/textdecoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // What the freedesktop trash folders hold: the home trash and the trash of every mounted
 // volume, each item with its original path and deletion date from its .trashinfo file.
-#include "volumes.h"
+#include "platform/volumes.h"
 
 #include <QByteArray>
 #include <QDateTime>

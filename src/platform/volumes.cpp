@@ -1,6 +1,6 @@
-#include "volumes.h"
+#include "platform/volumes.h"
 
-#include "textdecoding.h"
+#include "platform/textdecoding.h"
 
 #include <QDir>
 #include <QHash>
@@ -424,27 +424,6 @@ std::optional<SpaceInfo> SystemVolumes::space(const QString& drive) const {
     }
     return SpaceInfo{std::uint64_t(s.f_bavail) * s.f_frsize,
                      std::uint64_t(s.f_blocks) * s.f_frsize};
-}
-
-// ---- FakeVolumes ----
-
-std::vector<Volume> FakeVolumes::drives() const {
-    std::vector<Volume> result;
-    result.reserve(list.size());
-    for (const Drive& d : list) {
-        result.push_back(d.volume);
-    }
-    return result;
-}
-
-std::optional<SpaceInfo> FakeVolumes::space(const QString& drive) const {
-    const QString p = cleanAbsolute(drive);
-    for (const Drive& d : list) {
-        if (d.volume.mountPoint == p) {
-            return d.space;
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "xattrcopy.h"
+#include "platform/xattrcopy.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "languagetable.h"
+#include "settings/languagetable.h"
 
 #include "platform/textdecoding.h"
 
@@ -62,21 +62,21 @@ QString LanguageTable::builtIn(int n) {
 }
 
 void LanguageTable::setBuiltInPieces() {
-    m_freeBefore = QStringLiteral("szabad a(z) ");
-    m_freeAfter = QStringLiteral("-ból ");
+    freeBefore_ = QStringLiteral("szabad a(z) ");
+    freeAfter_ = QStringLiteral("-ból ");
 }
 
 void LanguageTable::clear() {
-    m_lines.clear();
-    m_loaded = false;
+    lines_.clear();
+    loaded_ = false;
     setBuiltInPieces();
 }
 
 QString LanguageTable::text(int n) const {
-    if (!m_loaded) {
+    if (!loaded_) {
         return builtIn(n);
     }
-    return n >= 0 && n < m_lines.size() ? m_lines[n] : QString();
+    return n >= 0 && n < lines_.size() ? lines_[n] : QString();
 }
 
 QStringList LanguageTable::splitLines(const QString& text) {
@@ -103,7 +103,7 @@ QStringList LanguageTable::splitLines(const QString& text) {
 bool LanguageTable::load(const QString& programFolder, bool english) {
     const QString path = findFile(programFolder, english);
     if (path.isEmpty()) {
-        m_english = english;
+        english_ = english;
         clear();
         return false;
     }
@@ -112,7 +112,7 @@ bool LanguageTable::load(const QString& programFolder, bool english) {
 
 bool LanguageTable::loadFile(const QString& path, bool english) {
     clear();
-    m_english = english;
+    english_ = english;
     QFile file(path);
     if (!QFileInfo(path).isFile() || file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
         return false;
@@ -126,19 +126,19 @@ bool LanguageTable::loadFile(const QString& path, bool english) {
 
 bool LanguageTable::loadBytes(const QByteArray& bytes, bool english) {
     clear();
-    m_english = english;
+    english_ = english;
     QStringList lines = splitLines(platform::decodeText(bytes));
     if (lines.size() != LineCount) {
         return false;
     }
-    m_lines = std::move(lines);
-    m_loaded = true;
+    lines_ = std::move(lines);
+    loaded_ = true;
     if (english) {
-        m_freeBefore = m_lines[106];
-        m_freeAfter = m_lines[107];
+        freeBefore_ = lines_[106];
+        freeAfter_ = lines_[107];
     } else {
-        m_freeBefore = m_lines[106] + u' ' + m_lines[107] + u' ';
-        m_freeAfter = u'-' + m_lines[108];
+        freeBefore_ = lines_[106] + u' ' + lines_[107] + u' ';
+        freeAfter_ = u'-' + lines_[108];
     }
     return true;
 }

@@ -30,16 +30,16 @@ public:
     bool loadBytes(const QByteArray& bytes, bool english);
     void clear();
 
-    bool isLoaded() const { return m_loaded; }
-    bool isEnglish() const { return m_english; }
+    bool isLoaded() const { return loaded_; }
+    bool isEnglish() const { return english_; }
     // Text n of the loaded table; when none is loaded, the built-in value (empty for most).
     QString text(int n) const;
     static QString builtIn(int n);
 
     // The two pieces around the figures of the free-space label:
     // "<drive>  <free> KB " + before + "<total> KB " + after.
-    const QString& freeSpaceBefore() const { return m_freeBefore; }
-    const QString& freeSpaceAfter() const { return m_freeAfter; }
+    const QString& freeSpaceBefore() const { return freeBefore_; }
+    const QString& freeSpaceAfter() const { return freeAfter_; }
 
     // Lines as a language file counts them: CR LF, LF or CR end a line; a final line break
     // does not begin another line.
@@ -48,9 +48,9 @@ public:
 private:
     void setBuiltInPieces();
 
-    QStringList m_lines;
-    bool m_loaded = false;
-    bool m_english = false;
-    QString m_freeBefore;
-    QString m_freeAfter;
+    QStringList lines_;
+    bool loaded_ = false;
+    bool english_ = false;
+    QString freeBefore_;
+    QString freeAfter_;
 };

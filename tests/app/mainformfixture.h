@@ -3,12 +3,14 @@
 // tells the window which folders its panels open, and starting it on the offscreen screen.
 #pragma once
 
-#include "app/configfile.h"
 #include "app/mainform.h"
+#include "settings/configfile.h"
+#include "support/fakelauncher.h"
+#include "support/fakevolumes.h"
 
 #include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
 #include "platform/volumes.h"
+#include "support/scripteddialogs.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

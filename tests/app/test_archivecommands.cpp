@@ -2,8 +2,8 @@
 // nothing fits, and the panels read again afterwards.
 #include "mainformfixture.h"
 
-#include "archive/ui/checksumform.h"
 #include "archive/ui/zipform.h"
+#include "checksum/ui/checksumform.h"
 #include "settings/languagetable.h"
 
 #include <QAction>

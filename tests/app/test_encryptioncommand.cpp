@@ -2,8 +2,8 @@
 // when there are none, and the panel read again afterwards.
 #include "mainformfixture.h"
 
-#include "archive/fileencryption.h"
-#include "archive/ui/encryptedform.h"
+#include "encryption/fileencryption.h"
+#include "encryption/ui/encryptedform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,8 +100,8 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
     ASSERT_EQ(dialogs.messages().size(), 2); // the confirmation and "Done"
     EXPECT_EQ(dialogs.messages()[1], QStringLiteral("Done"));
 
-    archive::FileEncryption reference(
-        archive::FileEncryption::keyTextFor(QStringLiteral("through-the-window")));
+    encryption::FileEncryption reference(
+        encryption::FileEncryption::keyTextFor(QStringLiteral("through-the-window")));
     for (const auto& [name, plain] : {std::pair{"a.txt", plainA}, std::pair{"c.txt", plainC}}) {
         const QString copy = dir.path() + QStringLiteral("/reference");
         QFile::remove(copy);

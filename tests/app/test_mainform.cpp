@@ -1,6 +1,6 @@
 #include "mainformfixture.h"
 
-#include "app/inifile.h"
+#include "settings/inifile.h"
 
 #include <QComboBox>
 #include <QHeaderView>

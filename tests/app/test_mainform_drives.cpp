@@ -1,8 +1,8 @@
 #include "mainformfixture.h"
 
-#include "app/inifile.h"
-#include "panels/drivebuttons.h"
-#include "panels/panelchrome.h"
+#include "panels/ui/drivebuttons.h"
+#include "panels/ui/panelchrome.h"
+#include "settings/inifile.h"
 
 #include <QAction>
 #include <QComboBox>

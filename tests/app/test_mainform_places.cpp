@@ -3,7 +3,7 @@
 #include "mainformfixture.h"
 
 #include "panels/drivelist.h"
-#include "panels/panelchrome.h"
+#include "panels/ui/panelchrome.h"
 
 #include <QAction>
 #include <QDir>

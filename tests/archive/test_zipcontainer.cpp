@@ -1,6 +1,6 @@
 // The zip container on its own: writing and reading back, Zip64 records, names, and damaged
 // or truncated archives.
-#include "ziptestsupport.h"
+#include "support/ziptestsupport.h"
 
 #include "archive/memorystream.h"
 #include "archive/ziperror.h"

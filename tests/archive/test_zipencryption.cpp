@@ -1,6 +1,6 @@
 // The traditional zip encryption's classes: the streams, the handler's choices and the
 // operations that are not allowed.
-#include "ziptestsupport.h"
+#include "support/ziptestsupport.h"
 
 #include "archive/decryptstream.h"
 #include "archive/encryptedzipfile.h"

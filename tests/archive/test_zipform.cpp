@@ -4,9 +4,9 @@
 #include "archive/ui/zipform.h"
 #include "archive/zipheader.h"
 #include "archive/ziplist.h"
-#include "platform/scripteddialogs.h"
 #include "settings/languagetable.h"
-#include "ziptestsupport.h"
+#include "support/scripteddialogs.h"
+#include "support/ziptestsupport.h"
 
 #include <QDir>
 #include <QGroupBox>

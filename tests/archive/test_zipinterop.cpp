@@ -1,6 +1,6 @@
 // Archives made here open in zip, unzip and 7zz, and theirs open here, byte for byte,
 // with and without the traditional encryption.
-#include "ziptestsupport.h"
+#include "support/ziptestsupport.h"
 
 #include "archive/encryptedzipfile.h"
 #include "archive/ziperror.h"

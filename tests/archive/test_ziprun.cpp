@@ -1,6 +1,6 @@
 // The zip window's runs: what is packed where, what is unpacked where, progress, cancel and
 // errors, and the list the main window builds.
-#include "ziptestsupport.h"
+#include "support/ziptestsupport.h"
 
 #include "archive/encryptedzipfile.h"
 #include "archive/memorystream.h"

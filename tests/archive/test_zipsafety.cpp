@@ -1,5 +1,5 @@
 // Extraction stays inside its target folder; damaged entries never replace existing files.
-#include "ziptestsupport.h"
+#include "support/ziptestsupport.h"
 
 #include "archive/encryptedzipfile.h"
 #include "archive/memorystream.h"

@@ -1,19 +1,21 @@
 #pragma once
 // Two panels with their widgets over a temporary folder, scripted dialogs and a scripted
 // operation UI, and the command objects wired to them as the main window does.
-#include "fileops/attributecommand.h"
 #include "fileops/filecommands.h"
 #include "fileops/renamer.h"
+#include "fileops/ui/attributecommand.h"
+#include "support/fakelauncher.h"
+#include "support/fakevolumes.h"
 
 #include "panels/panel.h"
-#include "panels/panelwidget.h"
+#include "panels/ui/panelwidget.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
-#include "platform/scriptedoperationui.h"
 #include "platform/shellnamespace.h"
 #include "platform/textdecoding.h"
 #include "platform/volumes.h"
+#include "support/scripteddialogs.h"
+#include "support/scriptedoperationui.h"
 
 #include <QCoreApplication>
 #include <QDialog>

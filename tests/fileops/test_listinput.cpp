@@ -2,7 +2,7 @@
 // renames in place, and Insert that marks rows for copy, move and delete.
 #include "commandsfixture.h"
 
-#include "fileops/renameeditor.h"
+#include "fileops/ui/renameeditor.h"
 
 #include <QApplication>
 #include <QStyleHints>

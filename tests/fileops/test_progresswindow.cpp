@@ -1,5 +1,5 @@
 // The progress window of an operation and the questions asked on its way.
-#include "platform/progressoperationui.h"
+#include "platform/ui/progressoperationui.h"
 
 #include <QApplication>
 #include <QDialog>

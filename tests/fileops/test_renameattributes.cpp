@@ -1,8 +1,8 @@
 #include "commandsfixture.h"
 
-#include "fileops/attrform.h"
 #include "fileops/attributeeditor.h"
-#include "fileops/renameeditor.h"
+#include "fileops/ui/attrform.h"
+#include "fileops/ui/renameeditor.h"
 #include "platform/attributes.h"
 #include "platform/openforwriting.h"
 #include "platform/systemerror.h"

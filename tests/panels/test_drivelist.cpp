@@ -1,17 +1,19 @@
 #include "panelfixture.h"
+#include "support/fakelauncher.h"
+#include "support/fakevolumes.h"
 
-#include "panels/drivebuttons.h"
 #include "panels/drivelist.h"
 #include "panels/drivenavigation.h"
 #include "panels/panel.h"
 #include "panels/panelchangewatch.h"
+#include "panels/ui/drivebuttons.h"
 
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
+#include "support/scripteddialogs.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

@@ -1,5 +1,6 @@
 #include "panelfixture.h"
 #include "platform/textdecoding.h"
+#include "support/fakevolumes.h"
 
 #include "panels/folderreader.h"
 #include "panels/rowformatter.h"

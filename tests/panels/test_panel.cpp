@@ -1,12 +1,14 @@
 #include "panelfixture.h"
+#include "support/fakelauncher.h"
+#include "support/fakevolumes.h"
 
 #include "panels/panel.h"
 
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
+#include "support/scripteddialogs.h"
 
 #include <QSignalSpy>
 

@@ -1,15 +1,17 @@
 // The process never moves into a listed folder; relative paths and opened files use the
 // panel's own folder instead, and a place stays on screen until something is opened.
 #include "panelfixture.h"
+#include "support/fakelauncher.h"
+#include "support/fakevolumes.h"
 
 #include "panels/panel.h"
 
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
-#include "platform/scripteddialogs.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
+#include "support/scripteddialogs.h"
 
 #include <memory>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // tmpfs (another volume, optionally a tiny one to fill up), the immutable flag (the one
 // permission that binds root too, and tests run as root).
 #include "platform/fileoperation.h"
-#include "platform/scriptedoperationui.h"
+#include "support/scriptedoperationui.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/scripteddialogs.h"
-#include "platform/widgetdialogs.h"
+#include "platform/ui/widgetdialogs.h"
+#include "support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QInputDialog>

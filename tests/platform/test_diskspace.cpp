@@ -1,5 +1,6 @@
 #include "platform/diskspace.h"
 #include "platform/mountwatcher.h"
+#include "support/fakevolumes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 #include "platform/folderlisting.h"
 #include "platform/launcher.h"
+#include "support/fakelauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>

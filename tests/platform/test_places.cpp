@@ -3,6 +3,7 @@
 #include "platform/textdecoding.h"
 #include "platform/trash.h"
 #include "platform/trashlisting.h"
+#include "support/fakevolumes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "fileoperationfixture.h"
 
-#include "platform/progressoperationui.h"
+#include "platform/ui/progressoperationui.h"
 
 #include <QAbstractButton>
 #include <QApplication>

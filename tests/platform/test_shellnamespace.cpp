@@ -1,4 +1,5 @@
 #include "platform/shellnamespace.h"
+#include "support/fakevolumes.h"
 
 #include <QSysInfo>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "platform/textdecoding.h"
 #include "platform/volumes.h"
+#include "support/fakevolumes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "archive/ui/zipform.h"
 
-#include "archive/ui/passwordfilecommands.h"
 #include "archive/ziprun.h"
+#include "encryption/ui/passwordfilecommands.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "settings/languagetable.h"

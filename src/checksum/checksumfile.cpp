@@ -1,0 +1,206 @@
+#include "checksum/checksumfile.h"
+#include "platform/textdecoding.h"
+
+#include "checksum/checksumtype.h"
+#include "platform/systemerror.h"
+#include "platform/uniquefd.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace checksum {
+
+namespace {
+
+constexpr std::size_t blockSize = 1024 * 1024;
+// Files from this size on are read ahead on a second thread.
+constexpr off_t readAheadFrom = 8 * 1024 * 1024;
+
+// Reads a file block by block on a second thread, so that the digest never waits for the copy
+// out of the page cache. next() hands out one block at a time; it stays valid until the next
+// call.
+class ReadAhead {
+public:
+    explicit ReadAhead(int fd) : fd_(fd) {
+        for (auto& buffer : buffers_) {
+            buffer = std::make_unique_for_overwrite<char[]>(blockSize);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ReadAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next block, or an empty one at the end; throws the read's errno as a negative size.
+    std::pair<const char*, ssize_t> next() {
+        std::unique_lock lock(mutex_);
+        if (holding_) {
+            ++taken_;
+            holding_ = false;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [this] { return filled_ > taken_ || done_; });
+        if (filled_ > taken_) {
+            holding_ = true;
+            const std::size_t slot = taken_ % slots;
+            return {buffers_[slot].get(), sizes_[slot]};
+        }
+        return {nullptr, error_ != 0 ? -error_ : 0};
+    }
+
+private:
+    static constexpr std::size_t slots = 4;
+
+    void run() {
+        for (;;) {
+            std::size_t slot = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return filled_ - taken_ < slots || stop_; });
+                if (stop_) {
+                    return;
+                }
+                slot = filled_ % slots;
+            }
+            ssize_t n = 0;
+            do {
+                n = ::read(fd_, buffers_[slot].get(), blockSize);
+            } while (n < 0 && errno == EINTR);
+            const std::lock_guard lock(mutex_);
+            if (n <= 0) {
+                error_ = n < 0 ? errno : 0;
+                done_ = true;
+                changed_.notify_all();
+                return;
+            }
+            sizes_[slot] = n;
+            ++filled_;
+            changed_.notify_all();
+        }
+    }
+
+    const int fd_;
+    std::unique_ptr<char[]> buffers_[slots];
+    ssize_t sizes_[slots] = {};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t filled_ = 0; // blocks read so far
+    std::size_t taken_ = 0;  // blocks handed out and given back
+    bool holding_ = false;
+    bool done_ = false;
+    bool stop_ = false;
+    int error_ = 0;
+    std::thread thread_;
+};
+
+[[noreturn]] void fail(const QString& what, const QString& path, int error) {
+    throw ChecksumError(
+        QStringLiteral("%1 \"%2\"\r%3").arg(what, path, platform::systemErrorText(error)));
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>>
+ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
+                       const std::function<bool()>& keepGoing) {
+    const QByteArray native = platform::fileNameToBytes(path);
+    const platform::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        fail(QStringLiteral("Cannot read"), path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        fail(QStringLiteral("Cannot read"), path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fail(QStringLiteral("Cannot read"), path, EINVAL);
+    }
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    crypto::Digest digest(type);
+    if (st.st_size >= readAheadFrom) {
+        ReadAhead reader(fd.get());
+        for (;;) {
+            const auto [data, n] = reader.next();
+            if (n < 0) {
+                fail(QStringLiteral("Cannot read"), path, static_cast<int>(-n));
+            }
+            if (n == 0) {
+                return digest.finish();
+            }
+            digest.update(data, static_cast<std::size_t>(n));
+            if (keepGoing && !keepGoing()) {
+                return std::nullopt;
+            }
+        }
+    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(blockSize);
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.get(), blockSize);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Cannot read"), path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.update(buffer.get(), static_cast<std::size_t>(n));
+        if (keepGoing && !keepGoing()) {
+            return std::nullopt;
+        }
+    }
+    return digest.finish();
+}
+
+QByteArray ChecksumFile::line(const std::string& hexDigest, const QByteArray& fileName) {
+    QByteArray out;
+    if (fileName.contains('\n')) {
+        QByteArray escaped = fileName;
+        escaped.replace('\\', "\\\\").replace('\n', "\\n");
+        out = '\\' + QByteArray::fromStdString(hexDigest) + " *" + escaped;
+    } else {
+        out = QByteArray::fromStdString(hexDigest) + " *" + fileName;
+    }
+    return out + "\r\n";
+}
+
+std::optional<QString> ChecksumFile::write(const QString& path, int type,
+                                           const std::function<bool()>& keepGoing) {
+    const ChecksumType& checksum = checksumType(type);
+    const std::optional<std::vector<std::uint8_t>> digest =
+        digestOf(path, checksum.digest, keepGoing);
+    if (!digest) {
+        return std::nullopt;
+    }
+    const QString target = path + QLatin1String(checksum.extension);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw ChecksumError(
+            QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
+    }
+    file.write(line(crypto::toHex(*digest), platform::fileNameToBytes(QFileInfo(path).fileName())));
+    if (!file.commit()) {
+        throw ChecksumError(
+            QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
+    }
+    return target;
+}
+
+} // namespace checksum

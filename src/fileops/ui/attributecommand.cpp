@@ -1,0 +1,146 @@
+#include "fileops/ui/attributecommand.h"
+
+#include "fileops/attributeeditor.h"
+#include "fileops/ui/attrform.h"
+
+#include "panels/panel.h"
+#include "panels/ui/panelwidget.h"
+#include "platform/attributes.h"
+#include "platform/dialogs.h"
+#include "platform/systemerror.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeView>
+
+AttributeCommand::AttributeCommand(FileCommandHost host, QObject* parent)
+    : QObject(parent), host_(std::move(host)) {}
+
+void AttributeCommand::FileAttrActionExecute() {
+    PanelWidget* p = host_.active();
+    if (p == nullptr || p->panel().state().shellMode) {
+        return;
+    }
+    FileAttrubutes();
+}
+
+void AttributeCommand::FileAttrubutes() {
+    if (host_.left->selectedRows().empty() && host_.right->selectedRows().empty()) {
+        return;
+    }
+    PanelWidget* p = host_.active();
+    PanelWidget* q = p == host_.left ? host_.right : host_.left;
+    const PanelState& state = p->panel().state();
+    const int row = p->currentRow();
+    QString name;
+    QString folder;
+    QDateTime date;
+    bool isFile = false;
+    QString encryptedNote;
+    if (row >= 0 && size_t(row) < state.entries.size() &&
+        p->list()->selectionModel()->isRowSelected(row, QModelIndex())) {
+        const TFileEntry& entry = state.entries[size_t(row)];
+        name = entry.RealName;
+        folder = state.folder;
+        if (entry.date_tim >= 0) {
+            date = QDateTime::fromMSecsSinceEpoch(entry.date_tim);
+        }
+        isFile = entry.IsFile;
+        if (entry.attr & platform::AttrEncrypted) {
+            encryptedNote =
+                name + QStringLiteral(" : ") + host_.text(160, QStringLiteral("ENCRYPTED"));
+        }
+    }
+    if (name.isEmpty() || name == QLatin1String("..")) {
+        host_.dialogs->message(host_.text(161, QStringLiteral("Mégsem")),
+                               platform::MessageIcon::Question, platform::Ok);
+        return;
+    }
+    const QString path = folder + name;
+    const std::optional<std::uint32_t> oldBits = AttributeEditor::read(path);
+    if (!oldBits) {
+        host_.dialogs->message(platform::systemErrorText(errno), platform::MessageIcon::Warning,
+                               platform::Ok);
+        return;
+    }
+
+    TAttrForm form(host_.window);
+    if (host_.languageLoaded && host_.languageLoaded()) {
+        form.setWindowTitle(host_.text(152, form.windowTitle()));
+        form.DateCheckBox->setText(host_.text(153, form.DateCheckBox->text()));
+        form.GroupBox1->setTitle(host_.text(154, form.GroupBox1->title()));
+        form.Archive->setText(host_.text(155, form.Archive->text()));
+        form.ReadOnly->setText(host_.text(156, form.ReadOnly->text()));
+        form.System->setText(host_.text(157, form.System->text()));
+        form.Hidden->setText(host_.text(158, form.Hidden->text()));
+        form.CancelBtn->setText(host_.text(159, form.CancelBtn->text()));
+    }
+    const QFontMetrics metrics(host_.window != nullptr ? host_.window->font() : form.font());
+    auto shortened = [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text) > 440
+                   ? metrics.elidedText(text, Qt::ElideMiddle, 470)
+                   : text;
+    };
+    form.FileDirName->setText(shortened(name));
+    form.FilePathName->setText(shortened(folder));
+    form.ChangeDate->setText(QLocale().toString(date, QLocale::ShortFormat));
+    form.EnycryptedL->setText(encryptedNote);
+    form.DateCheckBox->setEnabled(isFile);
+    form.DatePicker->setEnabled(isFile);
+    form.TimePicker->setEnabled(isFile);
+    form.DatePicker->setDate(date.date());
+    form.TimePicker->setTime(date.time());
+    form.FileIconImage->setPixmap(QFileIconProvider().icon(QFileInfo(path)).pixmap(32, 32));
+    form.ReadOnly->setChecked(*oldBits & platform::AttrReadOnly);
+    form.Archive->setChecked(*oldBits & platform::AttrArchive);
+    form.System->setChecked(*oldBits & platform::AttrSystem);
+    form.Hidden->setChecked(*oldBits & platform::AttrHidden);
+
+    const int result = host_.execDialog ? host_.execDialog(form) : form.exec();
+    if (result != QDialog::Accepted) {
+        return;
+    }
+    bool changed = false;
+    if (form.DateCheckBox->isChecked() && form.DateCheckBox->isEnabled()) {
+        const int error = AttributeEditor::setModified(
+            path, QDateTime(form.DatePicker->date(), form.TimePicker->time()));
+        if (error != 0) {
+            host_.dialogs->message(platform::systemErrorText(error), platform::MessageIcon::Warning,
+                                   platform::Ok);
+        } else {
+            changed = true;
+        }
+    }
+    std::uint32_t newBits = *oldBits & ~AttributeEditor::EditableBits;
+    newBits |= form.ReadOnly->isChecked() ? std::uint32_t(platform::AttrReadOnly) : 0u;
+    newBits |= form.Archive->isChecked() ? std::uint32_t(platform::AttrArchive) : 0u;
+    newBits |= form.System->isChecked() ? std::uint32_t(platform::AttrSystem) : 0u;
+    newBits |= form.Hidden->isChecked() ? std::uint32_t(platform::AttrHidden) : 0u;
+    if (newBits != *oldBits) {
+        const int error = AttributeEditor::write(path, *oldBits, newBits);
+        if (error != 0) {
+            host_.dialogs->message(platform::systemErrorText(error), platform::MessageIcon::Warning,
+                                   platform::Ok);
+        } else {
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    const int remembered = state.rememberedRow;
+    if (q->panel().state().folder == state.folder) {
+        FileCommands::reread(q);
+    }
+    FileCommands::reread(p);
+    p->selectRow(remembered);
+}

@@ -1,0 +1,380 @@
+#include "panels/ui/panelwidget.h"
+#include "panels/ui/elidedlabel.h"
+
+#include "panels/programflags.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
+    : QWidget(parent), panel_(panel), pathBox_(new QComboBox(this)),
+      driveSize_(new ElidedLabel(Qt::ElideRight, this)), rootButton_(new QToolButton(this)),
+      upButton_(new QToolButton(this)), tabs_(new QTabBar(this)),
+      pathLabel_(new ElidedLabel(Qt::ElideMiddle, this)), pathEdit_(new QLineEdit(this)),
+      filter_(new QComboBox(this)), historyButton_(new QToolButton(this)),
+      list_(new QTreeView(this)), status_(new QLabel(this)) {
+    text = [](int, const QString& builtIn) { return builtIn; };
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    pathBox_->setMinimumContentsLength(12);
+    top->addWidget(pathBox_);
+    top->addWidget(driveSize_, 1);
+    rootButton_->setText(QStringLiteral("/"));
+    rootButton_->setToolTip(QStringLiteral("gyökér"));
+    upButton_->setText(QStringLiteral(".."));
+    upButton_->setToolTip(QStringLiteral("egy könyvtárral feljebb"));
+    top->addWidget(rootButton_);
+    top->addWidget(upButton_);
+
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setContentsMargins(0, 0, 0, 0);
+    pathLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    pathLabel_->setCursor(Qt::IBeamCursor);
+    pathLabel_->installEventFilter(this);
+    pathEdit_->hide();
+    pathEdit_->installEventFilter(this);
+    pathRow->addWidget(pathLabel_, 1);
+    pathRow->addWidget(pathEdit_, 1);
+    filter_->setEditable(true);
+    filter_->setInsertPolicy(QComboBox::NoInsert);
+    filter_->addItem(QStringLiteral("*"));
+    filter_->setMinimumContentsLength(6);
+    pathRow->addWidget(filter_);
+    historyButton_->setText(QStringLiteral("H"));
+    historyButton_->setToolTip(QStringLiteral("History"));
+    pathRow->addWidget(historyButton_);
+
+    tabs_->setDocumentMode(true);
+    tabs_->setExpanding(false);
+    tabs_->setElideMode(Qt::ElideMiddle);
+
+    list_->setModel(&panel_.model());
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setItemsExpandable(false);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setAllColumnsShowFocus(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->header()->setSectionsClickable(true);
+    list_->header()->setSortIndicatorShown(false);
+    list_->header()->setStretchLastSection(true);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    slowClick_.setSingleShot(true);
+    connect(&slowClick_, &QTimer::timeout, this, [this] {
+        const int row = slowClickRow_;
+        slowClickRow_ = -1;
+        if (row >= 0 && row == currentRow() && list_->selectionModel()->isRowSelected(row) &&
+            !panel_.state().renaming) {
+            Q_EMIT renameRequested(this);
+        }
+    });
+    setColumnWidths({140, 60, 110, 120}); // the size column holds "1,073,741,824"
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(top);
+    layout->addWidget(tabs_);
+    layout->addLayout(pathRow);
+    layout->addWidget(list_, 1);
+    layout->addWidget(status_);
+
+    connect(rootButton_, &QToolButton::clicked, this, [this] {
+        Q_EMIT activated(this);
+        panel_.goRoot();
+    });
+    connect(upButton_, &QToolButton::clicked, this, [this] {
+        Q_EMIT activated(this);
+        panel_.goUp(false);
+    });
+    connect(&panel_, &Panel::selectRowRequested, this, &PanelWidget::selectRow);
+    connect(&panel_, &Panel::filterResetRequested, this,
+            [this] { filter_->setEditText(QStringLiteral("*")); });
+    connect(list_, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { panel_.openEntry(index.row()); });
+    connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        Q_EMIT activated(this);
+        const int row = panel_.headerClicked(column);
+        if (row >= 0) {
+            selectRow(row);
+        }
+    });
+    connect(list_->header(), &QHeaderView::sectionResized, this,
+            [this] { Q_EMIT columnWidthsChanged(this); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    panel_.state().rememberedRow = current.row();
+                }
+            });
+    connect(list_, &QTreeView::clicked, this, [this] { onRowPicked(); });
+    connect(filter_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString mask = filter_->currentText().trimmed();
+        if (mask.isEmpty()) {
+            return;
+        }
+        Q_EMIT activated(this);
+        if (filter_->findText(mask, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
+            filter_->addItem(mask);
+        }
+        panel_.applyFilter(mask);
+        filter_->setEditText(mask);
+    });
+    connect(pathEdit_, &QLineEdit::returnPressed, this, [this] {
+        Q_EMIT activated(this);
+        if (panel_.goToTypedPath(pathEdit_->text())) {
+            showPathLabel();
+            list_->setFocus();
+        }
+    });
+}
+
+void PanelWidget::setColumnWidths(const std::vector<int>& widths) {
+    for (size_t i = 0; i < widths.size() && i < 4; ++i) {
+        if (list_->header()->sectionSize(int(i)) != widths[i]) {
+            list_->header()->resizeSection(int(i), widths[i]);
+        }
+    }
+}
+
+void PanelWidget::showPathLabel() {
+    pathEdit_->hide();
+    pathLabel_->show();
+}
+
+void PanelWidget::selectRow(int row) {
+    const int count = panel_.model().rowCount();
+    if (count == 0) {
+        return;
+    }
+    row = std::clamp(row, 0, count - 1);
+    const QModelIndex index = panel_.model().index(row, 0);
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    list_->scrollTo(index, QAbstractItemView::EnsureVisible);
+    const QRect rect = list_->visualRect(index);
+    if (rect.top() < 0 || rect.bottom() > list_->viewport()->height()) {
+        list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    }
+    panel_.state().rememberedRow = row;
+}
+
+std::vector<int> PanelWidget::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int PanelWidget::currentRow() const {
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PanelWidget::selectAll() {
+    list_->selectAll();
+    const auto& entries = panel_.state().entries;
+    if (!entries.empty() && entries.front().isParent()) {
+        list_->selectionModel()->select(panel_.model().index(0, 0),
+                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+}
+
+void PanelWidget::toggleCurrentAndAdvance() {
+    const int row = currentRow();
+    if (row < 0) {
+        return;
+    }
+    QItemSelectionModel* selection = list_->selectionModel();
+    const QModelIndex index = panel_.model().index(row, 0);
+    const auto& entries = panel_.state().entries;
+    const bool parentRow = size_t(row) < entries.size() && entries[size_t(row)].isParent();
+    // The cursor row selected on its own is the cursor, not a mark: Insert keeps it.
+    const std::vector<int> rows = selectedRows();
+    const bool onlyCursor = rows.size() == 1 && rows.front() == row;
+    if (!parentRow && !onlyCursor) {
+        selection->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    } else if (parentRow) {
+        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    const int next = std::min(row + 1, panel_.model().rowCount() - 1);
+    const QModelIndex target = panel_.model().index(next, 0);
+    selection->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    list_->scrollTo(target);
+    Q_EMIT selectionEcho(this);
+}
+
+void PanelWidget::trackSlowClick(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        slowClick_.stop();
+        slowClickRow_ = -1;
+        // Seen before the view handles the press: the selection is still the old one.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = list_->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
+            index.isValid() && index.row() == currentRow() &&
+            list_->selectionModel()->isRowSelected(index.row())) {
+            slowClickRow_ = index.row();
+            slowClickPress_ = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (slowClickRow_ >= 0 && mouse->button() == Qt::LeftButton &&
+            list_->indexAt(at).row() == slowClickRow_ &&
+            (at - slowClickPress_).manhattanLength() < QApplication::startDragDistance()) {
+            slowClick_.start(QApplication::doubleClickInterval());
+        } else {
+            slowClickRow_ = -1;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        slowClick_.stop();
+        slowClickRow_ = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void PanelWidget::onRowPicked() {
+    Q_EMIT activated(this);
+    const int row = currentRow();
+    auto& entries = panel_.state().entries;
+    if (row >= 0 && size_t(row) < entries.size()) {
+        TFileEntry& e = entries[size_t(row)];
+        e.ItemIndex = row;
+        if (e.IsDir && !e.isParent()) {
+            panel_.state().rememberedName = e.RealName;
+        } else if (e.isParent()) {
+            panel_.state().parentNavigation = true;
+            panel_.state().rememberedName = Panel::lastComponent(panel_.state().targetFolder);
+        }
+    }
+    Q_EMIT selectionEcho(this);
+}
+
+bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pathLabel_ && event->type() == QEvent::MouseButtonPress) {
+        pathEdit_->setText(pathLabel_->text());
+        pathLabel_->hide();
+        pathEdit_->show();
+        pathEdit_->setFocus();
+        pathEdit_->selectAll();
+        return true;
+    }
+    if (watched == pathEdit_) {
+        if (event->type() == QEvent::Leave && !pathEdit_->hasFocus()) {
+            showPathLabel();
+        } else if (event->type() == QEvent::KeyRelease) {
+            pathLabel_->setText(pathEdit_->text());
+        } else if (event->type() == QEvent::FocusOut) {
+            showPathLabel();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            showPathLabel();
+            list_->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == list_->viewport()) {
+        trackSlowClick(event);
+        return false;
+    }
+    if (watched != list_) {
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        Q_EMIT activated(this);
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            ProgramFlags::abort() = true;
+        }
+        if (!key->isAutoRepeat() &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+             key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
+             key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            onRowPicked();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    slowClick_.stop();
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
+        if (!key->isAutoRepeat()) {
+            Q_EMIT switchPanelRequested();
+        }
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_A) {
+        selectAll();
+        Q_EMIT selectionEcho(this);
+        return true;
+    }
+    if (mods != Qt::NoModifier) {
+        return false;
+    }
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const int row = currentRow();
+        if (row == 0 && !panel_.state().entries.empty() && panel_.state().entries[0].isParent()) {
+            panel_.state().parentNavigation = true;
+        }
+        panel_.openEntry(row);
+        return true;
+    }
+    case Qt::Key_Backspace:
+        if (!panel_.state().renaming) {
+            panel_.goUp(true);
+        }
+        return true;
+    case Qt::Key_Escape:
+        panel_.state().renaming = false;
+        ProgramFlags::abort() = true;
+        return true;
+    case Qt::Key_Space:
+        panel_.folderSize(currentRow());
+        Q_EMIT selectionEcho(this);
+        return true;
+    case Qt::Key_Delete:
+        Q_EMIT deleteRequested();
+        return true;
+    case Qt::Key_Insert:
+        toggleCurrentAndAdvance();
+        return true;
+    default:
+        return false;
+    }
+}

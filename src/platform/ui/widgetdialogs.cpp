@@ -1,0 +1,126 @@
+#include "platform/ui/widgetdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+struct ButtonMapping {
+    Button button;
+    QMessageBox::StandardButton standard;
+};
+
+// In the order the buttons stand in the box; the first present one is the default.
+constexpr ButtonMapping buttonOrder[] = {
+    {Ok, QMessageBox::Ok},         {Yes, QMessageBox::Yes},     {No, QMessageBox::No},
+    {Abort, QMessageBox::Abort},   {Retry, QMessageBox::Retry}, {Ignore, QMessageBox::Ignore},
+    {Cancel, QMessageBox::Cancel},
+};
+
+QMessageBox::Icon toQtIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+WidgetDialogs::WidgetDialogs(QWidget* parent) : parent_(parent) {}
+
+QString WidgetDialogs::normalizeLineBreaks(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+Button WidgetDialogs::message(const QString& text, MessageIcon icon, Buttons buttons,
+                              const QString& title) {
+    if (buttons == NoButton) {
+        buttons = Ok;
+    }
+    QMessageBox box(parent_);
+    box.setIcon(toQtIcon(icon));
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    // File names may contain "<"; they must never turn the text into markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(normalizeLineBreaks(text));
+    QMessageBox::StandardButtons standard;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    for (const ButtonMapping& m : buttonOrder) {
+        if (buttons & m.button) {
+            standard |= m.standard;
+            if (defaultButton == QMessageBox::NoButton) {
+                defaultButton = m.standard;
+            }
+        }
+    }
+    box.setStandardButtons(standard);
+    box.setDefaultButton(defaultButton);
+    if (buttons & Cancel) {
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons & No) {
+        box.setEscapeButton(QMessageBox::No);
+    }
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (const ButtonMapping& m : buttonOrder) {
+        if ((buttons & m.button) && clicked == box.button(m.standard)) {
+            return m.button;
+        }
+    }
+    // Closed without a button (window closed while no escape button exists).
+    return (buttons & Cancel) ? Cancel : NoButton;
+}
+
+std::optional<QString> WidgetDialogs::inputText(const QString& title, const QString& label,
+                                                const QString& initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+QString WidgetDialogs::saveFileName(const QString& title, const QString& folder,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(parent_, title, folder, filter);
+}
+
+QString WidgetDialogs::openFileName(const QString& title, const QString& folder,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileName(parent_, title, folder, filter);
+}
+
+QString WidgetDialogs::chooseFolder(const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent_, title, start);
+}
+
+std::optional<QFont> WidgetDialogs::chooseFont(const QFont& initial) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent_);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return font;
+}
+
+} // namespace platform

@@ -1,0 +1,385 @@
+// The encryption window offscreen: password field, texts, the questions it asks, runs over
+// real files, Stop and Close between files, failures, password files.
+#include "encryption/encryptionlist.h"
+#include "encryption/encryptionprompts.h"
+#include "encryption/fileencryption.h"
+#include "encryption/ui/encryptedform.h"
+#include "settings/languagetable.h"
+#include "support/scripteddialogs.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+using encryption::EncryptionList;
+using platform::Button;
+using platform::ScriptedDialogs;
+
+namespace {
+
+QByteArray contentOf(qsizetype n, int seed) {
+    QByteArray data(n, Qt::Uninitialized);
+    std::uint32_t x = 0x2545F491u * std::uint32_t(seed + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        data[i] = char(x >> 23);
+    }
+    return data;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+// The file as the window should leave it, computed on a copy by the file routine itself.
+QByteArray encryptedCopy(const QString& folder, const QByteArray& plain, const QString& password) {
+    const QString copy = folder + QStringLiteral("/.reference");
+    writeAll(copy, plain);
+    encryption::FileEncryption(encryption::FileEncryption::keyTextFor(password))
+        .EncryptFileInPlace(copy);
+    const QByteArray out = readAll(copy);
+    QFile::remove(copy);
+    return out;
+}
+
+const QString kEnglishWarning = QStringLiteral(
+    "Warning!\rBack up your files before encrypting,\rand don't forget the encryption key!");
+const QString kHungarianWarning =
+    QString::fromUtf8("Figyelem!\rA titkositás előtt készítsen biztonsági másolatot "
+                      "fájljairól,\rés ne felejtse el a titkosítási kulcsot!");
+
+class EncryptedFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Files of the given sizes, listed as the main window lists them.
+    EncryptionList makeFiles(const std::vector<qsizetype>& sizes) {
+        std::vector<EncryptionList::Candidate> selected;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const QString name = QStringLiteral("file%1.bin").arg(i);
+            const QByteArray data = contentOf(sizes[i], int(i));
+            writeAll(dir.filePath(name), data);
+            plain << data;
+            selected.push_back({name, true, std::int64_t(sizes[i])});
+        }
+        return EncryptionList::build(dir.path(), selected, {});
+    }
+
+    void loadEnglish() {
+        ASSERT_TRUE(
+            language.loadFile(QStringLiteral(TANDREL_TEST_DATA "/../../data/EN.lng"), true));
+    }
+
+    std::unique_ptr<TEcryptedForm> window(const EncryptionList& list, bool english = true) {
+        auto form = std::make_unique<TEcryptedForm>(list, language, english, dialogs);
+        form->show();
+        return form;
+    }
+
+    // As typed or pasted: through the field's filter.
+    static void typePassword(TEcryptedForm& form, const QString& password) {
+        form.passwordEdit()->clear();
+        form.passwordEdit()->insert(password);
+    }
+
+    QTemporaryDir dir;
+    QList<QByteArray> plain;
+    LanguageTable language;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(EncryptedFormTest, PasswordFieldEnablesTheRunButtonsFromSixCharacters) {
+    auto form = window(makeFiles({10}));
+    QLineEdit* edit = form->passwordEdit();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->maxLength(), 256);
+    for (QPushButton* b : {form->encryptButton(), form->decryptButton(), form->stopButton()}) {
+        EXPECT_FALSE(b->isEnabled());
+    }
+
+    QTest::keyClicks(edit, QStringLiteral("ab cde")); // the blank is refused
+    EXPECT_EQ(edit->text(), QStringLiteral("abcde"));
+    EXPECT_FALSE(form->encryptButton()->isEnabled());
+    EXPECT_FALSE(form->decryptButton()->isEnabled());
+
+    QTest::keyClick(edit, Qt::Key_F);
+    EXPECT_TRUE(form->encryptButton()->isEnabled());
+    EXPECT_TRUE(form->decryptButton()->isEnabled());
+    EXPECT_TRUE(form->stopButton()->isEnabled());
+
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_FALSE(form->encryptButton()->isEnabled());
+    EXPECT_FALSE(form->decryptButton()->isEnabled());
+    EXPECT_TRUE(form->stopButton()->isEnabled()) << "Stop keeps its state below six";
+
+    // Pasted text is cut at 256 characters and loses its blanks.
+    edit->clear();
+    edit->insert(QStringLiteral("a b ") + QString(300, QLatin1Char('k')));
+    EXPECT_EQ(edit->text(), QStringLiteral("ab") + QString(252, QLatin1Char('k')));
+
+    // The show-password button toggles; the window opens masked.
+    form->showPasswordButton()->click();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+    form->showPasswordButton()->click();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(EncryptedFormTest, TextsComeFromTheTableOrTheBuiltInCaptions) {
+    const EncryptionList list = makeFiles({10, 20});
+    struct Expected {
+        QString close, encrypt, decrypt, show, generate, save, load;
+    };
+    const auto check = [&](const Expected& e) {
+        auto form = window(list);
+        EXPECT_EQ(form->closeButton()->text(), e.close);
+        EXPECT_EQ(form->encryptButton()->text(), e.encrypt);
+        EXPECT_EQ(form->decryptButton()->text(), e.decrypt);
+        EXPECT_EQ(form->showPasswordButton()->text(), e.show);
+        EXPECT_EQ(form->showPasswordButton()->toolTip(), e.show);
+        EXPECT_EQ(form->generateButton()->text(), e.generate);
+        EXPECT_EQ(form->saveButton()->text(), e.save);
+        EXPECT_EQ(form->loadButton()->text(), e.load);
+        EXPECT_TRUE(form->label1()->text().isEmpty());
+        EXPECT_TRUE(form->fileNameLabel()->text().isEmpty());
+        ASSERT_EQ(form->listBox()->count(), 2);
+        EXPECT_EQ(form->listBox()->item(1)->text(), list.paths()[1]);
+    };
+    check({QString::fromUtf8("Bezárás"), QString::fromUtf8("Titkosítás"),
+           QString::fromUtf8("Visszafejtés"), QString::fromUtf8("Mutat\nJelszót"),
+           QString::fromUtf8("Jelszó generálása"), QString::fromUtf8("Jelszó mentése"),
+           QString::fromUtf8("Jelszó betöltése")});
+    loadEnglish();
+    check({QStringLiteral("Close"), QStringLiteral("Encrypt"), QStringLiteral("Decrypt"),
+           QStringLiteral("Show\npassword"), QStringLiteral("Generate Password"),
+           QStringLiteral("Save Password"), QStringLiteral("Load Password")});
+}
+
+TEST_F(EncryptedFormTest, CancelInTheConfirmationLeavesEveryFileUntouched) {
+    const struct {
+        std::vector<qsizetype> sizes;
+        bool english;
+        QString expected;
+    } cases[] = {
+        {{100}, true, QStringLiteral("\r") + kEnglishWarning + QStringLiteral("\r\r\t1 File")},
+        {{100, 200, 300},
+         false,
+         QStringLiteral("\r") + kHungarianWarning + QString::fromUtf8("\r\r\t ∑ 3 Files")},
+    };
+    for (const auto& c : cases) {
+        plain.clear();
+        dialogs.clear();
+        const EncryptionList list = makeFiles(c.sizes);
+        auto form = window(list, c.english);
+        typePassword(*form, QStringLiteral("secret-password"));
+        for (QPushButton* button : {form->encryptButton(), form->decryptButton()}) {
+            dialogs.messageAnswers = {platform::Cancel};
+            button->click();
+        }
+        ASSERT_EQ(dialogs.calls.size(), 2u) << "nothing after the cancelled question";
+        for (const auto& call : dialogs.calls) {
+            EXPECT_EQ(call.text, c.expected);
+            EXPECT_EQ(call.icon, platform::MessageIcon::Warning);
+            EXPECT_EQ(call.buttons, platform::Ok | platform::Cancel);
+        }
+        // The caption takes the question, on one line.
+        EXPECT_TRUE(form->windowTitle().startsWith(c.english ? QStringLiteral("Warning! Back up")
+                                                             : QStringLiteral("Figyelem! A ")))
+            << form->windowTitle().toStdString();
+        for (int i = 0; i < list.paths().size(); ++i) {
+            EXPECT_EQ(readAll(list.paths()[i]), plain[i]);
+        }
+    }
+}
+
+TEST_F(EncryptedFormTest, EncryptsAndDecryptsEveryFileAndKeepsItsAttributes) {
+    loadEnglish();
+    const EncryptionList list = makeFiles({0, 1, 17, 8192, 8193, 100000});
+    const QString password = QString::fromUtf8("jelszó-123");
+    // The stored attribute bits ride along where the file system keeps user attributes.
+    const QByteArray first = QFile::encodeName(list.paths()[3]);
+    const bool xattrs = ::setxattr(first.constData(), "user.DOSATTRIB", "0x21", 4, 0) == 0;
+    ASSERT_EQ(::chmod(first.constData(), 0640), 0);
+
+    auto form = window(list);
+    typePassword(*form, password);
+    dialogs.defaultAnswer = platform::Ok;
+    form->encryptButton()->click();
+
+    const QStringList shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[1], QStringLiteral("Done"));
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Information);
+    EXPECT_EQ(form->label1()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(form->fileNameLabel()->text().isEmpty());
+    EXPECT_EQ(form->listBox()->currentRow(), int(list.paths().size()) - 1);
+    EXPECT_EQ(form->gauge()->value(), form->gauge()->maximum());
+    EXPECT_EQ(form->progressBar()->value(), 0);
+    for (int i = 0; i < list.paths().size(); ++i) {
+        EXPECT_EQ(readAll(list.paths()[i]), encryptedCopy(dir.path(), plain[i], password)) << i;
+    }
+    EXPECT_NE(readAll(list.paths()[5]), plain[5]);
+    char value[16] = {};
+    if (xattrs) {
+        EXPECT_EQ(::getxattr(first.constData(), "user.DOSATTRIB", value, sizeof value), 4);
+        EXPECT_EQ(QByteArray(value, 4), "0x21");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(first.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    dialogs.clear();
+    form->decryptButton()->click();
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    for (int i = 0; i < list.paths().size(); ++i) {
+        EXPECT_EQ(readAll(list.paths()[i]), plain[i]) << i;
+    }
+    if (xattrs) {
+        EXPECT_EQ(::getxattr(first.constData(), "user.DOSATTRIB", value, sizeof value), 4);
+    }
+}
+
+TEST_F(EncryptedFormTest, StopAndCloseTakeEffectBeforeTheNextFile) {
+    loadEnglish();
+    const QString password = QStringLiteral("stop-it-now");
+    const struct {
+        const char* name;
+        bool viaClose;
+    } cases[] = {{"stop", false}, {"close", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain.clear();
+        dialogs.clear();
+        const EncryptionList list = makeFiles({5000, 20000, 300});
+        auto form = window(list);
+        typePassword(*form, password);
+
+        int finished = 0;
+        QObject::connect(form.get(), &TEcryptedForm::fileFinished, form.get(), [&] {
+            ++finished;
+            if (c.viaClose) {
+                form->closeButton()->click();
+                return;
+            }
+            // The first Stop is taken back in its question; the second one holds.
+            form->stopButton()->click();
+        });
+        // Confirmation; then per Stop its question (Cancel, then OK) and the notice.
+        dialogs.messageAnswers = c.viaClose
+                                     ? std::deque<Button>{platform::Ok, platform::Ok}
+                                     : std::deque<Button>{platform::Ok, platform::Cancel,
+                                                          platform::Ok, platform::Ok, platform::Ok};
+        form->encryptButton()->click();
+
+        if (c.viaClose) {
+            EXPECT_EQ(finished, 1);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(readAll(list.paths()[0]), encryptedCopy(dir.path(), plain[0], password));
+            EXPECT_EQ(readAll(list.paths()[1]), plain[1]);
+        } else {
+            EXPECT_EQ(finished, 2);
+            const QStringList expected = {
+                encryption::EncryptionPrompts::confirmation(3, true),
+                encryption::EncryptionPrompts::stopWarning(true),
+                encryption::EncryptionPrompts::stopWarning(true),
+                QStringLiteral("Cancelled"),
+                QStringLiteral("Done"),
+            };
+            EXPECT_EQ(dialogs.messages(), expected);
+            EXPECT_EQ(readAll(list.paths()[1]), encryptedCopy(dir.path(), plain[1], password));
+        }
+        EXPECT_EQ(readAll(list.paths()[2]), plain[2]);
+    }
+}
+
+TEST_F(EncryptedFormTest, FailuresShowInTheCaptionAndTheClosingBox) {
+    const EncryptionList list = makeFiles({64, 64});
+    const QString missing = list.paths()[0];
+    ASSERT_TRUE(QFile::remove(missing));
+    auto form = window(list);
+    typePassword(*form, QStringLiteral("failing"));
+    dialogs.defaultAnswer = platform::Ok;
+
+    const struct {
+        QPushButton* button;
+        QString separator;
+    } runs[] = {{form->encryptButton(), QStringLiteral(" ")},
+                {form->decryptButton(), QStringLiteral("  ")}};
+    for (const auto& r : runs) {
+        dialogs.clear();
+        r.button->click();
+        const QString failure = missing + r.separator + qt_error_string(ENOENT);
+        EXPECT_EQ(form->windowTitle(), failure);
+        EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
+        EXPECT_EQ(dialogs.last().text,
+                  QString::fromUtf8("Kész") + QStringLiteral("\r\r") + failure);
+    }
+    // The other file went through both runs.
+    EXPECT_EQ(readAll(list.paths()[1]), plain[1]);
+}
+
+TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
+    auto form = window(makeFiles({10}));
+    form->generateButton()->click();
+    const QString generated = form->passwordEdit()->text();
+    EXPECT_EQ(generated.size(), 256);
+    EXPECT_FALSE(generated.contains(QLatin1Char(' ')));
+    EXPECT_TRUE(form->encryptButton()->isEnabled());
+    EXPECT_TRUE(form->decryptButton()->isEnabled());
+
+    // Saved under the chosen name + ".txt", private, UTF-8 with a byte-order mark.
+    const QString chosen = dir.filePath(QStringLiteral("keys"));
+    dialogs.saveFileAnswers = {chosen};
+    form->saveButton()->click();
+    EXPECT_EQ(dialogs.last().filter, QStringLiteral("TEXT files (*.txt)"));
+    const QString file = chosen + QStringLiteral(".txt");
+    EXPECT_EQ(readAll(file), QByteArray("\xEF\xBB\xBF") + generated.toUtf8() + "\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Saving over that file again asks first; No keeps it.
+    typePassword(*form, QStringLiteral("abcdefg"));
+    dialogs.saveFileAnswers = {chosen};
+    dialogs.messageAnswers = {platform::No};
+    form->saveButton()->click();
+    EXPECT_EQ(dialogs.last().text, file + QString::fromUtf8("\rFelülírjam?"));
+    EXPECT_EQ(readAll(file), QByteArray("\xEF\xBB\xBF") + generated.toUtf8() + "\r\n");
+
+    // Loading puts exactly the saved password back.
+    dialogs.openFileAnswers = {file};
+    form->loadButton()->click();
+    EXPECT_EQ(form->passwordEdit()->text(), generated);
+
+    // A file that cannot be read says why; an empty field saves nothing.
+    dialogs.clear();
+    dialogs.openFileAnswers = {dir.filePath(QStringLiteral("absent.txt"))};
+    form->loadButton()->click();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(form->passwordEdit()->text(), generated);
+    form->passwordEdit()->clear();
+    dialogs.clear();
+    form->saveButton()->click();
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+} // namespace
