@@ -24,7 +24,8 @@ static const BenchCommand volumesCommand("volumes", "", [](const std::vector<std
     platform::SystemVolumes volumes;
     platform::ShellNamespace shell(volumes);
     DriveList list;
-    list.build(volumes, shell);
+    list.build(volumes, shell, nullptr,
+               [&volumes](const QString& drive) { return volumes.space(drive); });
     for (const TalapDrivekFileEntry& e : list.entries()) {
         std::printf("%s\t%s\t%s\t%llu\t%llu\n", e.rovidnev.toUtf8().constData(),
                     e.szDisplayName.toUtf8().constData(),

@@ -1,5 +1,7 @@
 #include "app/archivecommands.h"
 
+#include "fileops/filecommands.h"
+
 #include "app/mainform.h"
 
 #include "archive/ui/zipform.h"
@@ -38,11 +40,7 @@ bool showsFolder(const PanelState& state) {
 
 // Reads the panel's folder again and puts the cursor back on its row.
 void rereadKeepingCursor(PanelWidget& widget) {
-    PanelState& state = widget.panel().state();
-    const int row = widget.currentRow();
-    state.targetFolder = state.folder;
-    widget.panel().readFolder(state.folder);
-    widget.selectRow(row);
+    FileCommands::reread(widget.panel(), widget.currentRow());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/encryptioncommand.h"
 
+#include "fileops/filecommands.h"
+
 #include "app/mainform.h"
 
 #include "encryption/encryptionlist.h"
@@ -12,7 +14,7 @@
 
 void openEncryptionWindow(MainForm& form) {
     PanelWidget* widget = form.activePanel();
-    PanelState& state = widget->panel().state();
+    const PanelState& state = widget->panel().state();
     if (state.shellMode || state.rootView) {
         return;
     }
@@ -40,8 +42,5 @@ void openEncryptionWindow(MainForm& form) {
         window.exec();
     }
     // The files changed on disk: read the panel again and keep the cursor where it was.
-    const int row = widget->currentRow();
-    state.targetFolder = state.folder;
-    widget->panel().readFolder(state.folder);
-    widget->selectRow(row);
+    FileCommands::reread(widget->panel(), widget->currentRow());
 }

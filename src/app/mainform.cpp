@@ -5,18 +5,19 @@
 #include "app/panelpopupmenu.h"
 
 #include "fileops/filecommands.h"
-#include "fileops/renamer.h"
 #include "fileops/ui/attributecommand.h"
+#include "fileops/ui/renamer.h"
 
 #include "panels/drivenavigation.h"
-#include "panels/programflags.h"
 #include "panels/statusline.h"
 #include "panels/ui/drivebuttons.h"
 #include "panels/ui/panelchrome.h"
 
 #include "platform/dialogs.h"
+#include "platform/drivestates.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
+#include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/mountwatcher.h"
 #include "platform/shellnamespace.h"
@@ -67,11 +68,17 @@ const char* const builtInMenus[] = {"Fájl", "Parancsok", "Beállítások", "Há
 } // namespace
 
 MainForm::MainForm(const MainFormServices& services, QWidget* parent)
-    : QMainWindow(parent), services_(services), icons_(std::make_unique<platform::IconList>()),
+    : QMainWindow(parent), services_(services), jobs_(new platform::JobList(this)),
+      driveStates_(new platform::DriveStates(services.volumes, this)),
+      icons_(std::make_unique<platform::IconList>()),
       shell_(std::make_unique<platform::ShellNamespace>(services.volumes)) {
-    const PanelServices panelServices{services_.volumes, *shell_,
-                                      services_.dialogs, services_.launcher,
-                                      *icons_,           [this] { return config_.english; }};
+    const PanelServices panelServices{services_.volumes,
+                                      *shell_,
+                                      services_.dialogs,
+                                      services_.launcher,
+                                      *icons_,
+                                      [this] { return config_.english; },
+                                      jobs_};
     leftLogic_ = std::make_unique<Panel>(PanelSide::Left, panelServices);
     rightLogic_ = std::make_unique<Panel>(PanelSide::Right, panelServices);
 
@@ -105,7 +112,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
 }
 
 MainForm::~MainForm() {
-    ProgramFlags::abort() = true;
+    jobs_->stopAll();
     for (PanelChrome* chrome : chromes_) {
         chrome->changeWatch().stop();
     }
@@ -188,6 +195,16 @@ void MainForm::buildWidgets() {
         connect(&w->panel(), &Panel::commandLineEcho, this,
                 [this](const QString& name) { commandLine_->setEditText(name); });
         connect(&w->panel(), &Panel::restartElevatedRequested, this, &MainForm::restartElevated);
+        connect(&w->panel(), &Panel::readingChanged, this,
+                [this, w](bool reading) { showReading(w, reading); });
+        connect(&w->panel(), &Panel::typedPathRefused, this,
+                [this, w](const QString& text, int error) {
+                    services_.dialogs.message(text + QStringLiteral("\r\n") +
+                                                  platform::systemErrorText(error),
+                                              platform::MessageIcon::Warning, platform::Ok);
+                    w->pathEdit()->setText(w->panel().pathText());
+                    w->pathLabel()->setText(w->panel().pathText());
+                });
         w->list()->installEventFilter(this);
     }
 
@@ -292,12 +309,12 @@ void MainForm::buildMenus() {
 }
 
 void MainForm::buildDrives() {
-    driveNavigation_ =
-        std::make_unique<DriveNavigation>(services_.volumes, *shell_, services_.dialogs);
-    driveList_.build(services_.volumes, *shell_, icons_.get());
+    driveNavigation_ = std::make_unique<DriveNavigation>(services_.volumes, *shell_,
+                                                         services_.dialogs, *driveStates_);
+    driveList_.build(services_.volumes, *shell_, icons_.get(), knownSpace());
     driveButtons_->rebuild(driveList_);
-    const PanelChrome::Services chromeServices{services_.volumes, *shell_, *driveNavigation_,
-                                               driveList_, *driveButtons_};
+    const PanelChrome::Services chromeServices{services_.volumes, *shell_,        *driveNavigation_,
+                                               driveList_,        *driveButtons_, *driveStates_};
     for (PanelWidget* w : {left_, right_}) {
         auto* panelChrome = new PanelChrome(*w, chromeServices, this);
         chromes_[w == left_ ? 0 : 1] = panelChrome;
@@ -319,16 +336,32 @@ void MainForm::buildDrives() {
     connect(driveButtons_, &DriveButtons::computerClicked, this,
             [this](PanelSide side) { chromes_[int(side)]->openComputer(); });
     connect(addTabAction, &QAction::triggered, this, [this] { chrome(activePanel())->addTab(); });
+    connect(driveStates_, &platform::DriveStates::changed, this, [this](const QString& drive) {
+        for (PanelWidget* w : {left_, right_}) {
+            if (w->panel().state().drive == drive) {
+                writeDriveSize(w);
+            }
+        }
+        driveButtons_->setResponding(drive, driveStates_->status(drive).health !=
+                                                platform::DriveHealth::NotResponding);
+    });
     mountWatcher_ = new platform::MountWatcher(this);
     connect(mountWatcher_, &platform::MountWatcher::mountTableChanged, this,
             &MainForm::rebuildDrives);
+}
+
+platform::ShellNamespace::SpaceLookup MainForm::knownSpace() const {
+    return [this](const QString& drive) {
+        driveStates_->refresh(drive);
+        return driveStates_->status(drive).space;
+    };
 }
 
 void MainForm::rebuildDrives() {
     for (PanelChrome* panelChrome : chromes_) {
         panelChrome->changeWatch().stop();
     }
-    driveList_.build(services_.volumes, *shell_, icons_.get());
+    driveList_.build(services_.volumes, *shell_, icons_.get(), knownSpace());
     driveButtons_->rebuild(driveList_);
     for (PanelChrome* panelChrome : chromes_) {
         panelChrome->fillPathBox();
@@ -364,12 +397,9 @@ void MainForm::readConfiguration() {
 }
 
 void MainForm::applyPanelSettings(PanelWidget* widget, const PanelSetting& setting) {
+    widget->panel().setStartPosition(setting.folder, setting.drive, setting.sortColumn,
+                                     setting.ascending);
     PanelState& state = widget->panel().state();
-    state.sortColumn = state.previousSortColumn = setting.sortColumn;
-    state.ascending = setting.ascending;
-    state.drive = setting.drive;
-    state.folder = setting.folder;
-    state.targetFolder = setting.folder;
     widget->filterBox()->clear();
     for (const QString& mask : setting.filters) {
         widget->filterBox()->addItem(mask);
@@ -390,8 +420,9 @@ void MainForm::applyPanelSettings(PanelWidget* widget, const PanelSetting& setti
     panelChrome->pressDriveButton();
     panelChrome->selectPathBoxEntry();
     panelChrome->diskSpace().setDiskRoot(state.drive);
-    const bool folderThere = platform::FolderListing::isFolder(state.folder);
-    panelChrome->changeWatch().watch(folderThere ? state.folder : QStringLiteral("/usr"));
+    // The watch is set up on the monitor's own thread: a folder on a mount that does not
+    // answer holds up nothing here.
+    panelChrome->changeWatch().watch(state.folder);
 }
 
 void MainForm::storePanelSettings(PanelWidget* widget, PanelSetting& setting) {
@@ -503,9 +534,6 @@ void MainForm::onActivated() {
         firstActivation();
     }
     refreshChangedPanels();
-    if (selectOnActivate_) {
-        selectRememberedItem();
-    }
 }
 
 void MainForm::firstActivation() {
@@ -536,6 +564,8 @@ void MainForm::firstActivation() {
 }
 
 void MainForm::refreshChangedPanels() {
+    PanelWidget* active = config_.leftActive ? left_ : right_;
+    bool activeRead = false;
     for (PanelWidget* w : {left_, right_}) {
         PanelState& state = w->panel().state();
         if (!state.changed) {
@@ -545,17 +575,17 @@ void MainForm::refreshChangedPanels() {
         const int row = state.rememberedRow;
         // The cursor goes to the item another program changed.
         const QString reported = chrome(w)->changeWatch().reportedPath();
-        if (state.shellMode) {
-            if (state.rootView) {
-                w->panel().readRootView();
-            } else {
-                w->panel().readShellPlace(state.shellPath);
+        const bool selectRemembered = w == active && selectOnActivate_;
+        activeRead = activeRead || w == active;
+        w->panel().reread([this, w, reported, row, selectRemembered](const Panel::ReadOutcome&) {
+            w->selectRow(PanelChangeWatch::rowAfterChange(w->panel().state(), reported, row));
+            if (selectRemembered && selectOnActivate_) {
+                selectRememberedItem();
             }
-        } else {
-            state.targetFolder = state.folder;
-            w->panel().readFolder(state.folder);
-        }
-        w->selectRow(PanelChangeWatch::rowAfterChange(state, reported, row));
+        });
+    }
+    if (!activeRead && selectOnActivate_) {
+        selectRememberedItem();
     }
 }
 
@@ -579,12 +609,8 @@ void MainForm::selectRememberedItem() {
 
 void MainForm::refreshPanels() {
     for (PanelWidget* w : {left_, right_}) {
-        PanelState& state = w->panel().state();
-        if (!state.shellMode) {
-            const int row = w->currentRow();
-            state.targetFolder = state.folder;
-            w->panel().readFolder(state.folder);
-            w->selectRow(row);
+        if (!w->panel().state().shellMode) {
+            FileCommands::reread(w->panel(), w->currentRow());
         }
         writeDriveSize(w);
     }
@@ -626,15 +652,41 @@ void MainForm::writeDriveSize(PanelWidget* w) {
         services_.volumes.driveOf(state.folder.isEmpty() ? QStringLiteral("/") : state.folder);
     const auto volume = services_.volumes.volume(drive);
     const QString name = volume ? platform::Volumes::displayName(*volume) : drive;
-    const auto space = services_.volumes.space(drive);
+    // The answer comes later when the drive is asked anew; changed() writes the label again.
+    const platform::DriveStatus status = driveStates_->status(drive);
+    driveStates_->refresh(drive);
+    if (status.health == platform::DriveHealth::NotResponding) {
+        w->driveSizeLabel()->setText(name + QStringLiteral("  ") +
+                                     (config_.english ? QStringLiteral("(not responding)")
+                                                      : QStringLiteral("(nem válaszol)")));
+        return;
+    }
     std::optional<double> freeBytes;
     std::optional<double> totalBytes;
-    if (space) {
-        freeBytes = double(space->freeBytes);
-        totalBytes = double(space->totalBytes);
+    if (status.space) {
+        freeBytes = double(status.space->freeBytes);
+        totalBytes = double(status.space->totalBytes);
     }
     w->driveSizeLabel()->setText(StatusLine::driveSizeLabel(
         name, freeBytes, totalBytes, language_.freeSpaceBefore(), language_.freeSpaceAfter()));
+}
+
+void MainForm::showReading(PanelWidget* w, bool reading) {
+    Panel& panel = w->panel();
+    if (!reading) {
+        // Ended without a listing (dropped by Esc or refused): show what the panel holds.
+        w->pathLabel()->setText(panel.pathText());
+        writeStatus(w);
+        return;
+    }
+    QString target = panel.readingTarget();
+    if (platform::ShellNamespace::isPlace(target)) {
+        target = shell_->displayName(target);
+    }
+    w->pathLabel()->setText(target);
+    w->statusLabel()->setText(config_.english
+                                  ? QStringLiteral("Reading %1 ... (Esc stops)").arg(target)
+                                  : QStringLiteral("%1 olvasása ... (Esc: leállítás)").arg(target));
 }
 
 void MainForm::setActivePanel(PanelWidget* panel) {
@@ -715,7 +767,7 @@ void MainForm::applySplitRatio() {
 
 void MainForm::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        ProgramFlags::abort() = true;
+        activePanel()->panel().stopWork();
     }
     QMainWindow::keyReleaseEvent(event);
 }
@@ -758,23 +810,29 @@ void MainForm::showAbout() {
 
 void MainForm::buildFileCommands() {
     FileCommandHost host;
-    host.left = left_;
-    host.right = right_;
-    host.active = [this] { return activePanel(); };
+    host.left = &left_->panel();
+    host.right = &right_->panel();
+    host.active = [this] { return &activePanel()->panel(); };
+    host.selectedRows = [this](const Panel& panel) { return widgetOf(&panel)->selectedRows(); };
     host.dialogs = &services_.dialogs;
     host.settings = [this] {
         return CommandSettings{config_.english,       config_.confirmCopy, config_.confirmMove,
                                config_.confirmDelete, config_.threadCopy,  config_.threadMove,
                                config_.threadDelete};
     };
-    host.makeUi = [this] { return std::make_unique<platform::ProgressOperationUi>(this); };
+    host.makeUi = [this](bool holdWindows) {
+        auto ui = std::make_unique<platform::ProgressOperationUi>(this);
+        ui->setHoldsWindows(holdWindows);
+        return ui;
+    };
     host.resolve = [this](const QString& name) { return shell_->resolve(name); };
+    host.jobs = jobs_;
     host.window = this;
     host.text = [this](int line, const QString& builtIn) { return text(line, builtIn); };
     host.languageLoaded = [this] { return language_.isLoaded(); };
 
     fileCommands_ = std::make_unique<FileCommands>(host);
-    renamer_ = std::make_unique<Renamer>(host);
+    renamer_ = std::make_unique<Renamer>(host, left_, right_);
     attributeCommand_ = std::make_unique<AttributeCommand>(host);
     connect(copyAction, &QAction::triggered, fileCommands_.get(),
             &FileCommands::MasolasActionExecute);

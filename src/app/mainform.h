@@ -6,6 +6,7 @@
 #include "panels/drivelist.h"
 #include "panels/panel.h"
 #include "panels/ui/panelwidget.h"
+#include "platform/shellnamespace.h"
 #include "settings/languagetable.h"
 
 #include <QMainWindow>
@@ -31,6 +32,8 @@ namespace platform {
 class Dialogs;
 class IconList;
 class Launcher;
+class DriveStates;
+class JobList;
 class MountWatcher;
 class ShellNamespace;
 class Volumes;
@@ -81,34 +84,41 @@ public:
     PanelChrome* chrome(PanelWidget* panel) const {
         return panel == left_ ? chromes_[0] : chromes_[1];
     }
+    PanelWidget* widgetOf(const Panel* panel) const {
+        return panel == &left_->panel() ? left_ : right_;
+    }
+    // The running jobs: copies, moves, deletes, archives, sums.
+    platform::JobList& jobs() const { return *jobs_; }
+    // What is known of each drive's free space and health.
+    platform::DriveStates& driveStates() const { return *driveStates_; }
     // The popup menu both lists share.
     PanelPopupMenu* popupMenu() const { return popupMenu_; }
 
     // Actions of the window; the commands of later features hang on them.
-    QAction* viewAction;
-    QAction* editAction;
-    QAction* copyAction;
-    QAction* moveAction;
-    QAction* newFolderAction;
-    QAction* deleteAction;
-    QAction* renameAction;
-    QAction* propertiesAction;
-    QAction* associateAction;
-    QAction* refreshAction;
-    QAction* exitAction;
-    QAction* shortcutAction;
-    QAction* zipAction;
-    QAction* clipboardCopyAction;
-    QAction* clipboardPasteAction;
-    QAction* attributesAction;
-    QAction* checksumAction;
-    QAction* consoleAction;
-    QAction* encryptAction;
-    QAction* searchAction;
-    QAction* pictureSearchAction;
-    QAction* settingsAction;
-    QAction* addTabAction;
-    QAction* aboutAction;
+    QAction* viewAction = nullptr;
+    QAction* editAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* moveAction = nullptr;
+    QAction* newFolderAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* renameAction = nullptr;
+    QAction* propertiesAction = nullptr;
+    QAction* associateAction = nullptr;
+    QAction* refreshAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* shortcutAction = nullptr;
+    QAction* zipAction = nullptr;
+    QAction* clipboardCopyAction = nullptr;
+    QAction* clipboardPasteAction = nullptr;
+    QAction* attributesAction = nullptr;
+    QAction* checksumAction = nullptr;
+    QAction* consoleAction = nullptr;
+    QAction* encryptAction = nullptr;
+    QAction* searchAction = nullptr;
+    QAction* pictureSearchAction = nullptr;
+    QAction* settingsAction = nullptr;
+    QAction* addTabAction = nullptr;
+    QAction* aboutAction = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,6 +138,8 @@ private:
     void onActivated();
     void selectRememberedItem();
     void afterRead(PanelWidget* widget);
+    // The reading state of a panel began or ended.
+    void showReading(PanelWidget* widget, bool reading);
     void writeStatus(PanelWidget* widget);
     void writeDriveSize(PanelWidget* widget);
     void updateBottomPath();
@@ -137,10 +149,14 @@ private:
     void applySplitRatio();
     QString text(int line, const QString& builtIn) const;
     void buildDrives();
+    // What DriveStates knows of each drive's free space; asks the drives again.
+    platform::ShellNamespace::SpaceLookup knownSpace() const;
     void buildFileCommands();
     void buildPopupMenu();
 
     MainFormServices services_;
+    platform::JobList* jobs_ = nullptr;
+    platform::DriveStates* driveStates_ = nullptr;
     std::unique_ptr<platform::IconList> icons_;
     std::unique_ptr<platform::ShellNamespace> shell_;
     std::unique_ptr<Panel> leftLogic_;

@@ -1,25 +1,17 @@
 #include "fileops/filecommands.h"
 
 #include "fileops/commandtexts.h"
-#include "fileops/copythread.h"
-#include "fileops/deletethread.h"
-#include "fileops/movethread.h"
 #include "fileops/selectionlist.h"
 #include "fileops/shelloperations.h"
 
 #include "panels/panel.h"
-#include "panels/ui/panelwidget.h"
+#include "panels/rowformatter.h"
 #include "platform/dialogs.h"
-#include "platform/folderlisting.h"
-#include "platform/textdecoding.h"
+#include "platform/fileoperation.h"
+#include "platform/joblist.h"
 
-#include <QComboBox>
-#include <QDir>
 #include <QFontMetrics>
-#include <QTreeView>
 #include <QWidget>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,22 +20,17 @@ QString withSeparator(const QString& path) {
 }
 
 // Shell places are operated on through their parsing names.
-void useShellPathAsFolder(PanelWidget* panel) {
-    PanelState& state = panel->panel().state();
-    if (state.shellMode) {
-        state.folder = state.shellPath;
-    }
+QString operatedFolder(const PanelState& state) {
+    return state.shellMode ? state.shellPath : state.folder;
 }
 
-// The folder can still be listed.
-bool folderOpens(const QString& path) {
-    const int fd =
-        ::open(platform::fileNameToBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+// The folder the items of a job come from (all of one selection share it).
+QString sourceFolder(const platform::Job& job) {
+    return job.sources().isEmpty() ? QString() : Panel::parentFolder(job.sources().front());
+}
+
+bool isAtOrUnder(const QString& path, const QString& folder) {
+    return withSeparator(path).startsWith(withSeparator(folder));
 }
 
 } // namespace
@@ -53,22 +40,37 @@ FileCommands::FileCommands(FileCommandHost host, QObject* parent)
 
 FileCommands::~FileCommands() = default;
 
-PanelWidget* FileCommands::other(PanelWidget* panel) const {
+Panel* FileCommands::other(Panel* panel) const {
     return panel == host_.left ? host_.right : host_.left;
 }
 
+std::vector<int> FileCommands::selectedRows(const Panel& panel) const {
+    return host_.selectedRows ? host_.selectedRows(panel) : std::vector<int>{};
+}
+
+void FileCommands::resetFilters() {
+    for (Panel* p : {host_.left, host_.right}) {
+        Q_EMIT p->filterResetRequested();
+    }
+}
+
 bool FileCommands::workersRunning() const {
-    return (copyThread_ && copyThread_->isRunning()) || (moveThread_ && moveThread_->isRunning()) ||
-           (deleteThread_ && deleteThread_->isRunning());
+    return host_.jobs != nullptr &&
+           !host_.jobs
+                ->running(
+                    {platform::JobKind::Copy, platform::JobKind::Move, platform::JobKind::Delete})
+                .empty();
 }
 
 bool FileCommands::mayClose() {
+    if (host_.jobs == nullptr) {
+        return true;
+    }
     const CommandTexts texts(host_.settings().english);
-    const QThread* workers[] = {copyThread_.data(), moveThread_.data(), deleteThread_.data()};
-    for (const QThread* worker : workers) {
-        if (worker == nullptr || worker->isFinished() || !worker->isRunning()) {
-            continue;
-        }
+    const std::vector<platform::Job*> running = host_.jobs->running(
+        {platform::JobKind::Copy, platform::JobKind::Move, platform::JobKind::Delete});
+    // One question per running operation, as long as the user lets the window go.
+    for (std::size_t i = 0; i < running.size(); ++i) {
         if (host_.dialogs->message(texts.workerRunning(), platform::MessageIcon::Warning,
                                    platform::Ok | platform::Cancel) == platform::Ok) {
             if (host_.window != nullptr) {
@@ -80,42 +82,24 @@ bool FileCommands::mayClose() {
     return true;
 }
 
-void FileCommands::reread(PanelWidget* panel) {
-    PanelState& state = panel->panel().state();
-    if (state.shellMode) {
-        panel->panel().readShellPlace(state.shellPath);
-        return;
-    }
-    state.targetFolder = state.folder;
-    panel->panel().readFolder(state.folder);
-}
-
-void FileCommands::rereadCopyTarget(PanelWidget* target, bool cursorBack) {
-    reread(target);
-    PanelWidget* source = other(target);
-    const PanelState& ss = source->panel().state();
-    const PanelState& ts = target->panel().state();
-    const int remembered = ss.rememberedRow;
-    // A copy onto its own folder ("keep both") added items to the source panel's list too.
-    if (!ss.shellMode && !ts.shellMode && withSeparator(ss.folder) == withSeparator(ts.folder)) {
-        reread(source);
-        cursorBack = true;
-    }
-    if (cursorBack) {
-        source->selectRow(remembered);
-    }
+void FileCommands::reread(Panel& panel, int row) {
+    panel.reread([&panel, row](const Panel::ReadOutcome&) {
+        if (row >= 0) {
+            Q_EMIT panel.selectRowRequested(row);
+        }
+    });
 }
 
 void FileCommands::myRefresh() {
-    for (PanelWidget* w : {host_.left, host_.right}) {
-        if (!w->panel().state().shellMode) {
-            reread(w);
+    for (Panel* p : {host_.left, host_.right}) {
+        if (!p->state().shellMode) {
+            reread(*p);
         }
     }
 }
 
-std::optional<platform::ItemSet> FileCommands::DataObjectFromNames(const QString& folder,
-                                                                   const QStringList& names) {
+std::optional<platform::ItemSet> FileCommands::itemsFromNames(const QString& folder,
+                                                              const QStringList& names) {
     if (names.isEmpty()) {
         return std::nullopt;
     }
@@ -126,71 +110,111 @@ std::optional<platform::ItemSet> FileCommands::DataObjectFromNames(const QString
     return std::move(built.items);
 }
 
-template <class Worker, class MakeWorker, class RunHere>
-bool FileCommands::startWorkerOrRun(bool threaded, QPointer<Worker>& slot,
-                                    void (FileCommands::*handler)(Worker*), MakeWorker makeWorker,
-                                    RunHere runHere) {
-    if (threaded) {
-        Worker* worker = makeWorker(host_.makeUi());
-        connect(worker, &QThread::finished, this, [this, worker, handler] {
-            (this->*handler)(worker);
-            worker->deleteLater();
-            Q_EMIT workerFinished();
+platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::ItemSet items,
+                                            const QString& destination, Panel* source,
+                                            bool background) {
+    std::shared_ptr<platform::OperationUi> ui = host_.makeUi(!background);
+    const QStringList sources = items.paths();
+    auto job = std::make_unique<platform::Job>(
+        kind, sources, destination,
+        [kind, ui, items = std::move(items), destination](const platform::StopToken& stop) {
+            platform::FileOperation operation(*ui);
+            operation.setStopFlag(stop.flag());
+            switch (kind) {
+            case platform::JobKind::Copy:
+                return operation.copy(items, destination);
+            case platform::JobKind::Move:
+                return operation.move(items, destination);
+            default:
+                return operation.remove(items);
+            }
         });
-        worker->start();
-        slot = worker;
-        return false;
+    const int sourceRow = source != nullptr ? source->state().rememberedRow : -1;
+    const QPointer<Panel> sourcePanel(source);
+    platform::Job* raw = job.get();
+    connect(raw, &platform::Job::finished, this, [this, raw, sourcePanel, sourceRow] {
+        jobEnded(*raw, sourcePanel.data(), sourceRow);
+        Q_EMIT workerFinished();
+    });
+    return host_.jobs->start(std::move(job));
+}
+
+platform::Job* FileCommands::startCopy(platform::ItemSet items, const QString& destination,
+                                       Panel* source) {
+    return startOperation(platform::JobKind::Copy, std::move(items), destination, source,
+                          host_.settings().threadCopy);
+}
+
+platform::Job* FileCommands::startMove(platform::ItemSet items, const QString& destination,
+                                       Panel* source) {
+    return startOperation(platform::JobKind::Move, std::move(items), destination, source,
+                          host_.settings().threadMove);
+}
+
+void FileCommands::jobEnded(const platform::Job& job, Panel* source, int sourceRow) {
+    const QString from = sourceFolder(job);
+    const bool removesSources =
+        job.kind() == platform::JobKind::Move || job.kind() == platform::JobKind::Delete;
+    for (Panel* p : {host_.left, host_.right}) {
+        const PanelState& state = p->state();
+        const int row = p == source ? sourceRow : state.rememberedRow;
+        if (state.shellMode) {
+            // A place (the trash) may have gained or lost items.
+            if (removesSources && !state.rootView) {
+                reread(*p, row);
+            }
+            continue;
+        }
+        const bool inRemoved =
+            removesSources &&
+            std::any_of(job.sources().begin(), job.sources().end(),
+                        [&](const QString& s) { return isAtOrUnder(state.folder, s); });
+        if (inRemoved) {
+            p->navigateTo(from);
+        } else if (withSeparator(state.folder) == withSeparator(job.destination()) ||
+                   (removesSources && withSeparator(state.folder) == withSeparator(from))) {
+            reread(*p, row);
+        }
     }
-    const auto ui = host_.makeUi();
-    runHere(*ui);
-    return true;
 }
 
 void FileCommands::MasolasActionExecute() {
-    copyOrigin_ = CopyOrigin::Idle;
-    Masolas();
+    copySelection();
 }
 
 void FileCommands::AthelyezesActionExecute() {
-    Athelyezes();
+    moveSelection();
 }
 
 void FileCommands::UjKonyvtarLetrehozasaActionExecute() {
-    PanelWidget* p = host_.active();
-    if (p == nullptr || p->panel().state().shellMode) {
+    Panel* p = host_.active();
+    if (p == nullptr || p->state().shellMode) {
         return;
     }
-    UjKonyvtarLertehozasa();
+    createFolder();
 }
 
 void FileCommands::TorlesActionExecute() {
-    if (host_.left->panel().state().renaming || host_.right->panel().state().renaming) {
+    if (host_.left->state().renaming || host_.right->state().renaming) {
         return;
     }
-    Torles();
+    deleteSelection();
 }
 
-void FileCommands::Masolas() {
-    struct KeyboardOrigin {
-        CopyOrigin& origin;
-        ~KeyboardOrigin() { origin = CopyOrigin::Keyboard; }
-    } onExit{copyOrigin_};
-
-    PanelWidget* p = host_.active();
+void FileCommands::copySelection() {
+    Panel* p = host_.active();
     if (p == nullptr) {
         return;
     }
-    PanelWidget* q = other(p);
+    Panel* q = other(p);
     const CommandSettings settings = host_.settings();
     const CommandTexts texts(settings.english);
-    useShellPathAsFolder(p);
-    useShellPathAsFolder(q);
-    const PanelState& ps = p->panel().state();
-    const PanelState& qs = q->panel().state();
+    const PanelState& ps = p->state();
+    const PanelState& qs = q->state();
     if ((ps.shellMode && qs.shellMode) || ps.rootView || qs.rootView) {
         return;
     }
-    const SelectionList selection = SelectionList::of(ps, p->selectedRows());
+    const SelectionList selection = SelectionList::of(ps, selectedRows(*p));
     if (selection.names.isEmpty()) {
         host_.dialogs->message(texts.copyNothingSelected(), platform::MessageIcon::Question,
                                platform::Ok);
@@ -199,7 +223,7 @@ void FileCommands::Masolas() {
     const QString target = withSeparator(qs.shellMode ? qs.displayPath : qs.folder);
     const QString source = withSeparator(ps.shellMode ? ps.displayPath : ps.folder);
     const QString summary = texts.copySummary(target, source, selection.names);
-    std::optional<platform::ItemSet> items = DataObjectFromNames(ps.folder, selection.names);
+    std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
     if (!items) {
         return;
     }
@@ -209,38 +233,24 @@ void FileCommands::Masolas() {
                                texts.copyTitle()) != platform::Yes) {
         return;
     }
-    const QString destination = qs.folder;
-    const bool ranHere = startWorkerOrRun(
-        settings.threadCopy, copyThread_, &FileCommands::ThreadCopyTerminated,
-        [&](std::unique_ptr<platform::OperationUi> ui) {
-            return new TVxSCopyThread(std::move(*items), destination, std::move(ui), this);
-        },
-        [&](platform::OperationUi& ui) {
-            (void)shellops::mydlgCopyFiles(*items, destination, ui);
-        });
-    if (ranHere) {
-        rereadCopyTarget(q, false);
-    }
+    startCopy(std::move(*items), operatedFolder(qs), p);
 }
 
-void FileCommands::Athelyezes() {
-    PanelWidget* p = host_.active();
+void FileCommands::moveSelection() {
+    Panel* p = host_.active();
     if (p == nullptr) {
         return;
     }
-    PanelWidget* q = other(p);
-    host_.left->filterBox()->setEditText(QStringLiteral("*"));
-    host_.right->filterBox()->setEditText(QStringLiteral("*"));
+    Panel* q = other(p);
+    resetFilters();
     const CommandSettings settings = host_.settings();
     const CommandTexts texts(settings.english);
-    useShellPathAsFolder(p);
-    useShellPathAsFolder(q);
-    const PanelState& ps = p->panel().state();
-    const PanelState& qs = q->panel().state();
+    const PanelState& ps = p->state();
+    const PanelState& qs = q->state();
     if (ps.shellMode && qs.shellMode) {
         return;
     }
-    const SelectionList selection = SelectionList::of(ps, p->selectedRows());
+    const SelectionList selection = SelectionList::of(ps, selectedRows(*p));
     if (selection.names.isEmpty()) {
         host_.dialogs->message(texts.nothingSelected() + QStringLiteral("\r\n"),
                                p == host_.left ? platform::MessageIcon::Question
@@ -249,8 +259,8 @@ void FileCommands::Athelyezes() {
         return;
     }
     const QString listing =
-        CommandTexts::moveListing(withSeparator(p->panel().pathText()), selection.names);
-    std::optional<platform::ItemSet> items = DataObjectFromNames(ps.folder, selection.names);
+        CommandTexts::moveListing(withSeparator(p->pathText()), selection.names);
+    std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
     if (!items) {
         return;
     }
@@ -260,38 +270,21 @@ void FileCommands::Athelyezes() {
                                platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
         return;
     }
-    const int row = p->currentRow();
-    const QString destination = qs.folder;
-    const bool ranHere = startWorkerOrRun(
-        settings.threadMove, moveThread_, &FileCommands::ThreadMoveTerminated,
-        [&](std::unique_ptr<platform::OperationUi> ui) {
-            return new TVxSMoveThread(std::move(*items), destination, std::move(ui), this);
-        },
-        [&](platform::OperationUi& ui) {
-            (void)shellops::mydlgMoveFiles(*items, destination, ui);
-        });
-    if (ranHere) {
-        myRefresh();
-        p->selectRow(row);
-    }
+    startMove(std::move(*items), operatedFolder(qs), p);
 }
 
-void FileCommands::Torles() {
-    PanelWidget* p = host_.active();
+void FileCommands::deleteSelection() {
+    Panel* p = host_.active();
     if (p == nullptr) {
         return;
     }
-    PanelWidget* q = other(p);
-    host_.left->filterBox()->setEditText(QStringLiteral("*"));
-    host_.right->filterBox()->setEditText(QStringLiteral("*"));
+    Panel* q = other(p);
+    resetFilters();
     const CommandSettings settings = host_.settings();
     const CommandTexts texts(settings.english);
-    PanelState& ps = p->panel().state();
-    if (ps.shellMode) {
-        ps.folder = withSeparator(ps.shellPath);
-    }
-    const QString folder = withSeparator(ps.folder);
-    const std::vector<int> rows = p->selectedRows();
+    const PanelState& ps = p->state();
+    const QString folder = withSeparator(operatedFolder(ps));
+    const std::vector<int> rows = selectedRows(*p);
     const SelectionList selection = SelectionList::of(ps, rows);
     if (selection.names.isEmpty()) {
         host_.dialogs->message(texts.nothingSelected() + QStringLiteral("\r\n"),
@@ -301,8 +294,7 @@ void FileCommands::Torles() {
         return;
     }
     const QString listing = CommandTexts::deleteListing(folder, selection.names, int(rows.size()));
-    std::optional<platform::ItemSet> items =
-        DataObjectFromNames(ps.shellMode ? ps.shellPath : folder, selection.names);
+    std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
     if (!items) {
         return;
     }
@@ -312,44 +304,31 @@ void FileCommands::Torles() {
                                platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
         return;
     }
-    PanelState& qs = q->panel().state();
     // The other panel must not stay inside what is about to go away.
-    if (!ps.shellMode && withSeparator(qs.folder).startsWith(folder)) {
-        qs.shellMode = false;
-        qs.rootView = false;
-        qs.folder = folder;
-        const int remembered = ps.rememberedRow;
-        reread(q);
-        p->selectRow(remembered);
-    }
-    const int row = ps.rememberedRow;
-    const bool ranHere = startWorkerOrRun(
-        settings.threadDelete, deleteThread_, &FileCommands::ThreadDeleteTerminated,
-        [&](std::unique_ptr<platform::OperationUi> ui) {
-            return new TVxSDeleteThread(std::move(*items), std::move(ui), this);
-        },
-        [&](platform::OperationUi& ui) { (void)shellops::mydlgDeleteFiles(*items, ui); });
-    if (ranHere) {
-        reread(p);
-        p->selectRow(row);
-        if (qs.folder == ps.folder) {
-            reread(q);
+    const PanelState& qs = q->state();
+    if (!ps.shellMode && !qs.shellMode) {
+        for (const QString& path : items->paths()) {
+            if (isAtOrUnder(qs.folder, path)) {
+                q->navigateTo(ps.folder);
+                break;
+            }
         }
     }
+    startOperation(platform::JobKind::Delete, std::move(*items), QString(), p,
+                   settings.threadDelete);
 }
 
-void FileCommands::UjKonyvtarLertehozasa() {
-    PanelWidget* p = host_.active();
-    PanelWidget* q = other(p);
+void FileCommands::createFolder() {
+    Panel* p = host_.active();
+    Panel* q = other(p);
     const CommandTexts texts(host_.settings().english);
-    const PanelState& ps = p->panel().state();
+    const PanelState& ps = p->state();
 
     QString initial;
-    const int current = p->currentRow();
-    if (!p->selectedRows().empty() && current >= 0 && size_t(current) < ps.entries.size()) {
+    const int current = ps.rememberedRow;
+    if (!selectedRows(*p).empty() && current >= 0 && size_t(current) < ps.entries.size()) {
         const TFileEntry& entry = ps.entries[size_t(current)];
-        initial =
-            entry.IsDir ? entry.RealName : p->list()->model()->index(current, 0).data().toString();
+        initial = entry.IsDir ? entry.RealName : RowFormatter::format(ps, entry, current).caption;
         if (initial == QLatin1String("..")) {
             initial.clear();
         }
@@ -373,96 +352,33 @@ void FileCommands::UjKonyvtarLertehozasa() {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = withSeparator(ps.folder) + relative;
-    if (platform::FolderListing::isFolder(path)) {
-        host_.dialogs->message(CommandTexts::folderExists(path), platform::MessageIcon::Warning,
-                               platform::Ok);
-    }
-    const bool created = shellops::CreateFolderPath(path, [this](const QString& error) {
-        host_.dialogs->message(error, platform::MessageIcon::Warning, platform::Ok);
+    // The folder is made by a job: the panel's folder may sit on a mount that does not answer.
+    auto outcome = std::make_shared<shellops::FolderCreation>();
+    auto job =
+        std::make_unique<platform::Job>(platform::JobKind::NewFolder, QStringList{path}, ps.folder,
+                                        [outcome, path](const platform::StopToken&) {
+                                            *outcome = shellops::CreateFolderPath(path);
+                                            return platform::OperationResult{};
+                                        });
+    const QString folder = ps.folder;
+    connect(job.get(), &platform::Job::finished, this, [this, p, q, outcome, path, name, folder] {
+        if (outcome->existed) {
+            host_.dialogs->message(CommandTexts::folderExists(path), platform::MessageIcon::Warning,
+                                   platform::Ok);
+        }
+        if (!outcome->error.isEmpty()) {
+            host_.dialogs->message(outcome->error, platform::MessageIcon::Warning, platform::Ok);
+        }
+        if (!outcome->created) {
+            return;
+        }
+        const QString first = name.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('\\'), 0, 0);
+        p->reread([p, first](const Panel::ReadOutcome&) {
+            Q_EMIT p->selectRowRequested(p->findFolderRow(first));
+        });
+        if (q->state().folder == folder) {
+            reread(*q);
+        }
     });
-    if (!created) {
-        return;
-    }
-    reread(p);
-    const int row = p->panel().findFolderRow(name);
-    if (q->panel().state().folder == ps.folder) {
-        reread(q);
-    }
-    p->selectRow(row);
-}
-
-void FileCommands::ThreadCopyTerminated(TVxSCopyThread* sender) {
-    PanelWidget* refresh = nullptr;
-    switch (copyOrigin_) {
-    case CopyOrigin::DragFromLeft:
-        refresh = host_.right;
-        break;
-    case CopyOrigin::DragFromRight:
-        refresh = host_.left;
-        break;
-    case CopyOrigin::Keyboard: {
-        PanelWidget* active = host_.active();
-        if (active != nullptr) {
-            refresh = other(active);
-        }
-        break;
-    }
-    case CopyOrigin::Idle:
-    case CopyOrigin::DropOnLeft:
-    case CopyOrigin::DropOnRight:
-        break;
-    }
-    if (refresh != nullptr) {
-        rereadCopyTarget(refresh, true);
-    }
-    copyOrigin_ = CopyOrigin::Idle;
-    if (copyThread_ == sender) {
-        copyThread_ = nullptr;
-    }
-}
-
-void FileCommands::ThreadMoveTerminated(TVxSMoveThread* sender) {
-    for (PanelWidget* w : {host_.left, host_.right}) {
-        if (w->panel().state().shellMode) {
-            w->panel().readShellPlace(w->panel().state().shellPath);
-        }
-    }
-    const bool bothExist = platform::FolderListing::isFolder(host_.left->panel().state().folder) &&
-                           platform::FolderListing::isFolder(host_.right->panel().state().folder);
-    PanelWidget* p = host_.active();
-    if (bothExist && p != nullptr) {
-        PanelWidget* q = other(p);
-        const int remembered = p->panel().state().rememberedRow;
-        reread(p);
-        reread(q);
-        p->selectRow(remembered);
-    }
-    if (moveThread_ == sender) {
-        moveThread_ = nullptr;
-    }
-}
-
-void FileCommands::ThreadDeleteTerminated(TVxSDeleteThread* sender) {
-    PanelWidget* p = host_.active();
-    if (p != nullptr) {
-        PanelWidget* q = other(p);
-        PanelState& ps = p->panel().state();
-        PanelState& qs = q->panel().state();
-        if (!ps.shellMode && platform::FolderListing::isFolder(ps.folder)) {
-            const int remembered = ps.rememberedRow;
-            reread(p);
-            p->selectRow(remembered);
-            if ((!qs.shellMode && !folderOpens(qs.folder)) || qs.folder == ps.folder) {
-                qs.shellMode = false;
-                qs.rootView = false;
-                qs.folder = ps.folder;
-                reread(q);
-            }
-        } else if (ps.shellMode) {
-            p->panel().readShellPlace(ps.shellPath);
-        }
-    }
-    if (deleteThread_ == sender) {
-        deleteThread_ = nullptr;
-    }
+    host_.jobs->start(std::move(job));
 }

@@ -1,60 +1,61 @@
 #pragma once
-// Copy (F5), move (F6), new folder (F7) and delete (F8) on the panels, the workers they start
-// and the completion handlers that bring the panels up to date. The window hands in its panels,
-// dialogs and settings through FileCommandHost and connects its actions to the slots.
-#include "fileops/copythread.h"
-#include "fileops/deletethread.h"
-#include "fileops/movethread.h"
-
+// Copy (F5), move (F6), new folder (F7) and delete (F8) on the panels. Each operation runs as a
+// job on a worker; when it ends, the panels that show the job's own source or destination
+// folder read them again. The window hands in its panels, dialogs and settings through
+// FileCommandHost and connects its actions to the slots.
 #include "platform/itemset.h"
+#include "platform/job.h"
 #include "platform/operationui.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class PanelWidget;
-class QDialog;
+class Panel;
 class QWidget;
 
 namespace platform {
 class Dialogs;
-}
+class JobList;
+} // namespace platform
 
 struct CommandSettings {
     bool english = false;
     bool confirmCopy = true;
     bool confirmMove = true;
     bool confirmDelete = true;
+    // Off: the operation's progress window holds up the other windows until it ends.
     bool threadCopy = true;
     bool threadMove = true;
     bool threadDelete = true;
 };
 
 struct FileCommandHost {
-    PanelWidget* left = nullptr;
-    PanelWidget* right = nullptr;
+    Panel* left = nullptr;
+    Panel* right = nullptr;
     // The active panel; null when neither is.
-    std::function<PanelWidget*()> active;
+    std::function<Panel*()> active;
+    // The rows selected in a panel's list, in row order.
+    std::function<std::vector<int>(const Panel& panel)> selectedRows;
     platform::Dialogs* dialogs = nullptr;
     std::function<CommandSettings()> settings;
-    // A fresh OperationUi for one operation, created on the GUI thread.
-    std::function<std::unique_ptr<platform::OperationUi>()> makeUi;
+    // A fresh OperationUi for one operation, created on the GUI thread. holdWindows: the
+    // operation's windows hold up the others until it ends.
+    std::function<std::unique_ptr<platform::OperationUi>(bool holdWindows)> makeUi;
     // Resolves names inside shell places; may be empty.
     platform::ItemSet::Resolver resolve;
+    // The running jobs of the program.
+    platform::JobList* jobs = nullptr;
     // The main window: its font measures shortened paths; may be null.
     QWidget* window = nullptr;
     // A text of the language table, or builtIn when no table is loaded.
     std::function<QString(int line, const QString& builtIn)> text;
     std::function<bool()> languageLoaded;
     // Shows a modal dialog and returns its result; tests fill the dialog and answer here.
-    std::function<int(QDialog& dialog)> execDialog;
+    std::function<int(class QDialog& dialog)> execDialog;
 };
-
-// How the pending copy started; tells the copy's completion which panel to refresh.
-enum class CopyOrigin { Idle = 0, DragFromLeft, DragFromRight, Keyboard, DropOnLeft, DropOnRight };
 
 class FileCommands : public QObject {
     Q_OBJECT
@@ -62,22 +63,23 @@ public:
     explicit FileCommands(FileCommandHost host, QObject* parent = nullptr);
     ~FileCommands() override;
 
-    CopyOrigin copyOrigin() const { return copyOrigin_; }
-    void setCopyOrigin(CopyOrigin origin) { copyOrigin_ = origin; }
-
-    TVxSCopyThread* Start_VxSCopyThread() const { return copyThread_; }
-    TVxSMoveThread* Start_VxSMoveThread() const { return moveThread_; }
-    TVxSDeleteThread* Start_VxSDeleteThread() const { return deleteThread_; }
-    // Whether any worker still runs.
+    // Whether any copy, move or delete still runs.
     bool workersRunning() const;
-
-    // The close question: one per running worker. False when the user keeps the window.
+    // The close question, asked while a copy, move or delete runs. False when the user keeps
+    // the window.
     bool mayClose();
 
     // Every panel not showing a shell place reads its folder again.
     void myRefresh();
-    // Re-reads the panel's folder (or its shell place in shell mode).
-    static void reread(PanelWidget* panel);
+    // Reads the panel's folder (or its shell place) again; then the cursor goes to row when
+    // row >= 0.
+    static void reread(Panel& panel, int row = -1);
+
+    // Starts a copy of items into destination as F5 does after its question (drops and
+    // pastes use it). source: the panel the items come from, whose cursor comes back when it
+    // ends; may be null.
+    platform::Job* startCopy(platform::ItemSet items, const QString& destination, Panel* source);
+    platform::Job* startMove(platform::ItemSet items, const QString& destination, Panel* source);
 
 public Q_SLOTS:
     void MasolasActionExecute();
@@ -86,37 +88,27 @@ public Q_SLOTS:
     void TorlesActionExecute();
 
 Q_SIGNALS:
-    // A worker ended and its completion handler ran.
+    // A job ended and the panels were brought up to date.
     void workerFinished();
 
 private:
-    void Masolas();
-    void Athelyezes();
-    void Torles();
-    void UjKonyvtarLertehozasa();
+    void copySelection();
+    void moveSelection();
+    void deleteSelection();
+    void createFolder();
 
-    void ThreadCopyTerminated(TVxSCopyThread* sender);
-    void ThreadMoveTerminated(TVxSMoveThread* sender);
-    void ThreadDeleteTerminated(TVxSDeleteThread* sender);
-
-    PanelWidget* other(PanelWidget* panel) const;
-    // After a copy: the target panel reads its folder again, and so does the source panel when
-    // it shows the same folder; then (or when cursorBack is set) the source list's cursor goes
-    // back to its remembered row.
-    void rereadCopyTarget(PanelWidget* target, bool cursorBack);
-    std::optional<platform::ItemSet> DataObjectFromNames(const QString& folder,
-                                                         const QStringList& names);
-    // Starts the operation on a worker made by makeWorker when threaded is set (kept in slot,
-    // completed by handler on this thread), else runs runHere at once. True when it ran here:
-    // the caller then brings the panels up to date itself.
-    template <class Worker, class MakeWorker, class RunHere>
-    bool startWorkerOrRun(bool threaded, QPointer<Worker>& slot,
-                          void (FileCommands::*handler)(Worker*), MakeWorker makeWorker,
-                          RunHere runHere);
+    Panel* other(Panel* panel) const;
+    std::vector<int> selectedRows(const Panel& panel) const;
+    void resetFilters();
+    std::optional<platform::ItemSet> itemsFromNames(const QString& folder,
+                                                    const QStringList& names);
+    // Runs one file operation as a job.
+    platform::Job* startOperation(platform::JobKind kind, platform::ItemSet items,
+                                  const QString& destination, Panel* source, bool background);
+    // After a job: every panel that shows the destination, or the sources' folder of a move or
+    // delete, reads it again; a panel inside a moved or deleted item goes to that folder. The
+    // source panel's cursor goes back to the row it was on.
+    void jobEnded(const platform::Job& job, Panel* source, int sourceRow);
 
     FileCommandHost host_;
-    CopyOrigin copyOrigin_ = CopyOrigin::Idle;
-    QPointer<TVxSCopyThread> copyThread_;
-    QPointer<TVxSMoveThread> moveThread_;
-    QPointer<TVxSDeleteThread> deleteThread_;
 };

@@ -10,58 +10,37 @@
 
 namespace shellops {
 
-bool mydlgCopyFiles(const platform::ItemSet& items, const QString& destination,
-                    platform::OperationUi& ui, const std::atomic<bool>* stop) {
-    platform::FileOperation operation(ui);
-    operation.setStopFlag(stop);
-    const platform::OperationResult result = operation.copy(items, destination);
-    return !result.aborted && !result.destinationMissing;
-}
-
-int mydlgMoveFiles(const platform::ItemSet& items, const QString& destination,
-                   platform::OperationUi& ui, const std::atomic<bool>* stop) {
-    platform::FileOperation operation(ui);
-    operation.setStopFlag(stop);
-    const platform::OperationResult result = operation.move(items, destination);
-    if (result.destinationMissing) {
-        return -1;
-    }
-    return result.aborted ? 0 : 1;
-}
-
-int mydlgDeleteFiles(const platform::ItemSet& items, platform::OperationUi& ui,
-                     const std::atomic<bool>* stop) {
-    platform::FileOperation operation(ui);
-    operation.setStopFlag(stop);
-    (void)operation.remove(items);
-    return -1;
-}
-
 bool mydlgRenameFiles(const QString& path, const QString& newName, platform::OperationUi& ui) {
     platform::FileOperation operation(ui);
     return !operation.rename(path, newName).aborted;
 }
 
-bool CreateFolderPath(const QString& path, const std::function<void(const QString&)>& report) {
+FolderCreation CreateFolderPath(const QString& path) {
+    FolderCreation result;
     QString folder = path;
-    if (folder.endsWith(QLatin1Char('/'))) {
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
-    if (folder.size() < 3 || platform::FolderListing::isFolder(folder)) {
-        return false;
+    if (folder.isEmpty() || folder == QLatin1String("/")) {
+        return result;
+    }
+    if (platform::FolderListing::isFolder(folder)) {
+        result.existed = true;
+        return result;
     }
     const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
-        CreateFolderPath(folder.left(slash), report);
+        const FolderCreation parent = CreateFolderPath(folder.left(slash));
+        if (!parent.error.isEmpty()) {
+            return parent;
+        }
     }
     if (::mkdir(platform::fileNameToBytes(folder).constData(), 0777) != 0) {
-        const int error = errno;
-        if (report) {
-            report(platform::systemErrorText(error));
-        }
-        return false;
+        result.error = platform::systemErrorText(errno);
+        return result;
     }
-    return true;
+    result.created = true;
+    return result;
 }
 
 } // namespace shellops

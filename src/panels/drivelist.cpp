@@ -1,12 +1,12 @@
 #include "panels/drivelist.h"
 
-#include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
 
 void DriveList::build(const platform::Volumes& volumes, const platform::ShellNamespace& shell,
-                      platform::IconList* icons) {
+                      platform::IconList* icons,
+                      const platform::ShellNamespace::SpaceLookup& space) {
     entries_.clear();
     defaultShellPath_.clear();
     const QDateTime now = QDateTime::currentDateTime();
@@ -25,14 +25,15 @@ void DriveList::build(const platform::Volumes& volumes, const platform::ShellNam
     entries_.push_back(std::move(computer));
 
     std::uint8_t placeNumber = 0;
-    for (const platform::ShellItem& item : shell.rootItems()) {
+    for (const platform::ShellItem& item : shell.rootItems(space)) {
         TalapDrivekFileEntry e;
         e.date_tim = now;
         e.szDisplayName = item.displayName;
         e.hosszunev = e.Pidl = item.parsingName;
         e.iconName = item.iconName;
         e.ImageIndex = iconOf(e.iconName);
-        e.ShellDrive = !platform::FolderListing::isFolder(e.hosszunev);
+        // Drives are folders (their mount points); the places have no path.
+        e.ShellDrive = item.path.isEmpty();
         if (item.path.isEmpty()) {
             e.rovidnev = QStringLiteral("-");
             e.ShellNameSpace = true;
@@ -44,9 +45,9 @@ void DriveList::build(const platform::Volumes& volumes, const platform::ShellNam
                 continue; // the computer holds nothing else with a path
             }
             e.rovidnev = platform::Volumes::caption(*volume);
-            if (const auto space = volumes.space(item.path)) {
-                e.Freesize = space->freeBytes;
-                e.TotalSize = space->totalBytes;
+            if (const auto known = space(item.path)) {
+                e.Freesize = known->freeBytes;
+                e.TotalSize = known->totalBytes;
             }
         }
         entries_.push_back(std::move(e));

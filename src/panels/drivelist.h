@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/shellnamespace.h"
 // The drive list behind the path boxes and the drive buttons: the computer itself, then the
 // drives, then the places of the shell namespace.
 #include <QDateTime>
@@ -30,9 +31,10 @@ struct TalapDrivekFileEntry {
 class DriveList {
 public:
     // Rebuilds the list from the drives and places of the namespace. icons, when given,
-    // receives each entry's icon.
+    // receives each entry's icon. Nothing here touches a drive: sizes come from space (what
+    // is known of each drive; the windows pass what DriveStates knows).
     void build(const platform::Volumes& volumes, const platform::ShellNamespace& shell,
-               platform::IconList* icons = nullptr);
+               platform::IconList* icons, const platform::ShellNamespace::SpaceLookup& space);
 
     const std::vector<TalapDrivekFileEntry>& entries() const { return entries_; }
     int count() const { return int(entries_.size()); }

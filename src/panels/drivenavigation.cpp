@@ -4,13 +4,13 @@
 #include "panels/paneltabs.h"
 
 #include "platform/dialogs.h"
-#include "platform/diskspace.h"
-#include "platform/folderlisting.h"
+#include "platform/drivestates.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -34,18 +34,18 @@ void resetFilter(Panel& panel) {
 } // namespace
 
 DriveNavigation::DriveNavigation(const platform::Volumes& volumes,
-                                 const platform::ShellNamespace& shell, platform::Dialogs& dialogs)
-    : volumes_(volumes), shell_(shell), dialogs_(dialogs) {}
+                                 const platform::ShellNamespace& shell, platform::Dialogs& dialogs,
+                                 platform::DriveStates& drives)
+    : volumes_(volumes), shell_(shell), dialogs_(dialogs), drives_(drives) {}
 
 bool DriveNavigation::isReady(const QString& mountPoint, bool report) const {
-    if (volumes_.isDrive(mountPoint) && volumes_.isReady(mountPoint)) {
+    const platform::DriveStatus status = volumes_.probe(mountPoint, QuickDeadline);
+    drives_.refresh(mountPoint);
+    if (volumes_.isDrive(mountPoint) && status.health != platform::DriveHealth::NotReady) {
         return true;
     }
     if (report) {
-        int error = platform::driveReadyError(mountPoint);
-        if (error == 0) {
-            error = ENOMEDIUM;
-        }
+        const int error = status.error != 0 ? status.error : ENOMEDIUM;
         dialogs_.message(platform::systemErrorText(error), platform::MessageIcon::Warning,
                          platform::Ok);
     }
@@ -53,11 +53,10 @@ bool DriveNavigation::isReady(const QString& mountPoint, bool report) const {
 }
 
 void DriveNavigation::readDriveFolder(Panel& panel, const QString& folder, const QString& caption) {
-    PanelState& state = panel.state();
-    state.targetFolder = withSlash(folder);
-    panel.readFolder(state.targetFolder);
-    Q_EMIT panel.navigated(state.folder, caption);
-    Q_EMIT panel.selectRowRequested(0);
+    panel.readFolder(withSlash(folder), [&panel, caption](const Panel::ReadOutcome&) {
+        Q_EMIT panel.navigated(panel.state().folder, caption);
+        Q_EMIT panel.selectRowRequested(0);
+    });
 }
 
 bool DriveNavigation::chooseDrive(Panel& panel, const Panel& other, const QString& mountPoint) {
@@ -73,12 +72,12 @@ bool DriveNavigation::chooseDrive(Panel& panel, const Panel& other, const QStrin
         readDriveFolder(panel, mountPoint, withoutSlash(mountPoint));
         return true;
     }
-    state.folder = there.folder;
-    state.targetFolder = there.targetFolder.isEmpty() ? there.folder : there.targetFolder;
-    panel.readFolder(state.targetFolder);
     state.rememberedName = there.rememberedName;
-    Q_EMIT panel.navigated(state.folder, withoutSlash(state.folder));
-    Q_EMIT panel.selectRowRequested(0);
+    panel.readFolder(there.folder, [&panel](const Panel::ReadOutcome&) {
+        const QString& folder = panel.state().folder;
+        Q_EMIT panel.navigated(folder, withoutSlash(folder));
+        Q_EMIT panel.selectRowRequested(0);
+    });
     return true;
 }
 
@@ -98,14 +97,15 @@ void DriveNavigation::openComputer(Panel& panel) {
 
 void DriveNavigation::openPlace(Panel& panel, const QString& parsingName) {
     resetFilter(panel);
-    panel.readShellPlace(parsingName);
-    const PanelState& state = panel.state();
-    if (state.shellMode) {
-        Q_EMIT panel.navigated(state.shellPath, shell_.displayName(state.shellPath));
-    } else {
-        Q_EMIT panel.navigated(state.folder, PanelTabs::folderCaption(state.folder));
-    }
-    Q_EMIT panel.selectRowRequested(0);
+    panel.readShellPlace(parsingName, [this, &panel](const Panel::ReadOutcome&) {
+        const PanelState& state = panel.state();
+        if (state.shellMode) {
+            Q_EMIT panel.navigated(state.shellPath, shell_.displayName(state.shellPath));
+        } else {
+            Q_EMIT panel.navigated(state.folder, PanelTabs::folderCaption(state.folder));
+        }
+        Q_EMIT panel.selectRowRequested(0);
+    });
 }
 
 void DriveNavigation::openTab(Panel& panel, const QString& target) {
@@ -118,14 +118,18 @@ void DriveNavigation::openTab(Panel& panel, const QString& target) {
     readDriveFolder(panel, target, PanelTabs::folderCaption(target));
 }
 
-bool DriveNavigation::openHistoryFolder(Panel& panel, const QString& folder) {
-    if (!platform::FolderListing::isFolder(folder) ||
-        !platform::FolderListing::canEnumerate(folder)) {
-        return false;
-    }
-    panel.state().folder = withSlash(folder);
-    readDriveFolder(panel, folder, withoutSlash(folder));
-    return true;
+void DriveNavigation::openHistoryFolder(Panel& panel, const QString& folder,
+                                        const std::function<void(bool)>& done) {
+    panel.readExistingFolder(
+        withSlash(folder), [&panel, folder, done](const Panel::ReadOutcome& outcome) {
+            if (!outcome.refused) {
+                Q_EMIT panel.navigated(panel.state().folder, withoutSlash(folder));
+                Q_EMIT panel.selectRowRequested(0);
+            }
+            if (done) {
+                done(!outcome.refused);
+            }
+        });
 }
 
 bool DriveNavigation::followDriveChange(Panel& panel) {
@@ -136,17 +140,20 @@ bool DriveNavigation::followDriveChange(Panel& panel) {
     }
     const QString folder =
         state.folder.isEmpty() ? platform::Volumes::defaultDrive() : state.folder;
-    const bool driveGone = !volumes_.isDrive(state.drive) || !volumes_.isReady(state.drive);
-    if (driveGone || !platform::FolderListing::isFolder(folder)) {
+    const bool driveGone =
+        !volumes_.isDrive(state.drive) ||
+        volumes_.probe(state.drive, QuickDeadline).health == platform::DriveHealth::NotReady;
+    if (driveGone) {
         const QString root = platform::Volumes::defaultDrive();
         readDriveFolder(panel, root, PanelTabs::folderCaption(root));
         return true;
     }
     if (volumes_.driveOf(folder) != state.drive) {
         const int row = state.rememberedRow;
-        state.targetFolder = folder;
-        panel.readFolder(folder);
-        Q_EMIT panel.selectRowRequested(row);
+        // The read itself falls back to the drive root when the folder went away.
+        panel.readFolder(folder, [&panel, row](const Panel::ReadOutcome&) {
+            Q_EMIT panel.selectRowRequested(row);
+        });
         return true;
     }
     return false;

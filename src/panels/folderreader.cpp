@@ -5,6 +5,7 @@
 #include "panels/wildcardmask.h"
 
 #include "platform/attributes.h"
+#include "platform/deadline.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/memoryadvice.h"
@@ -13,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <memory>
 
 namespace {
 
@@ -46,6 +48,14 @@ int extensionDotOf(const QString& name) {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     // A leading dot marks a hidden name, not an extension; ".." has none either.
     return dot > 0 && dot < name.size() - 1 ? dot : -1;
+}
+
+// A drive of the root view that does not answer at once still counts as a folder.
+bool isFolderInTime(const QString& path) {
+    auto folder = std::make_shared<bool>(true);
+    return !platform::runWithDeadline(path, std::chrono::milliseconds(300), [folder, path] {
+        *folder = platform::FolderListing::isFolder(path);
+    }) || *folder;
 }
 
 void resetCounters(PanelState& panel) {
@@ -109,8 +119,6 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     }
     panel.folder = withSlash(panel.targetFolder);
     panel.drive = volumes_.driveOf(panel.folder);
-    // Recorded only: the process stays out of the folder, so its volume can be unmounted.
-    FolderListing::setCurrentFolder(panel.folder);
 
     const WildcardMask mask(panel.filter);
     const QString folder = panel.folder;
@@ -169,7 +177,8 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     return out;
 }
 
-bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName) const {
+bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName,
+                                  std::vector<QString>& iconNames) const {
     const auto children = shell_.children(parsingName);
     if (!children) {
         return false;
@@ -209,7 +218,7 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName)
             e.ShellNameSpace = true;
         }
         e.Pidl = item.parsingName;
-        setShellIcon(e, item.iconName, item.container);
+        setShellIcon(e, item.iconName, item.container, iconNames);
         if (!item.container) {
             fillNameParts(e);
             e.size = item.size;
@@ -236,7 +245,7 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName)
     return true;
 }
 
-void FolderReader::readRootView(PanelState& panel) const {
+void FolderReader::readRootView(PanelState& panel, std::vector<QString>& iconNames) const {
     panel.entries.clear();
     panel.shellMode = true;
     panel.rootView = true;
@@ -255,24 +264,43 @@ void FolderReader::readRootView(PanelState& panel) const {
         e.szint = 0;
         e.RealName = item.path.isEmpty() ? item.displayName : item.parsingName;
         e.rovidnev = item.displayName;
-        e.ShellNameSpace = !platform::FolderListing::isFolder(e.hosszunev());
-        setShellIcon(e, item.iconName, true);
+        e.ShellNameSpace = !isFolderInTime(e.hosszunev());
+        setShellIcon(e, item.iconName, true, iconNames);
         panel.entries.push_back(std::move(e));
     }
     resort(panel);
 }
 
-void FolderReader::setShellIcon(TFileEntry& e, const QString& iconName, bool container) const {
+void FolderReader::setShellIcon(TFileEntry& e, const QString& iconName, bool container,
+                                std::vector<QString>& iconNames) {
     e.ImageIndex = container ? platform::IconList::GenericFolder : platform::IconList::GenericFile;
-    if (!icons_) {
-        return;
+    QString name = iconName;
+    if (name.isEmpty() && !container) {
+        const QString type = platform::IconList::mimeTypeForFileName(e.RealName);
+        if (!type.isEmpty()) {
+            name = QStringLiteral("mime:") + type;
+        }
     }
-    if (!iconName.isEmpty()) {
-        e.ImageIndex = icons_->indexForIconName(iconName);
-    } else if (!container) {
-        e.ImageIndex = icons_->indexForFileName(e.RealName);
+    if (!name.isEmpty()) {
+        e.ImageIndex = pendingIcon(iconNames.size());
+        iconNames.push_back(name);
     }
     e.updated = true;
+}
+
+void FolderReader::resolveIcons(std::vector<TFileEntry>& entries,
+                                const std::vector<QString>& iconNames, platform::IconList& icons) {
+    if (iconNames.empty()) {
+        return;
+    }
+    for (TFileEntry& e : entries) {
+        if (e.ImageIndex >= 0) {
+            continue;
+        }
+        const QString& name = iconNames[std::size_t(-1 - e.ImageIndex)];
+        e.ImageIndex = name.startsWith(QLatin1String("mime:")) ? icons.indexForMimeType(name.mid(5))
+                                                               : icons.indexForIconName(name);
+    }
 }
 
 void FolderReader::resort(PanelState& panel) {

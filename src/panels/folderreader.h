@@ -1,6 +1,9 @@
 #pragma once
-// Fills a panel's entry list from a folder, a shell place or the root view.
+// Fills a panel's entry list from a folder, a shell place or the root view. Safe on any thread:
+// it works on a copy of the panel's state, which the panel swaps in on the main thread.
 #include "panels/panelstate.h"
+
+#include <vector>
 
 namespace platform {
 class Volumes;
@@ -16,18 +19,23 @@ public:
         int error = 0;                  // errno of the enumeration, 0 when it worked
     };
 
+    // Icons are GUI objects: a reader only names the icons of drives and shell items. An entry
+    // whose ImageIndex is pendingIcon(i) gets the icon named iconNames[i] on the main thread
+    // (resolveIcons): a theme icon name, or "mime:" and a MIME type.
+    static constexpr int pendingIcon(std::size_t i) { return -1 - int(i); }
+    static void resolveIcons(std::vector<TFileEntry>& entries,
+                             const std::vector<QString>& iconNames, platform::IconList& icons);
+
     FolderReader(const platform::Volumes& volumes, const platform::ShellNamespace& shell);
-    // The icon list that gives drives and shell items their icons as they are read; without
-    // one they keep the generic icons.
-    void setIcons(platform::IconList* icons) { icons_ = icons; }
 
     // Lists path (or the panel's target folder when set) with the panel's filter, sorts it
     // and makes it the panel's folder. Falls back to the drive root or the default drive.
     Outcome readFolder(PanelState& panel, const QString& path) const;
     // Lists a shell place; false when it cannot be parsed (the caller falls back).
-    bool readShellPlace(PanelState& panel, const QString& parsingName) const;
+    bool readShellPlace(PanelState& panel, const QString& parsingName,
+                        std::vector<QString>& iconNames) const;
     // Lists the drives and places.
-    void readRootView(PanelState& panel) const;
+    void readRootView(PanelState& panel, std::vector<QString>& iconNames) const;
     // Sorts the present list again with the panel's sort settings.
     static void resort(PanelState& panel);
 
@@ -37,9 +45,9 @@ public:
     static void fillNameParts(TFileEntry& entry);
 
 private:
-    void setShellIcon(TFileEntry& entry, const QString& iconName, bool container) const;
+    static void setShellIcon(TFileEntry& entry, const QString& iconName, bool container,
+                             std::vector<QString>& iconNames);
 
     const platform::Volumes& volumes_;
     const platform::ShellNamespace& shell_;
-    platform::IconList* icons_ = nullptr;
 };

@@ -1,17 +1,21 @@
 #include "panels/panel.h"
 
 #include "panels/foldersize.h"
-#include "panels/programflags.h"
 #include "panels/rowformatter.h"
 
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
+#include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
+#include "platform/workerthreads.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStandardPaths>
+#include <cerrno>
 
 namespace {
 
@@ -27,14 +31,56 @@ QString withoutSlash(const QString& path) {
     return p;
 }
 
+// Large lists are freed on a worker, so swapping in a new listing costs the main thread
+// nothing per entry.
+void disposeLater(std::vector<TFileEntry>&& entries) {
+    if (entries.size() < 10000) {
+        return;
+    }
+    platform::WorkerThreads::detach([old = std::move(entries)] {});
+}
+
 } // namespace
 
+// What a read is asked to do.
+struct Panel::Request {
+    enum class Kind {
+        Folder,  // list path, falling back to the drive root or "/"
+        Place,   // list the place path; a place that cannot be parsed lists "/"
+        Root,    // the drives and places
+        Resort,  // list the shown folder again with the panel's present sort settings
+        Enter,   // as Folder, but refused (accessDenied) when path cannot be enumerated
+        Typed,   // as Folder, but refused when path is no folder
+        History, // as Folder, but refused when path is no folder or cannot be enumerated
+        Link,    // resolve the link path: its folder, or the folder of its file with the
+                 // cursor on the file
+    };
+    Kind kind = Kind::Folder;
+    QString path;
+};
+
+// The read under way. Its thread keeps its own copy of what it needs; the panel forgets the
+// read by dropping this.
+struct Panel::Pending {
+    Request request;
+    Then then;
+};
+
 Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
-    : QObject(parent), services_(services), reader_(services.volumes, services.shell),
+    : QObject(parent), services_(services),
+      reader_(std::make_shared<FolderReader>(services.volumes, services.shell)),
       model_(state_, services.icons, this) {
     state_.side = side;
-    reader_.setIcons(&services_.icons);
+    slowTimer_.setSingleShot(true);
+    slowTimer_.setInterval(SlowReadMs);
+    connect(&slowTimer_, &QTimer::timeout, this, [this] {
+        if (pending_) {
+            setSlow(true);
+        }
+    });
 }
+
+Panel::~Panel() = default;
 
 bool Panel::english() const {
     return !services_.english || services_.english();
@@ -57,39 +103,230 @@ QString Panel::lastComponent(const QString& path) {
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void Panel::readFolder(const QString& path) {
-    ++state_.generation;
-    model_.beginUpdate();
-    reader_.readFolder(state_, path);
-    model_.endUpdate();
-    Q_EMIT readDone();
+void Panel::setStartPosition(const QString& folder, const QString& drive, int sortColumn,
+                             bool ascending) {
+    state_.folder = state_.targetFolder = folder;
+    state_.drive = drive;
+    state_.sortColumn = state_.previousSortColumn = sortColumn;
+    state_.ascending = ascending;
 }
 
-void Panel::readShellPlace(const QString& parsingName) {
-    ++state_.generation;
-    model_.beginUpdate();
-    const bool ok = reader_.readShellPlace(state_, parsingName);
-    if (!ok) {
-        state_.targetFolder = platform::Volumes::defaultDrive();
-        reader_.readFolder(state_, state_.targetFolder);
+// ---- Reading ----
+
+void Panel::readFolder(const QString& path, Then then) {
+    startRead({Request::Kind::Folder, path}, std::move(then));
+}
+
+void Panel::readShellPlace(const QString& parsingName, Then then) {
+    startRead({Request::Kind::Place, parsingName}, std::move(then));
+}
+
+void Panel::readRootView(Then then) {
+    startRead({Request::Kind::Root, QString()}, std::move(then));
+}
+
+void Panel::readExistingFolder(const QString& path, Then then) {
+    startRead({Request::Kind::History, path}, std::move(then));
+}
+
+void Panel::reread(Then then) {
+    if (state_.rootView) {
+        readRootView(std::move(then));
+    } else if (state_.shellMode) {
+        readShellPlace(state_.shellPath, std::move(then));
+    } else {
+        readFolder(state_.folder, std::move(then));
     }
-    model_.endUpdate();
-    Q_EMIT readDone();
 }
 
-void Panel::readRootView() {
-    ++state_.generation;
-    model_.beginUpdate();
-    reader_.readRootView(state_);
-    model_.endUpdate();
-    Q_EMIT readDone();
+void Panel::resort(Then then) {
+    if (state_.shellMode || state_.entries.size() <= MainThreadSortLimit) {
+        model_.beginUpdate();
+        FolderReader::resort(state_);
+        model_.endUpdate();
+        if (then) {
+            then(ReadOutcome{});
+        }
+        return;
+    }
+    startRead({Request::Kind::Resort, state_.folder}, std::move(then));
 }
 
-void Panel::resort() {
-    model_.beginUpdate();
-    FolderReader::resort(state_);
-    model_.endUpdate();
+QString Panel::readingTarget() const {
+    return pending_ ? pending_->request.path : QString();
 }
+
+void Panel::cancelRead() {
+    if (!pending_) {
+        return;
+    }
+    pending_.reset();
+    slowTimer_.stop();
+    setSlow(false);
+}
+
+void Panel::stopWork() {
+    cancelRead();
+    for (const QPointer<platform::Job>& job : sums_) {
+        if (job) {
+            job->requestStop();
+        }
+    }
+    sums_.clear();
+}
+
+void Panel::setSlow(bool slow) {
+    if (slow_ == slow) {
+        return;
+    }
+    slow_ = slow;
+    Q_EMIT readingChanged(slow);
+}
+
+void Panel::startRead(Request request, Then then) {
+    auto pending = std::make_shared<Pending>();
+    pending->request = request;
+    pending->then = std::move(then);
+    pending_ = pending;
+    if (!slowTimer_.isActive() && !slow_) {
+        slowTimer_.start();
+    }
+
+    // The worker gets a copy of the panel's settings and position, never the panel itself.
+    PanelState snapshot;
+    snapshot.side = state_.side;
+    snapshot.folder = state_.folder;
+    snapshot.filter = state_.filter;
+    snapshot.sortColumn = state_.sortColumn;
+    snapshot.ascending = state_.ascending;
+    snapshot.shellMode = state_.shellMode;
+    snapshot.shellPath = state_.shellPath;
+    snapshot.displayPath = state_.displayPath;
+    snapshot.rootView = state_.rootView;
+    snapshot.drive = state_.drive;
+
+    const QPointer<Panel> self(this);
+    std::weak_ptr<Pending> weak = pending;
+    platform::WorkerThreads::detach([self, weak, reader = reader_, request,
+                                     state = std::move(snapshot)]() mutable {
+        using Kind = Request::Kind;
+        ReadOutcome outcome;
+        std::vector<QString> iconNames;
+        const QString base =
+            state.folder.startsWith(QLatin1Char('/')) ? state.folder : QStringLiteral("/");
+        switch (request.kind) {
+        case Kind::Enter:
+            if (!platform::FolderListing::canEnumerate(request.path)) {
+                outcome.refused = true;
+                outcome.error = EACCES;
+            }
+            break;
+        case Kind::Typed: {
+            request.path = platform::FolderListing::resolve(request.path.trimmed(), base);
+            if (!platform::FolderListing::isFolder(request.path)) {
+                outcome.refused = true;
+                outcome.error = platform::FolderListing::exists(request.path) ? ENOTDIR : ENOENT;
+            }
+            break;
+        }
+        case Kind::History:
+            if (!platform::FolderListing::isFolder(request.path) ||
+                !platform::FolderListing::canEnumerate(request.path)) {
+                outcome.refused = true;
+                outcome.error = ENOENT;
+            }
+            break;
+        case Kind::Link: {
+            int error = 0;
+            const QString target = platform::FolderListing::finalPath(request.path, &error);
+            if (target.isEmpty()) {
+                outcome.refused = true;
+                outcome.error = error;
+            } else if (platform::FolderListing::isFolder(target)) {
+                request.path = withSlash(target);
+            } else {
+                request.path = parentFolder(target);
+                outcome.cursorName = lastComponent(target);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (!outcome.refused) {
+            switch (request.kind) {
+            case Kind::Place:
+                if (!reader->readShellPlace(state, request.path, iconNames)) {
+                    state.targetFolder = platform::Volumes::defaultDrive();
+                    reader->readFolder(state, state.targetFolder);
+                }
+                break;
+            case Kind::Root:
+                reader->readRootView(state, iconNames);
+                break;
+            default: {
+                state.targetFolder = request.path;
+                const FolderReader::Outcome listed = reader->readFolder(state, request.path);
+                outcome.error = listed.error;
+                break;
+            }
+            }
+        }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app,
+            [self, weak, state = std::move(state), outcome = std::move(outcome),
+             iconNames = std::move(iconNames)]() mutable {
+                const std::shared_ptr<Pending> pending = weak.lock();
+                if (self && pending && self->pending_ == pending) {
+                    self->finishRead(pending, std::move(state), outcome, std::move(iconNames));
+                } else {
+                    disposeLater(std::move(state.entries));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
+                       const ReadOutcome& outcome, std::vector<QString> iconNames) {
+    pending_.reset();
+    slowTimer_.stop();
+    setSlow(false);
+    if (!outcome.refused) {
+        FolderReader::resolveIcons(result.entries, iconNames, services_.icons);
+        model_.beginUpdate();
+        state_.entries.swap(result.entries);
+        state_.folder = result.folder;
+        state_.targetFolder = result.targetFolder;
+        state_.drive = result.drive;
+        state_.shellMode = result.shellMode;
+        state_.shellPath = result.shellPath;
+        state_.displayPath = result.displayPath;
+        state_.rootView = result.rootView;
+        state_.folderCount = result.folderCount;
+        state_.fileCount = result.fileCount;
+        state_.sizeSumKB = result.sizeSumKB;
+        state_.hasExe = result.hasExe;
+        ++state_.generation;
+        model_.endUpdate();
+        disposeLater(std::move(result.entries));
+        if (!state_.shellMode) {
+            // Recorded only: the process stays out of the folder, so its volume can be
+            // unmounted.
+            platform::FolderListing::setCurrentFolder(state_.folder);
+        }
+        Q_EMIT readDone();
+    }
+    if (pending->then) {
+        pending->then(outcome);
+    }
+}
+
+// ---- Lookups ----
 
 QString Panel::pathText() const {
     return state_.shellMode ? state_.displayPath : state_.folder;
@@ -100,6 +337,23 @@ QString Panel::entryPath(int row) const {
         return QString();
     }
     return state_.entries[size_t(row)].hosszunev();
+}
+
+int Panel::findRowByName(const QString& name, bool folder) const {
+    int loose = -1;
+    for (size_t i = 0; i < state_.entries.size(); ++i) {
+        const TFileEntry& e = state_.entries[i];
+        if (folder && !e.IsDir) {
+            continue;
+        }
+        if (e.RealName == name) {
+            return int(i);
+        }
+        if (loose < 0 && e.RealName.compare(name, Qt::CaseInsensitive) == 0) {
+            loose = int(i);
+        }
+    }
+    return loose;
 }
 
 int Panel::findRowByCaption(const QString& caption) const {
@@ -113,14 +367,32 @@ int Panel::findRowByCaption(const QString& caption) const {
 }
 
 int Panel::findFolderRow(const QString& name) const {
-    return findRowByCaption(QLatin1Char('[') + name + QLatin1Char(']'));
+    return std::max(0, findRowByName(name, true));
+}
+
+// ---- Navigation ----
+
+void Panel::emitNavigated() {
+    if (state_.shellMode) {
+        Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
+    } else {
+        Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
+    }
+}
+
+void Panel::navigateTo(const QString& folder, const QString& cursorName) {
+    readFolder(withSlash(folder), [this, cursorName](const ReadOutcome&) {
+        emitNavigated();
+        Q_EMIT selectRowRequested(cursorName.isEmpty() ? 0
+                                                       : std::max(0, findRowByName(cursorName)));
+    });
 }
 
 void Panel::openEntry(int row) {
     if (row < 0 || size_t(row) >= state_.entries.size()) {
         return;
     }
-    ProgramFlags::abort() = true;
+    stopWork();
     state_.filter = QStringLiteral("*");
     Q_EMIT filterResetRequested();
     // The read that follows decides the panel's mode: opening a file from a place, or a folder
@@ -129,14 +401,16 @@ void Panel::openEntry(int row) {
 
     if (e.ShellNameSpace) {
         if (e.isParent()) {
-            const QString came = state_.shellPath;
-            readRootView();
-            Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
-            Q_EMIT selectRowRequested(findRowByCaption(services_.shell.displayName(came)));
+            const QString came = services_.shell.displayName(state_.shellPath);
+            readRootView([this, came](const ReadOutcome&) {
+                emitNavigated();
+                Q_EMIT selectRowRequested(findRowByCaption(came));
+            });
         } else if (e.IsDir) {
-            readShellPlace(e.hosszunev());
-            Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
-            Q_EMIT selectRowRequested(0);
+            readShellPlace(e.hosszunev(), [this](const ReadOutcome&) {
+                emitNavigated();
+                Q_EMIT selectRowRequested(0);
+            });
         } else {
             openFile(e.hosszunev());
         }
@@ -160,8 +434,24 @@ void Panel::openEntry(int row) {
 }
 
 void Panel::enterFolder(const QString& path, bool parent) {
+    if (parent && platform::Volumes::isTopLevel(path)) {
+        return;
+    }
     state_.rememberedName = lastComponent(state_.folder);
-    if (!platform::FolderListing::canEnumerate(path)) {
+    const QString target = parent ? parentFolder(path) : withSlash(path);
+    const QString remembered = state_.rememberedName;
+    if (parent) {
+        state_.parentNavigation = true;
+    }
+    auto entered = [this, parent, remembered](const ReadOutcome&) {
+        emitNavigated();
+        Q_EMIT selectRowRequested(parent ? findFolderRow(remembered) : 0);
+    };
+    startRead({Request::Kind::Enter, target}, [this, target, entered](const ReadOutcome& outcome) {
+        if (!outcome.refused) {
+            entered(outcome);
+            return;
+        }
         const QString text =
             english()
                 ? QStringLiteral("Access denied\r\nRun as Administrator?")
@@ -169,59 +459,30 @@ void Panel::enterFolder(const QString& path, bool parent) {
         const platform::Button answer = services_.dialogs.message(
             text, platform::MessageIcon::Warning, platform::Yes | platform::No);
         if (answer == platform::Yes) {
-            Q_EMIT restartElevatedRequested(path);
+            Q_EMIT restartElevatedRequested(target);
             return;
         }
         if (answer == platform::No) {
             return;
         }
-    }
-    if (!parent) {
-        state_.targetFolder = withSlash(path);
-        readFolder(state_.targetFolder);
-        Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-        Q_EMIT selectRowRequested(0);
-        return;
-    }
-    if (platform::Volumes::isTopLevel(path)) {
-        return;
-    }
-    state_.targetFolder = parentFolder(path);
-    state_.parentNavigation = true;
-    readFolder(state_.targetFolder);
-    Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-    Q_EMIT selectRowRequested(findFolderRow(state_.rememberedName));
+        readFolder(target, entered);
+    });
 }
 
 void Panel::followLink(const QString& path) {
-    int error = 0;
-    const QString target = platform::FolderListing::finalPath(path, &error);
-    if (target.isEmpty()) {
-        services_.dialogs.message(path + QStringLiteral("\r\n") + platform::systemErrorText(error),
-                                  platform::MessageIcon::Warning, platform::Ok);
-        readAppDataFolder();
-        return;
-    }
-    if (platform::FolderListing::isFolder(target)) {
-        state_.targetFolder = withSlash(target);
-        readFolder(state_.targetFolder);
-        Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-        Q_EMIT selectRowRequested(0);
-        return;
-    }
-    // A link to a file: show the file where it lives, with the cursor on it.
-    state_.targetFolder = parentFolder(target);
-    readFolder(state_.targetFolder);
-    Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-    const QString name = lastComponent(target);
-    int row = 0;
-    for (size_t i = 0; i < state_.entries.size(); ++i) {
-        if (state_.entries[i].RealName == name) {
-            row = int(i);
-            break;
+    startRead({Request::Kind::Link, path}, [this, path](const ReadOutcome& outcome) {
+        if (outcome.refused) {
+            services_.dialogs.message(path + QStringLiteral("\r\n") +
+                                          platform::systemErrorText(outcome.error),
+                                      platform::MessageIcon::Warning, platform::Ok);
+            readAppDataFolder();
+            return;
         }
-    }
-    Q_EMIT selectRowRequested(row);
+        emitNavigated();
+        // A link to a file shows the file where it lives, with the cursor on it.
+        Q_EMIT selectRowRequested(
+            outcome.cursorName.isEmpty() ? 0 : std::max(0, findRowByName(outcome.cursorName)));
+    });
 }
 
 void Panel::openFile(const QString& path) {
@@ -236,47 +497,50 @@ void Panel::openFile(const QString& path) {
 }
 
 void Panel::readAppDataFolder() {
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    state_.targetFolder = withSlash(appData);
-    readFolder(state_.targetFolder);
-    Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-    Q_EMIT selectRowRequested(0);
+    navigateTo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 void Panel::goUp(bool backspace) {
-    if (state_.shellMode) {
+    if (state_.shellMode && !isReading()) {
         if (state_.rootView) {
             return;
         }
         const QString came = services_.shell.displayName(state_.shellPath);
-        readRootView();
-        Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
-        Q_EMIT selectRowRequested(findRowByCaption(came));
+        readRootView([this, came](const ReadOutcome&) {
+            emitNavigated();
+            Q_EMIT selectRowRequested(findRowByCaption(came));
+        });
         return;
     }
-    if (platform::Volumes::isTopLevel(state_.targetFolder.isEmpty() ? state_.folder
-                                                                    : state_.targetFolder)) {
+    // While a folder is still being read, up means up from there: a mount that does not
+    // answer is left the way it was entered.
+    const QString from = isReading() && !readingTarget().startsWith(QLatin1String("::"))
+                             ? readingTarget()
+                             : state_.folder;
+    if (from.isEmpty() || platform::Volumes::isTopLevel(from)) {
         return;
     }
     if (!backspace) {
         state_.filter = QStringLiteral("*");
         Q_EMIT filterResetRequested();
     }
-    state_.rememberedName = lastComponent(state_.folder);
-    state_.targetFolder = parentFolder(state_.folder);
+    const QString came = lastComponent(from);
+    state_.rememberedName = came;
     state_.parentNavigation = true;
-    readFolder(state_.targetFolder);
-    const int row = findFolderRow(state_.rememberedName);
-    state_.rememberedName = lastComponent(state_.folder);
-    Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-    Q_EMIT selectRowRequested(row);
+    readFolder(parentFolder(from), [this, came](const ReadOutcome&) {
+        const int row = findFolderRow(came);
+        state_.rememberedName = lastComponent(state_.folder);
+        emitNavigated();
+        Q_EMIT selectRowRequested(row);
+    });
 }
 
 void Panel::goRoot() {
     if (state_.shellMode) {
-        readRootView();
-        Q_EMIT navigated(state_.shellPath, services_.shell.displayName(state_.shellPath));
-        Q_EMIT selectRowRequested(0);
+        readRootView([this](const ReadOutcome&) {
+            emitNavigated();
+            Q_EMIT selectRowRequested(0);
+        });
         return;
     }
     const QString root = services_.volumes.driveRoot(state_.folder);
@@ -286,27 +550,24 @@ void Panel::goRoot() {
     state_.filter = QStringLiteral("*");
     Q_EMIT filterResetRequested();
     const QString below = state_.folder.mid(root.size()).section(QLatin1Char('/'), 0, 0);
-    state_.folder = state_.targetFolder = root;
-    readFolder(root);
-    Q_EMIT navigated(state_.folder, withoutSlash(root));
-    Q_EMIT selectRowRequested(findFolderRow(below));
+    readFolder(root, [this, root, below](const ReadOutcome&) {
+        Q_EMIT navigated(state_.folder, withoutSlash(root));
+        Q_EMIT selectRowRequested(findFolderRow(below));
+    });
 }
 
-bool Panel::goToTypedPath(const QString& text) {
+void Panel::goToTypedPath(const QString& text) {
     if (state_.shellMode) {
-        return false;
+        return;
     }
-    // The process has no current folder of its own: a relative path lies in this panel's folder.
-    const QString path = platform::FolderListing::resolve(text.trimmed(), state_.folder);
-    if (!platform::FolderListing::isFolder(path)) {
-        return false;
-    }
-    state_.folder = path;
-    state_.targetFolder = withSlash(path);
-    readFolder(state_.targetFolder);
-    Q_EMIT navigated(state_.folder, lastComponent(state_.folder));
-    Q_EMIT selectRowRequested(0);
-    return true;
+    startRead({Request::Kind::Typed, text}, [this, text](const ReadOutcome& outcome) {
+        if (outcome.refused) {
+            Q_EMIT typedPathRefused(text, outcome.error);
+            return;
+        }
+        emitNavigated();
+        Q_EMIT selectRowRequested(0);
+    });
 }
 
 void Panel::applyFilter(const QString& mask) {
@@ -317,56 +578,71 @@ void Panel::applyFilter(const QString& mask) {
     if (state_.shellMode) {
         return;
     }
-    state_.targetFolder = state_.folder;
-    readFolder(state_.folder);
-    Q_EMIT selectRowRequested(0);
+    readFolder(state_.folder, [this](const ReadOutcome&) { Q_EMIT selectRowRequested(0); });
 }
 
 void Panel::folderSize(int row) {
-    if (state_.shellMode || row < 0 || size_t(row) >= state_.entries.size()) {
+    if (state_.shellMode || row < 0 || size_t(row) >= state_.entries.size() ||
+        services_.jobs == nullptr) {
         return;
     }
     if (row == 0 && state_.entries[0].isParent()) {
         return;
     }
-    ProgramFlags::abort() = false;
     const size_t index = size_t(row);
-    state_.entries[index].SpaceMegyomva = true;
-    state_.entries[index].ItemIndex = row;
-    if (state_.entries[index].IsDir) {
-        const QString path = state_.entries[index].hosszunev();
-        const unsigned generation = state_.generation;
-        const FolderSize::Result result = FolderSize::sum(path, ProgramFlags::abort());
-        // A re-read while walking replaced the entry: drop the result.
-        if (generation == state_.generation) {
-            state_.entries[index].sumsize = result.bytes;
-            model_.refreshRow(row);
-        }
+    TFileEntry& entry = state_.entries[index];
+    entry.SpaceMegyomva = true;
+    entry.ItemIndex = row;
+    if (!entry.IsDir) {
+        return;
     }
-    ProgramFlags::abort() = true;
+    const QString path = entry.hosszunev();
+    const QString name = entry.RealName;
+    const unsigned generation = state_.generation;
+    auto sum = std::make_shared<FolderSize::Result>();
+    auto job =
+        std::make_unique<platform::Job>(platform::JobKind::FolderSize, QStringList{path}, QString(),
+                                        [sum, path](const platform::StopToken& stop) {
+                                            *sum = FolderSize::sum(path, *stop.flag());
+                                            platform::OperationResult result;
+                                            result.cancelled = result.aborted = sum->stopped;
+                                            return result;
+                                        });
+    connect(job.get(), &platform::Job::finished, this, [this, sum, generation, row, name] {
+        // A read since the sum began replaced the entries: drop the result.
+        if (generation != state_.generation || size_t(row) >= state_.entries.size() ||
+            state_.entries[size_t(row)].RealName != name) {
+            return;
+        }
+        state_.entries[size_t(row)].sumsize = sum->bytes;
+        model_.refreshRow(row);
+        Q_EMIT folderSizeDone(row, 0, QString());
+    });
+    std::erase_if(sums_, [](const QPointer<platform::Job>& j) { return j.isNull(); });
+    sums_.emplace_back(services_.jobs->start(std::move(job)));
 }
 
-int Panel::headerClicked(int column) {
+void Panel::headerClicked(int column) {
     if (column == 4 || column < 0 || column > 4 || state_.entries.size() <= 2) {
-        return -1;
+        return;
     }
-    QString caption;
+    QString name;
     if (!state_.shellMode && state_.rememberedRow >= 0 &&
         size_t(state_.rememberedRow) < state_.entries.size()) {
-        caption = RowFormatter::format(state_, state_.entries[size_t(state_.rememberedRow)],
-                                       state_.rememberedRow)
-                      .caption;
+        name = state_.entries[size_t(state_.rememberedRow)].RealName;
     }
     state_.sortColumn = column;
     if (column == state_.previousSortColumn) {
         state_.ascending = !state_.ascending;
     }
-    if (state_.rootView) {
-        readRootView();
-    } else {
-        resort();
-    }
-    model_.refreshHeader();
     state_.previousSortColumn = column;
-    return caption.isEmpty() ? 0 : findRowByCaption(caption);
+    auto placeCursor = [this, name](const ReadOutcome&) {
+        model_.refreshHeader();
+        Q_EMIT selectRowRequested(name.isEmpty() ? 0 : std::max(0, findRowByName(name)));
+    };
+    if (state_.rootView) {
+        readRootView(placeCursor);
+    } else {
+        resort(placeCursor);
+    }
 }

@@ -1,17 +1,28 @@
 #pragma once
 // One file panel without its widgets: reading, sorting and every navigation of the panel.
 // The main window forwards events here and follows the signals.
+//
+// Reading never happens on the main thread: a read runs on a worker of its own and its result
+// is swapped in on the main thread, followed by readDone() and then by whatever the navigation
+// that asked for it does next (tabs, the cursor). A read overtaken by the next one is dropped;
+// its thread is left to finish on its own, because a thread stuck in the kernel on a mount
+// that does not answer cannot be interrupted.
 #include "panels/folderreader.h"
 #include "panels/panelmodel.h"
 #include "panels/panelstate.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform {
 class Dialogs;
 class IconList;
+class Job;
+class JobList;
 class Launcher;
 class ShellNamespace;
 class Volumes;
@@ -25,36 +36,82 @@ struct PanelServices {
     platform::IconList& icons;
     // The interface language of the built-in messages: true for English.
     std::function<bool()> english;
+    // Where the folder-size sums run; none: Space does nothing.
+    platform::JobList* jobs = nullptr;
 };
 
 class Panel : public QObject {
     Q_OBJECT
 public:
-    Panel(PanelSide side, const PanelServices& services, QObject* parent = nullptr);
+    // How a read went, for the step that follows it.
+    struct ReadOutcome {
+        bool refused = false; // nothing was listed (the folder could not be entered)
+        int error = 0;        // errno of the listing, or why it was refused
+        QString cursorName;   // the item to put the cursor on (a followed link's target)
+    };
+    using Then = std::function<void(const ReadOutcome& outcome)>;
 
-    PanelState& state() { return state_; }
+    // A read that takes longer than this shows the reading state.
+    static constexpr int SlowReadMs = 150;
+    // Folders larger than this are sorted again by a read on a worker, not on the main thread.
+    static constexpr std::size_t MainThreadSortLimit = 50000;
+
+    Panel(PanelSide side, const PanelServices& services, QObject* parent = nullptr);
+    ~Panel() override;
+
+    // Where the panel starts, before its first read: the stored folder, drive and sort.
+    void setStartPosition(const QString& folder, const QString& drive, int sortColumn,
+                          bool ascending);
+
     const PanelState& state() const { return state_; }
+    // The small flags that the widgets, the change watch and the commands keep on the panel
+    // (remembered row and name, renaming, changed). The listing itself only changes through
+    // the reads below.
+    PanelState& state() { return state_; }
     PanelModel& model() { return model_; }
 
-    // Reads; each ends with readDone().
-    void readFolder(const QString& path);
-    void readShellPlace(const QString& parsingName);
-    void readRootView();
-    void resort();
+    // Reads; each ends with readDone() and then calls then (on this thread). A later read
+    // drops an earlier one that has not ended: neither its listing nor its then is used.
+    void readFolder(const QString& path, Then then = {});
+    void readShellPlace(const QString& parsingName, Then then = {});
+    void readRootView(Then then = {});
+    // Lists path only when it is a folder that can be listed; refused otherwise.
+    void readExistingFolder(const QString& path, Then then);
+    // The shown folder or place again.
+    void reread(Then then = {});
+    // Sorts the list again with the panel's sort settings.
+    void resort(Then then = {});
+    bool isReading() const { return pending_ != nullptr; }
+    // A read has been under way longer than SlowReadMs.
+    bool isReadingSlowly() const { return slow_; }
+    // What is being read (a folder or a place's parsing name); empty when nothing is.
+    QString readingTarget() const;
+    // Esc: forgets the read under way (the panel keeps what it shows) and stops the panel's
+    // folder-size sums.
+    void stopWork();
 
-    // Navigation. Each ends by asking for a row to be selected.
+    // Navigation. Each reads, then reports navigated() for the tabs and asks for a row.
+    // Lists folder and puts the cursor on the entry named cursorName (row 0 when empty or
+    // missing).
+    void navigateTo(const QString& folder, const QString& cursorName = QString());
     void openEntry(int row);
     void goUp(bool backspace);
     void goRoot();
-    // Enter in the path edit box: ignored unless text is an existing folder.
-    bool goToTypedPath(const QString& text);
+    // Enter in the path edit box. A text that is no existing folder is refused with
+    // typedPathRefused().
+    void goToTypedPath(const QString& text);
     void applyFilter(const QString& mask);
-    // Space: the total size of the folder at row, shown in its size column.
+    // Space: the total size of the folder at row, summed by a job and shown in its size
+    // column when it ends.
     void folderSize(int row);
-    // A click on a column header; returns the row to select, or -1 when nothing changed.
-    int headerClicked(int column);
+    // A click on a column header; the cursor stays on its entry.
+    void headerClicked(int column);
 
+    // The row of the entry called name: the exact name first, then one that differs only in
+    // case; folders only when folder is set. -1 when none.
+    int findRowByName(const QString& name, bool folder = false) const;
     int findRowByCaption(const QString& caption) const;
+    // The row of the folder called name, or 0.
     int findFolderRow(const QString& name) const;
     // The path label text: the folder, or the display path of a shell place.
     QString pathText() const;
@@ -66,6 +123,8 @@ public:
 
 Q_SIGNALS:
     void readDone();
+    // The reading state began (true, after SlowReadMs) or ended (false).
+    void readingChanged(bool reading);
     void selectRowRequested(int row);
     void filterResetRequested();
     // The command-line box echoes the name of the opened or picked entry.
@@ -74,16 +133,35 @@ Q_SIGNALS:
     void restartElevatedRequested(const QString& folder);
     // A navigation moved the panel: tabs follow it.
     void navigated(const QString& target, const QString& caption);
+    // The typed path names no folder.
+    void typedPathRefused(const QString& text, int error);
+    // A folder-size sum ended at row, with the number of folders that could not be read and
+    // the first reason.
+    void folderSizeDone(int row, int unreadable, const QString& reason);
 
 private:
+    struct Request;
+    struct Pending;
+
+    void startRead(Request request, Then then);
+    void finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
+                    const ReadOutcome& outcome, std::vector<QString> iconNames);
+    void setSlow(bool slow);
     void enterFolder(const QString& path, bool parent);
     void followLink(const QString& path);
     void openFile(const QString& path);
     void readAppDataFolder();
+    void emitNavigated();
     bool english() const;
 
     PanelState state_;
     PanelServices services_;
-    FolderReader reader_;
+    std::shared_ptr<const FolderReader> reader_;
     PanelModel model_;
+    void cancelRead();
+
+    std::shared_ptr<Pending> pending_;
+    std::vector<QPointer<platform::Job>> sums_;
+    QTimer slowTimer_;
+    bool slow_ = false;
 };

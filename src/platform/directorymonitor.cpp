@@ -1,8 +1,11 @@
 #include "platform/directorymonitor.h"
 
 #include "platform/textdecoding.h"
+#include "platform/workerthreads.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -79,43 +82,48 @@ struct TDirectoryMonitor::Channel {
     std::mutex mutex;
     std::vector<Report> pending;
     std::atomic<bool> closed{false};
+    std::atomic<bool> watching{false};
+    // Read on the main thread only: the worker hands it back there with each batch.
+    QPointer<TDirectoryMonitor> owner;
 };
 
 struct TDirectoryMonitor::Worker {
-    Worker(TDirectoryMonitor* owner, std::shared_ptr<Channel> channel, const QString& directory,
-           TActionsToWatch actions, bool subtree)
-        : owner(owner), channel(std::move(channel)), actions(actions), subtree(subtree) {
+    Worker(std::shared_ptr<Channel> channel, const QString& directory, TActionsToWatch actions,
+           bool subtree)
+        : channel(std::move(channel)), actions(actions), subtree(subtree) {
         root = fileNameToBytes(directory);
         if (!root.endsWith('/')) {
             root.append('/');
         }
-    }
-
-    ~Worker() {
-        if (thread.joinable()) {
-            const std::uint64_t one = 1;
-            while (::write(wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-            }
-            thread.join();
-        }
-    }
-
-    // Adds the watches on the calling thread, so that every change after Start is seen, then
-    // starts the thread. Without a watch on the folder there is no thread.
-    void begin() {
-        inotify.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
         wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-        if (inotify.get() < 0 || wake.get() < 0) {
-            return;
+    }
+
+    // Asks the thread to end without waiting for it: setting up the watches touches the
+    // folder, which may sit on a mount that does not answer.
+    void wakeUp() {
+        const std::uint64_t one = 1;
+        while (wake.get() >= 0 && ::write(wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
         }
-        rootWd = addWatch(QByteArray(), false);
-        if (rootWd < 0) {
-            return;
-        }
-        if (subtree) {
-            addSubfolders(QByteArray());
-        }
-        thread = std::thread([this] { run(); });
+    }
+
+    // On the worker thread: adds the watches, then waits for changes. Without a watch on the
+    // folder the thread ends at once.
+    static void begin(const std::shared_ptr<Worker>& self) {
+        WorkerThreads::detach([self] {
+            self->inotify.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+            if (self->inotify.get() < 0 || self->wake.get() < 0) {
+                return;
+            }
+            self->rootWd = self->addWatch(QByteArray(), false);
+            if (self->rootWd < 0 || self->channel->closed) {
+                return;
+            }
+            if (self->subtree) {
+                self->addSubfolders(QByteArray());
+            }
+            self->channel->watching = true;
+            self->run();
+        });
     }
 
     std::uint32_t watchMask() const {
@@ -201,11 +209,17 @@ struct TDirectoryMonitor::Worker {
             first = pending.empty();
             pending.push_back(std::move(report));
         }
-        if (first) {
-            TDirectoryMonitor* target = owner;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (first && app != nullptr) {
             std::shared_ptr<Channel> c = channel;
             QMetaObject::invokeMethod(
-                owner, [target, c] { target->deliver(c); }, Qt::QueuedConnection);
+                app,
+                [c] {
+                    if (TDirectoryMonitor* target = c->owner.data()) {
+                        target->deliver(c);
+                    }
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -358,7 +372,6 @@ struct TDirectoryMonitor::Worker {
         }
     }
 
-    TDirectoryMonitor* owner;
     std::shared_ptr<Channel> channel;
     QByteArray root;
     TActionsToWatch actions;
@@ -367,7 +380,6 @@ struct TDirectoryMonitor::Worker {
     UniqueFd wake;
     int rootWd = -1;
     std::unordered_map<int, QByteArray> folders; // watch -> folder below root, "" or "a/b/"
-    std::thread thread;
 };
 
 TDirectoryMonitor::TDirectoryMonitor(QObject* parent) : QObject(parent) {}
@@ -424,16 +436,24 @@ void TDirectoryMonitor::restartIfActive() {
 void TDirectoryMonitor::Start() {
     Stop();
     channel_ = std::make_shared<Channel>();
-    worker_ = std::make_unique<Worker>(this, channel_, directory_, actions_, subdirectories_);
-    worker_->begin();
+    channel_->owner = this;
+    worker_ = std::make_shared<Worker>(channel_, directory_, actions_, subdirectories_);
+    Worker::begin(worker_);
 }
 
 void TDirectoryMonitor::Stop() {
     if (channel_) {
         channel_->closed = true;
     }
+    if (worker_) {
+        worker_->wakeUp();
+    }
     worker_.reset();
     channel_.reset();
+}
+
+bool TDirectoryMonitor::Watching() const {
+    return channel_ && channel_->watching;
 }
 
 void TDirectoryMonitor::deliver(const std::shared_ptr<Channel>& channel) {

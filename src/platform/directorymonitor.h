@@ -59,12 +59,15 @@ public:
     // Called on the owning thread with the full path of the changed item.
     ChangeHandler OnChange;
 
-    // Start replaces a running worker. A folder that cannot be watched gives a worker that
-    // ends at once (no reports). Stop wakes the worker and returns as soon as it has ended;
-    // reports it posted and that were not delivered yet are dropped.
+    // Start replaces a running worker, which sets up its watches on its own thread (the folder
+    // may sit on a mount that does not answer). A folder that cannot be watched gives a worker
+    // that ends at once (no reports). Stop wakes the worker and returns at once, without
+    // waiting for it; reports it posted and that were not delivered yet are dropped.
     void Start();
     void Stop();
     bool Active() const { return worker_ != nullptr; }
+    // The worker has set up its watches: every change from now on is reported.
+    bool Watching() const;
 
     // The inotify event mask that watches the given kinds of change.
     static std::uint32_t inotifyMask(TActionsToWatch actions);
@@ -79,7 +82,7 @@ private:
     QString directory_;
     TActionsToWatch actions_ = allActions();
     bool subdirectories_ = true;
-    std::unique_ptr<Worker> worker_;
+    std::shared_ptr<Worker> worker_;
     std::shared_ptr<Channel> channel_;
 };
 

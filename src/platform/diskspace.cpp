@@ -1,14 +1,14 @@
 #include "platform/diskspace.h"
 
-#include "platform/textdecoding.h"
-
-#include <cerrno>
-#include <sys/statvfs.h>
-
 namespace platform {
 
-TDiskSpace::TDiskSpace(const Volumes& volumes, const QString& root, QObject* parent, int intervalMs)
-    : QObject(parent), volumes_(volumes), root_(root) {
+TDiskSpace::TDiskSpace(DriveStates& drives, const QString& root, QObject* parent, int intervalMs)
+    : QObject(parent), drives_(drives), root_(root) {
+    connect(&drives_, &DriveStates::changed, this, [this](const QString& drive) {
+        if (drive == root_) {
+            take(drives_.status(drive));
+        }
+    });
     readQuietly();
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &TDiskSpace::poll);
@@ -24,35 +24,36 @@ void TDiskSpace::setDiskRoot(const QString& root) {
 }
 
 void TDiskSpace::readQuietly() {
-    const std::optional<SpaceInfo> space = volumes_.space(root_);
-    free_ = space ? std::int64_t(space->freeBytes) : -1;
-    total_ = space ? std::int64_t(space->totalBytes) : -1;
+    quiet_ = true;
+    const DriveStatus known = drives_.status(root_);
+    free_ = known.space ? std::int64_t(known.space->freeBytes) : -1;
+    total_ = known.space ? std::int64_t(known.space->totalBytes) : -1;
+    if (known.health != DriveHealth::Unknown) {
+        quiet_ = false;
+    }
+    drives_.refresh(root_);
 }
 
 void TDiskSpace::poll() {
-    const std::optional<SpaceInfo> space = volumes_.space(root_);
-    if (!space) {
+    drives_.refresh(root_);
+}
+
+void TDiskSpace::take(const DriveStatus& status) {
+    const bool quiet = std::exchange(quiet_, false);
+    if (!status.space) {
         free_ = total_ = -1;
         return;
     }
-    const auto freeBytes = std::int64_t(space->freeBytes);
-    const auto totalBytes = std::int64_t(space->totalBytes);
+    const auto freeBytes = std::int64_t(status.space->freeBytes);
+    const auto totalBytes = std::int64_t(status.space->totalBytes);
     if (freeBytes == free_ && totalBytes == total_) {
         return;
     }
     free_ = freeBytes;
     total_ = totalBytes;
-    if (OnSpaceChange) {
+    if (!quiet && OnSpaceChange) {
         OnSpaceChange(*this, freeBytes, totalBytes);
     }
-}
-
-int driveReadyError(const QString& mountPoint) {
-    struct statvfs s;
-    if (statvfs(fileNameToBytes(mountPoint).constData(), &s) == 0) {
-        return 0;
-    }
-    return errno;
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
-// Notices changes of a volume's free space by polling it (one statvfs per interval) and
-// reports only a change.
-#include "platform/volumes.h"
+// Notices changes of a volume's free space by asking it again every interval (through
+// DriveStates, so a drive that does not answer never holds up the window) and reports only a
+// change.
+#include "platform/drivestates.h"
 
 #include <QObject>
 #include <QString>
@@ -16,12 +17,12 @@ class TDiskSpace : public QObject {
 public:
     static constexpr int DefaultIntervalMs = 2000;
 
-    // Reads the present values of root at once, without reporting them.
-    TDiskSpace(const Volumes& volumes, const QString& root, QObject* parent = nullptr,
+    // Takes the present values of root as known, without reporting them.
+    TDiskSpace(DriveStates& drives, const QString& root, QObject* parent = nullptr,
                int intervalMs = DefaultIntervalMs);
 
     QString DiskRoot() const { return root_; }
-    // Watches another volume from now on; its present values are read, not reported.
+    // Watches another volume from now on; its present values are taken, not reported.
     void setDiskRoot(const QString& root);
     // Free bytes available to the user and total bytes; -1 when unknown.
     std::int64_t DiskFree() const { return free_; }
@@ -30,22 +31,21 @@ public:
     std::function<void(TDiskSpace& watcher, std::int64_t freeBytes, std::int64_t totalBytes)>
         OnSpaceChange;
 
-    // One check, as the timer does it: a failing read sets both values to -1 and reports
-    // nothing; equal values report nothing; otherwise they are stored and reported.
+    // One check, as the timer does it: asks the drive again.
     void poll();
 
 private:
+    // An answer about the watched drive: a failure sets both values to -1 and reports
+    // nothing; equal values report nothing; otherwise they are stored and reported.
+    void take(const DriveStatus& status);
     void readQuietly();
 
-    const Volumes& volumes_;
+    DriveStates& drives_;
+    bool quiet_ = true; // the next answer is the present value, not a change
     QString root_;
     std::int64_t free_ = -1;
     std::int64_t total_ = -1;
     QTimer timer_;
 };
-
-// The errno that makes a drive not ready (statvfs of its mount point fails), or 0 when it is
-// ready.
-int driveReadyError(const QString& mountPoint);
 
 } // namespace platform

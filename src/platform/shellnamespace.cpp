@@ -88,7 +88,8 @@ QString ShellNamespace::displayName(const QString& parsingName) const {
     return parsingName;
 }
 
-std::vector<ShellItem> ShellNamespace::driveItems(bool networkOnly) const {
+std::vector<ShellItem> ShellNamespace::driveItems(bool networkOnly,
+                                                  const SpaceLookup& space) const {
     std::vector<ShellItem> items;
     const QDateTime now = QDateTime::currentDateTime();
     for (const Volume& v : volumes_.drives()) {
@@ -100,8 +101,12 @@ std::vector<ShellItem> ShellNamespace::driveItems(bool networkOnly) const {
         item.displayName = Volumes::displayName(v);
         item.path = v.mountPoint;
         item.container = true;
-        if (const std::optional<SpaceInfo> space = volumes_.space(v.mountPoint)) {
-            item.size = double(space->totalBytes);
+        // Sizes only: a drive that does not answer soon is listed without one.
+        const std::optional<SpaceInfo> known =
+            space ? space(v.mountPoint)
+                  : volumes_.probe(v.mountPoint, std::chrono::milliseconds(300)).space;
+        if (known) {
+            item.size = double(known->totalBytes);
         }
         item.modified = now;
         item.iconName = driveIconName(v);
@@ -168,8 +173,12 @@ std::optional<std::vector<ShellItem>> ShellNamespace::children(const QString& pa
     return std::nullopt;
 }
 
-std::vector<ShellItem> ShellNamespace::rootItems() const {
-    return children(computer()).value_or(std::vector<ShellItem>());
+std::vector<ShellItem> ShellNamespace::rootItems(const SpaceLookup& space) const {
+    std::vector<ShellItem> items = driveItems(false, space);
+    for (ShellItem& item : places()) {
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 QString ShellNamespace::resolve(const QString& parsingName) const {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,11 @@ public:
     // Children of a place; nothing when the name cannot be parsed. A place may also be
     // named by a path of display names below a place ("::computer/Trash").
     virtual std::optional<std::vector<ShellItem>> children(const QString& parsingName) const;
-    // The root view: the drives, then the places.
-    std::vector<ShellItem> rootItems() const;
+    // The free space of a drive as far as it is known; nothing when it is not.
+    using SpaceLookup = std::function<std::optional<SpaceInfo>(const QString& drive)>;
+    // The root view: the drives, then the places. Drive sizes come from space when given;
+    // otherwise each drive is asked, briefly (so not on the main thread).
+    std::vector<ShellItem> rootItems(const SpaceLookup& space = {}) const;
     // The real path that a name inside a place stands for ("::trash/a.txt" is the trashed
     // a.txt, when only one item of the trash has that name); empty when there is none. A
     // real path stands for itself.
@@ -51,7 +55,7 @@ public:
     static QString driveIconName(const Volume& v);
 
 protected:
-    std::vector<ShellItem> driveItems(bool networkOnly) const;
+    std::vector<ShellItem> driveItems(bool networkOnly, const SpaceLookup& space = {}) const;
     std::vector<ShellItem> trashItems() const;
     std::vector<ShellItem> recentItems() const;
 

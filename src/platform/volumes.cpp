@@ -1,5 +1,6 @@
 #include "platform/volumes.h"
 
+#include "platform/deadline.h"
 #include "platform/textdecoding.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -238,6 +240,14 @@ std::optional<Volume> Volumes::volume(const QString& drive) const {
     return std::nullopt;
 }
 
+DriveStatus Volumes::probe(const QString& drive, std::chrono::milliseconds) const {
+    DriveStatus status;
+    status.space = space(drive);
+    status.health = status.space ? DriveHealth::Ready : DriveHealth::NotReady;
+    status.error = status.space ? 0 : ENOMEDIUM;
+    return status;
+}
+
 bool Volumes::isDrive(const QString& drive) const {
     return volume(drive).has_value();
 }
@@ -374,7 +384,13 @@ void SystemVolumes::assignLabels(std::vector<Volume>& drives, const QString& byL
 }
 
 QStringList SystemVolumes::listFolders(const QString& folder) {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    // The gvfs FUSE folder is served by a process that may hang.
+    auto names = std::make_shared<QStringList>();
+    runWithDeadline(folder, SpaceDeadline, [names, folder] {
+        *names =
+            QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    });
+    return *names;
 }
 
 bool SystemVolumes::mountTableChanged() const {
@@ -418,12 +434,33 @@ std::vector<Volume> SystemVolumes::drives() const {
 }
 
 std::optional<SpaceInfo> SystemVolumes::space(const QString& drive) const {
-    struct statvfs s;
-    if (drive.isEmpty() || statvfs(fileNameToBytes(drive).constData(), &s) != 0) {
-        return std::nullopt;
+    return probe(drive, SpaceDeadline).space;
+}
+
+DriveStatus SystemVolumes::probe(const QString& drive, std::chrono::milliseconds deadline) const {
+    DriveStatus status;
+    if (drive.isEmpty()) {
+        status.health = DriveHealth::NotReady;
+        status.error = ENOENT;
+        return status;
     }
-    return SpaceInfo{std::uint64_t(s.f_bavail) * s.f_frsize,
-                     std::uint64_t(s.f_blocks) * s.f_frsize};
+    auto answer = std::make_shared<DriveStatus>();
+    const QByteArray path = fileNameToBytes(drive);
+    if (!runWithDeadline(drive, deadline, [answer, path] {
+            struct statvfs s;
+            if (statvfs(path.constData(), &s) != 0) {
+                answer->health = DriveHealth::NotReady;
+                answer->error = errno;
+                return;
+            }
+            answer->health = DriveHealth::Ready;
+            answer->space = SpaceInfo{std::uint64_t(s.f_bavail) * s.f_frsize,
+                                      std::uint64_t(s.f_blocks) * s.f_frsize};
+        })) {
+        status.health = DriveHealth::NotResponding;
+        return status;
+    }
+    return *answer;
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,21 @@ struct Volume {
 struct SpaceInfo {
     std::uint64_t freeBytes = 0;
     std::uint64_t totalBytes = 0;
+    bool operator==(const SpaceInfo&) const = default;
+};
+
+// What asking a drive for its free space found out.
+enum class DriveHealth {
+    Unknown,       // not asked yet
+    Ready,         // statvfs of the mount point worked
+    NotReady,      // it failed (no medium, gone, no access): error says why
+    NotResponding, // it did not answer within its deadline (a dead network mount)
+};
+
+struct DriveStatus {
+    DriveHealth health = DriveHealth::Unknown;
+    std::optional<SpaceInfo> space;
+    int error = 0; // errno when NotReady
 };
 
 class Volumes {
@@ -30,8 +46,12 @@ public:
 
     // The drives, "/" first, then the others in mount-point order.
     virtual std::vector<Volume> drives() const = 0;
-    // statvfs of the mount point; nothing when the drive is not ready.
+    // statvfs of the mount point; nothing when the drive is not ready or does not answer
+    // within a second. May wait that long: never call it on the main thread (DriveStates
+    // keeps the answers for the windows).
     virtual std::optional<SpaceInfo> space(const QString& drive) const = 0;
+    // Asks the drive, waiting at most deadline.
+    virtual DriveStatus probe(const QString& drive, std::chrono::milliseconds deadline) const;
 
     // The drive whose mount point is the longest prefix of path ("/" at least).
     QString driveOf(const QString& path) const;
@@ -39,7 +59,6 @@ public:
     QString driveRoot(const QString& path) const;
     // Whether drive is a mount point of a present drive.
     bool isDrive(const QString& drive) const;
-    bool isReady(const QString& drive) const { return space(drive).has_value(); }
     bool isCdRom(const QString& drive) const;
     // A CD-ROM: file system iso9660 or udf, or a device /dev/sr*.
     static bool isCdRom(const Volume& v);
@@ -66,6 +85,10 @@ public:
 
     std::vector<Volume> drives() const override;
     std::optional<SpaceInfo> space(const QString& drive) const override;
+    DriveStatus probe(const QString& drive, std::chrono::milliseconds deadline) const override;
+
+    // How long space() waits for a drive.
+    static constexpr std::chrono::milliseconds SpaceDeadline{1000};
 
     // Names of the folders in a folder (the gvfs FUSE mount lists one folder per location).
     using FolderLister = std::function<QStringList(const QString& folder)>;

@@ -1,6 +1,7 @@
 #include "settings/configfile.h"
 #include "platform/textdecoding.h"
 
+#include "platform/deadline.h"
 #include "platform/folderlisting.h"
 #include "platform/volumes.h"
 
@@ -43,16 +44,33 @@ void appendPositions(IniFile& ini, const QString& section, const QStringList& ke
     }
 }
 
+// How long start-up waits for a mount before it takes the stored folder as it is.
+constexpr std::chrono::milliseconds CheckDeadline{100};
+
 } // namespace
 
-FileSystemAccess FileSystemAccess::system() {
-    FileSystemAccess fs;
-    fs.folderUsable = [](const QString& path) {
-        return platform::FolderListing::isFolder(path) &&
-               platform::FolderListing::canEnumerate(path);
+FileSystemAccess FileSystemAccess::system(const platform::Volumes& volumes) {
+    // One deadline per mount: after the first check of a dead mount, the others give up at once.
+    const auto inTime = [&volumes](const QString& path, std::function<bool()> check) {
+        auto answer = std::make_shared<bool>(true);
+        return !platform::runWithDeadline(
+                   volumes.driveOf(path), CheckDeadline,
+                   [answer, check = std::move(check)] { *answer = check(); }) ||
+               *answer;
     };
-    fs.folderExists = [](const QString& path) { return platform::FolderListing::isFolder(path); };
-    fs.exists = [](const QString& path) { return platform::FolderListing::exists(path); };
+    FileSystemAccess fs;
+    fs.folderUsable = [inTime](const QString& path) {
+        return inTime(path, [path] {
+            return platform::FolderListing::isFolder(path) &&
+                   platform::FolderListing::canEnumerate(path);
+        });
+    };
+    fs.folderExists = [inTime](const QString& path) {
+        return inTime(path, [path] { return platform::FolderListing::isFolder(path); });
+    };
+    fs.exists = [inTime](const QString& path) {
+        return inTime(path, [path] { return platform::FolderListing::exists(path); });
+    };
     fs.setCurrentFolder = [](const QString& path) {
         platform::FolderListing::setCurrentFolder(path);
     };
@@ -60,7 +78,8 @@ FileSystemAccess FileSystemAccess::system() {
 }
 
 ConfigFile::ConfigFile(QString path, const platform::Volumes& volumes, FileSystemAccess fs)
-    : path_(std::move(path)), volumes_(volumes), fs_(std::move(fs)) {}
+    : path_(std::move(path)), volumes_(volumes),
+      fs_(fs.folderUsable ? std::move(fs) : FileSystemAccess::system(volumes)) {}
 
 QString ConfigFile::applicationDataPath() {
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
@@ -93,7 +112,8 @@ int ConfigFile::createConfigFolder() {
 }
 
 bool ConfigFile::driveUsable(const QString& drive) const {
-    return volumes_.isDrive(drive) && volumes_.isReady(drive);
+    return volumes_.isDrive(drive) &&
+           volumes_.probe(drive, CheckDeadline).health != platform::DriveHealth::NotReady;
 }
 
 bool ConfigFile::folderUsable(const QString& folder) const {

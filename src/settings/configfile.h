@@ -76,7 +76,9 @@ struct FileSystemAccess {
     // Records the program's current folder; the process itself does not move into it.
     std::function<void(const QString&)> setCurrentFolder;
 
-    static FileSystemAccess system();
+    // The real file system. A mount that does not answer within a moment counts as usable:
+    // the panels then show it reading, and start-up never waits for it.
+    static FileSystemAccess system(const platform::Volumes& volumes);
 };
 
 class ConfigFile {
@@ -90,8 +92,7 @@ public:
         QString error;           // what stopped the reading early (shown to the user), or empty
     };
 
-    ConfigFile(QString path, const platform::Volumes& volumes,
-               FileSystemAccess fs = FileSystemAccess::system());
+    ConfigFile(QString path, const platform::Volumes& volumes, FileSystemAccess fs = {});
 
     // $XDG_CONFIG_HOME (default ~/.config): the user's application-data folder.
     static QString applicationDataPath();

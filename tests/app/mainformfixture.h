@@ -8,8 +8,10 @@
 #include "support/fakelauncher.h"
 #include "support/fakevolumes.h"
 
+#include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/volumes.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
 #include <QByteArray>
@@ -95,13 +97,26 @@ protected:
         return form;
     }
 
-    // A new window, shown and through its first turns of the event loop.
+    // A new window, shown and through its first turns of the event loop, with both panels
+    // read.
     std::unique_ptr<MainForm> startForm() {
         auto form = createForm();
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
         }
+        settle(*form);
         return form;
+    }
+
+    // Lets the window's jobs end and the panels' reads arrive.
+    static void settle(MainForm& form) {
+        ASSERT_TRUE(waitUntil([&form] {
+            return !form.jobs().anyRunning() && !form.leftPanel()->panel().isReading() &&
+                   !form.rightPanel()->panel().isReading();
+        }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForRead(form.leftPanel()->panel()));
+        ASSERT_TRUE(waitForRead(form.rightPanel()->panel()));
     }
 
     // The row of the first entry with this name, -1 when there is none.

@@ -57,6 +57,7 @@ protected:
         poll.start();
         action->trigger();
         poll.stop();
+        settle(form);
         QCoreApplication::processEvents();
         return opened;
     }
@@ -82,6 +83,7 @@ TEST_F(ArchiveCommandsTest, ChecksumWithoutFilesAsksForASelection) {
     // The drive list: no window and no message.
     dialogs.clear();
     form->leftPanel()->panel().readRootView();
+    settle(*form);
     form->leftPanel()->selectAll();
     EXPECT_FALSE(trigger<TCheckSumForm>(*form, form->checksumAction, [](TCheckSumForm&) {}));
     EXPECT_TRUE(dialogs.calls.empty());
@@ -95,6 +97,7 @@ TEST_F(ArchiveCommandsTest, ChecksumFilesAppearInThePanelWithTheCursorKept) {
     ASSERT_TRUE(trigger<TCheckSumForm>(*form, form->checksumAction, [&](TCheckSumForm& window) {
         shownName = window.nameLabel()->text();
         window.startButton()->click();
+        settle(*form);
     }));
     EXPECT_EQ(shownName, folder + "a.txt");
     EXPECT_TRUE(QFileInfo::exists(folder + "a.txt.md5"));
@@ -115,6 +118,7 @@ TEST_F(ArchiveCommandsTest, ZipListsFoldersAndFilesAndThePanelsShowTheArchives) 
             paths << window.listBox()->item(i)->text();
         }
         window.zipButton()->click();
+        settle(*form);
     }));
     EXPECT_EQ(title, QStringLiteral("Tandrel Zip / UnZip"));
     // In the panel's display order, folders first.

@@ -58,7 +58,7 @@ protected:
         if (button) {
             button->click();
         }
-        QCoreApplication::processEvents();
+        settle(form);
         return opened;
     }
 
@@ -90,7 +90,9 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
             listed << window.listBox()->item(i)->text();
         }
         QTest::keyClicks(window.passwordEdit(), QStringLiteral("through-the-window"));
+        settle(*form);
         window.encryptButton()->click();
+        settle(*form);
     });
     ASSERT_TRUE(opened);
     EXPECT_EQ(stripButton(*form)->toolTip(), QStringLiteral("Encrypt\nDecrypt"));
@@ -130,6 +132,7 @@ TEST_F(EncryptionCommandTest, NoFilesSaysSoAndTheDriveListDoesNothing) {
     // The drive list: no window and no message.
     dialogs.clear();
     form->leftPanel()->panel().readRootView();
+    settle(*form);
     form->leftPanel()->selectAll();
     EXPECT_FALSE(pressEncrypt(*form, [](TEcryptedForm&) {}));
     EXPECT_TRUE(dialogs.calls.empty());

@@ -34,15 +34,10 @@ TEST_F(FileCommandsWiringTest, F5CopiesIntoTheOtherPanelAndItShowsTheFile) {
     dialogs.clear();
     dialogs.messageAnswers = {platform::Yes};
     form->copyAction->trigger();
+    settle(*form);
     ASSERT_FALSE(dialogs.calls.empty());
     EXPECT_TRUE(dialogs.last().text.startsWith("Enable copying\r\r\rDestination:\r"));
-    QElapsedTimer clock;
-    clock.start();
-    while (form->fileCommands()->workersRunning() ||
-           form->fileCommands()->Start_VxSCopyThread() != nullptr) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_LT(clock.elapsed(), 10000);
-    }
+    settle(*form);
     EXPECT_TRUE(QFileInfo::exists(dir.path() + "/right/a.txt"));
     bool shown = false;
     for (const TFileEntry& e : form->rightPanel()->panel().state().entries) {
@@ -57,12 +52,14 @@ TEST_F(FileCommandsWiringTest, F7AndF8ReachTheirCommandsAndCloseNeedsNoQuestionW
     dialogs.clear();
     dialogs.inputAnswers = {QString("made")};
     form->newFolderAction->trigger();
+    settle(*form);
     EXPECT_TRUE(QFileInfo(dir.path() + "/left/made").isDir());
 
     form->config().threadDelete = false;
     form->config().confirmDelete = false;
     selectName(form->leftPanel(), "made");
     form->deleteAction->trigger();
+    settle(*form);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/left/made"));
 
     dialogs.clear();

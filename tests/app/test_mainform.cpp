@@ -58,11 +58,14 @@ TEST_F(MainFormTest, RestoresFoldersAndTheRememberedItemAndWritesThemBack) {
     // Into "sub" with the keyboard, then over to the right panel with Tab.
     left->selectRow(left->panel().findFolderRow("sub"));
     QTest::keyClick(left->list(), Qt::Key_Return);
+    settle(*form);
     EXPECT_EQ(left->panel().state().folder, dir.path() + "/left/sub/");
     QTest::keyClick(left->list(), Qt::Key_Backspace);
+    settle(*form);
     EXPECT_EQ(left->panel().state().folder, dir.path() + "/left/");
     EXPECT_EQ(left->panel().state().entries[size_t(left->currentRow())].RealName, "sub");
     QTest::keyClick(left->list(), Qt::Key_Tab);
+    settle(*form);
     EXPECT_EQ(form->activePanel(), form->rightPanel());
 
     form.reset();

@@ -20,15 +20,6 @@
 namespace {
 
 // Runs the event loop until done() or a generous limit.
-template <typename F> bool waitUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(1000);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -43,11 +34,7 @@ protected:
         rightFolder = path("usb/stuff");
     }
 
-    std::unique_ptr<MainForm> start() {
-        auto form = createForm();
-        pump();
-        return form;
-    }
+    std::unique_ptr<MainForm> start() { return startForm(); }
 
     static QStringList captions(const std::vector<QToolButton*>& buttons) {
         QStringList list;
@@ -78,11 +65,13 @@ TEST_F(MainFormDrivesTest, ButtonsAndPathBoxesFollowTheMountTable) {
     // A card is plugged in, then the stick is pulled out.
     addVolume(path("card"), platform::SpaceInfo{1, 2});
     form->rebuildDrives();
+    settle(*form);
     EXPECT_EQ(captions(buttons->buttons(PanelSide::Left)), (QStringList{"*/", "usb", "card", ""}));
     EXPECT_EQ(form->rightPanel()->panel().state().folder, path("usb/stuff/"));
 
     volumes.list.erase(volumes.list.begin() + 1);
     form->rebuildDrives();
+    settle(*form);
     EXPECT_EQ(captions(buttons->buttons(PanelSide::Right)), (QStringList{"*/", "card", ""}));
     EXPECT_EQ(form->rightPanel()->panel().state().folder, "/");
     EXPECT_EQ(box->currentText(), "/");
@@ -100,22 +89,26 @@ TEST_F(MainFormDrivesTest, DriveButtonClicks) {
 
     // "/" is the drive the left panel shows: the right panel opens the left panel's folder.
     buttons->buttons(PanelSide::Right)[0]->click();
+    settle(*form);
     EXPECT_EQ(right->panel().state().folder, path("left/"));
     EXPECT_EQ(form->activePanel(), right);
     EXPECT_EQ(right->pathBox()->currentText(), "/");
 
     // The card reader is not ready: the system's message, and "/" stays pressed.
     buttons->buttons(PanelSide::Right)[2]->click();
+    settle(*form);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
     EXPECT_EQ(right->panel().state().folder, path("left/"));
     EXPECT_EQ(buttons->pressedDrive(PanelSide::Right), "/");
 
     buttons->buttons(PanelSide::Right)[1]->click();
+    settle(*form);
     EXPECT_EQ(right->panel().state().folder, path("usb/"));
     EXPECT_EQ(right->driveSizeLabel()->text().left(5), "STICK");
 
     buttons->computerButton(PanelSide::Right)->click();
+    settle(*form);
     EXPECT_TRUE(right->panel().state().shellMode);
     EXPECT_EQ(right->pathBox()->currentIndex(), 0);
     EXPECT_TRUE(buttons->computerButton(PanelSide::Right)->isChecked());
@@ -129,10 +122,12 @@ TEST_F(MainFormDrivesTest, PathBoxOpensDriveRootsAndPlaces) {
     const DriveList& list = form->driveList();
 
     chrome->choosePathBoxEntry(list.indexOfDrive(path("usb")));
+    settle(*form);
     EXPECT_EQ(left->panel().state().folder, path("usb/"));
     EXPECT_EQ(left->pathBox()->currentText(), "usb");
 
     chrome->choosePathBoxEntry(list.indexOfPlace("::trash"));
+    settle(*form);
     EXPECT_TRUE(left->panel().state().shellMode);
     EXPECT_EQ(left->panel().state().shellPath, "::trash");
     EXPECT_EQ(left->pathBox()->currentIndex(), list.indexOfPlace("::trash"));
@@ -140,6 +135,7 @@ TEST_F(MainFormDrivesTest, PathBoxOpensDriveRootsAndPlaces) {
 
     // Even with the other panel on the same drive, the path box opens the root.
     chrome->choosePathBoxEntry(list.indexOfDrive("/"));
+    settle(*form);
     EXPECT_EQ(left->panel().state().folder, "/");
 }
 
@@ -164,20 +160,26 @@ TEST_F(MainFormDrivesTest, TabsFollowNavigationAndSurviveARestart) {
         // Navigation rewrites the active tab only.
         left->selectRow(left->panel().findFolderRow("sub"));
         QTest::keyClick(left->list(), Qt::Key_Return);
+        settle(*form);
         EXPECT_EQ(chrome->tabs().targets(), (QStringList{path("left/sub/"), path("left/")}));
         EXPECT_EQ(bar->tabText(0), "sub");
 
         // A click on the other tab lists its folder; a place can be a tab too.
         chrome->openTab(1);
+        settle(*form);
         EXPECT_EQ(left->panel().state().folder, path("left/"));
         EXPECT_EQ(bar->currentIndex(), 1);
         chrome->choosePathBoxEntry(form->driveList().indexOfPlace("::recent"));
+        settle(*form);
         EXPECT_EQ(chrome->tabs().at(1).target, "::recent");
         EXPECT_EQ(bar->tabText(1), "Recent");
         chrome->openTab(0);
+        settle(*form);
         chrome->openTab(1);
+        settle(*form);
         EXPECT_EQ(left->panel().state().shellPath, "::recent");
         form->driveButtons()->buttons(PanelSide::Left)[0]->click();
+        settle(*form);
         EXPECT_EQ(chrome->tabs().at(1).target, "/");
     }
     IniFile ini;
@@ -192,6 +194,7 @@ TEST_F(MainFormDrivesTest, TabsFollowNavigationAndSurviveARestart) {
     EXPECT_EQ(chrome->tabs().active(), 1);
 
     chrome->removeActiveTab();
+    settle(*form);
     EXPECT_EQ(form->leftPanel()->tabBar()->count(), 1);
     EXPECT_EQ(form->leftPanel()->panel().state().folder, path("left/sub/"));
     chrome->removeAllTabs();
@@ -208,7 +211,9 @@ TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
         PanelChrome* chrome = form->chrome(left);
         left->selectRow(left->panel().findFolderRow("sub"));
         QTest::keyClick(left->list(), Qt::Key_Return);
+        settle(*form);
         QTest::keyClick(left->list(), Qt::Key_Backspace);
+        settle(*form);
         EXPECT_TRUE(chrome->history().entries().isEmpty()); // the menu was never opened
 
         // The "H" button carries the menu; opening it starts the recording.
@@ -218,6 +223,7 @@ TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
         chrome->historyMenu()->hide();
         left->selectRow(left->panel().findFolderRow("Rock & Roll"));
         QTest::keyClick(left->list(), Qt::Key_Return);
+        settle(*form);
         EXPECT_EQ(chrome->history().entries(), (QStringList{path("left/Rock & Roll/")}));
 
         chrome->showHistory();
@@ -226,7 +232,9 @@ TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
         EXPECT_EQ(actions[0]->text(), path("left/Rock && Roll/"));
         chrome->historyMenu()->hide();
         QTest::keyClick(left->list(), Qt::Key_Backspace);
+        settle(*form);
         actions[0]->trigger();
+        settle(*form);
         EXPECT_EQ(left->panel().state().folder, path("left/Rock & Roll/"));
     }
     IniFile ini;
@@ -254,6 +262,7 @@ TEST_F(MainFormDrivesTest, ChangedFolderIsReadOnActivationWithTheCursorOnTheItem
     writeFile(path("left/new.txt"));
     ASSERT_TRUE(waitUntil([&] { return state.changed; }));
     form->refreshChangedPanels();
+    settle(*form);
     ASSERT_GE(left->currentRow(), 0);
     EXPECT_EQ(state.entries[size_t(left->currentRow())].RealName, "new.txt");
     EXPECT_FALSE(state.changed);
@@ -262,6 +271,7 @@ TEST_F(MainFormDrivesTest, ChangedFolderIsReadOnActivationWithTheCursorOnTheItem
     ASSERT_TRUE(waitUntil([&] { return state.changed; }));
     pump(50);
     form->refreshChangedPanels();
+    settle(*form);
     EXPECT_EQ(state.entries[size_t(left->currentRow())].RealName, "renamed.txt");
 }
 
@@ -269,9 +279,11 @@ TEST_F(MainFormDrivesTest, DriveSizeLabelFollowsFreeSpace) {
     writeConfig();
     auto form = start();
     QLabel* label = form->rightPanel()->driveSizeLabel();
-    const QString before = label->text();
-    ASSERT_TRUE(before.contains("2.00")) << before.toStdString();
+    // The drive answers on a worker; the label shows the answer when it comes.
+    ASSERT_TRUE(waitUntil([label] { return label->text().contains("2.00"); }))
+        << label->text().toStdString();
     volumes.list[1].space = platform::SpaceInfo{4096, 8192};
     form->chrome(form->rightPanel())->diskSpace().poll();
-    EXPECT_TRUE(label->text().contains("4.00")) << label->text().toStdString();
+    EXPECT_TRUE(waitUntil([label] { return label->text().contains("4.00"); }))
+        << label->text().toStdString();
 }

@@ -56,6 +56,7 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     PanelWidget* left = form->leftPanel();
     PanelChrome* chrome = form->chrome(left);
     chrome->choosePathBoxEntry(form->driveList().indexOfPlace("::trash"));
+    settle(*form);
     const PanelState& state = left->panel().state();
     ASSERT_TRUE(state.shellMode);
     ASSERT_EQ(state.shellPath, "::trash");
@@ -68,16 +69,20 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     QTreeView* list = left->list();
     const QRect cell = list->visualRect(left->panel().model().index(fileRow, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    settle(*form);
     EXPECT_EQ(left->currentRow(), fileRow);
     EXPECT_TRUE(state.shellMode);
     left->selectRow(folderRow);
     QTest::keyClick(list, folderRow > 0 ? Qt::Key_Up : Qt::Key_Down);
+    settle(*form);
     QTest::keyClick(list, folderRow > 0 ? Qt::Key_Down : Qt::Key_Up);
+    settle(*form);
     EXPECT_TRUE(state.shellMode);
     EXPECT_EQ(left->pathLabel()->text(), left->panel().pathText());
 
     // Refreshing leaves the place on screen instead of going back to the last folder.
     form->refreshAction->trigger();
+    settle(*form);
     EXPECT_TRUE(state.shellMode);
     EXPECT_EQ(state.shellPath, "::trash");
     EXPECT_GE(rowOf(left, "note.txt"), 0);
@@ -85,10 +90,12 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     // Opening a file hands it over and stays; opening the folder goes there.
     left->selectRow(rowOf(left, "note.txt"));
     QTest::keyClick(list, Qt::Key_Return);
+    settle(*form);
     EXPECT_EQ(launcher.opened, QStringList{trash() + "/files/note.txt"});
     EXPECT_TRUE(state.shellMode);
     left->selectRow(rowOf(left, "box"));
     QTest::keyClick(list, Qt::Key_Return);
+    settle(*form);
     EXPECT_FALSE(state.shellMode);
     EXPECT_EQ(state.folder, trash() + "/files/box/");
     EXPECT_TRUE(dialogs.calls.empty());

@@ -152,6 +152,7 @@ TEST_F(PanelPopupMenuTest, RenameIsLeftOutInShellPlacesAndComesBackInFolders) {
     ASSERT_NE(rename, nullptr);
 
     right->panel().readRootView();
+    settle(*form);
     ASSERT_FALSE(right->panel().state().entries.empty());
     const QString drive = right->panel().state().entries.front().RealName;
     rightClick(right, drive);
@@ -160,6 +161,7 @@ TEST_F(PanelPopupMenuTest, RenameIsLeftOutInShellPlacesAndComesBackInFolders) {
     menu->hide();
 
     right->panel().readFolder(dir.path() + "/right/");
+    settle(*form);
     rightClick(right, "r.txt");
     EXPECT_TRUE(rename->isVisible());
 }
@@ -173,6 +175,7 @@ TEST_F(PanelPopupMenuTest, MenuKeyAndShiftF10OpenItOverTheCursorRow) {
     };
     for (const Key k : {Key{Qt::Key_Menu, Qt::NoModifier}, Key{Qt::Key_F10, Qt::ShiftModifier}}) {
         QTest::keyClick(left->list(), k.key, k.mods);
+        settle(*form);
         ASSERT_TRUE(menu->isVisible()) << k.key;
         const QRect row = left->list()->visualRect(left->list()->currentIndex());
         const QRect rowOnScreen(left->list()->viewport()->mapToGlobal(row.topLeft()), row.size());
@@ -209,6 +212,7 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
         QAction* item = form->popupMenu()->entryAction(cases[i].entry);
         ASSERT_NE(item, nullptr);
         item->trigger();
+        settle(*form);
         for (std::size_t j = 0; j < cases.size(); ++j) {
             EXPECT_EQ(spies[j]->count(), j <= i ? 1 : 0) << int(cases[i].entry) << " " << j;
         }

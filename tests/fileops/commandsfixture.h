@@ -2,18 +2,20 @@
 // Two panels with their widgets over a temporary folder, scripted dialogs and a scripted
 // operation UI, and the command objects wired to them as the main window does.
 #include "fileops/filecommands.h"
-#include "fileops/renamer.h"
 #include "fileops/ui/attributecommand.h"
+#include "fileops/ui/renamer.h"
 #include "support/fakelauncher.h"
 #include "support/fakevolumes.h"
 
 #include "panels/panel.h"
 #include "panels/ui/panelwidget.h"
 #include "platform/iconlist.h"
+#include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/textdecoding.h"
 #include "platform/volumes.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedoperationui.h"
 
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -66,28 +69,34 @@ class CommandsFixture : public ::testing::Test {
 protected:
     CommandsFixture()
         : shell(volumes), services{volumes,  shell, dialogs,
-                                   launcher, icons, [this] { return settings.english; }},
+                                   launcher, icons, [this] { return settings.english; },
+                                   &jobs},
           leftLogic(PanelSide::Left, services), rightLogic(PanelSide::Right, services),
           left(leftLogic), right(rightLogic) {
         platform::Volume root;
         root.mountPoint = QStringLiteral("/");
         volumes.list.push_back({root, platform::SpaceInfo{1024 * 1024, 4 * 1024 * 1024}});
         ui.defaultPermanentDeleteAnswer = {platform::PermanentDeleteAction::Delete, true};
-        host.left = &left;
-        host.right = &right;
-        host.active = [this] { return activeLeft ? &left : &right; };
+        host.left = &leftLogic;
+        host.right = &rightLogic;
+        host.active = [this] { return activeLeft ? &leftLogic : &rightLogic; };
+        host.selectedRows = [this](const Panel& panel) {
+            return (&panel == &leftLogic ? left : right).selectedRows();
+        };
         host.dialogs = &dialogs;
         host.settings = [this] { return settings; };
-        host.makeUi = [this] { return std::make_unique<ForwardingUi>(ui, hold); };
+        host.makeUi = [this](bool) { return std::make_unique<ForwardingUi>(ui, hold); };
+        host.jobs = &jobs;
         host.text = [](int, const QString& builtIn) { return builtIn; };
         host.languageLoaded = [] { return false; };
         commands = std::make_unique<FileCommands>(host);
-        renamer = std::make_unique<Renamer>(host);
+        renamer = std::make_unique<Renamer>(host, &left, &right);
         attributes = std::make_unique<AttributeCommand>(host);
         QObject::connect(commands.get(), &FileCommands::workerFinished, [this] { ++finished_; });
     }
     ~CommandsFixture() override {
         hold = false;
+        settle();
         commands.reset();
     }
 
@@ -99,8 +108,16 @@ protected:
     }
     void makeFolder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(path(relative))); }
     static void show(PanelWidget& w, const QString& folder) {
-        w.panel().state().targetFolder = folder;
         w.panel().readFolder(folder);
+        ASSERT_TRUE(waitForRead(w.panel()));
+    }
+    // Lets every job end and the reads it asked for arrive.
+    bool settle() {
+        const bool done = waitUntil([this] {
+            return !jobs.anyRunning() && !leftLogic.isReading() && !rightLogic.isReading();
+        });
+        QCoreApplication::processEvents();
+        return done && waitForRead(leftLogic) && waitForRead(rightLogic);
     }
     static int rowOf(PanelWidget& w, const QString& name) {
         const auto& entries = w.panel().state().entries;
@@ -129,18 +146,13 @@ protected:
         }
         return list;
     }
-    // Lets the worker end and its completion handler run.
+    // Lets a job end, its completion run and the panels read what it changed.
     bool waitForWorkers() {
-        QElapsedTimer clock;
-        clock.start();
-        while (commands->workersRunning() || finishedBefore_ == finished_) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (clock.elapsed() > 10000) {
-                return false;
-            }
+        if (!waitUntil([this] { return finishedBefore_ != finished_; })) {
+            return false;
         }
         finishedBefore_ = finished_;
-        return true;
+        return settle();
     }
 
     QTemporaryDir dir;
@@ -149,6 +161,7 @@ protected:
     platform::ScriptedDialogs dialogs;
     platform::FakeLauncher launcher;
     platform::IconList icons;
+    platform::JobList jobs;
     PanelServices services;
     Panel leftLogic;
     Panel rightLogic;

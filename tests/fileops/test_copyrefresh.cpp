@@ -1,4 +1,4 @@
-// What the panels show after a copy, on a worker or on the main thread.
+// What the panels show after a copy, in the background or in the foreground.
 #include "commandsfixture.h"
 
 #include <QFileInfo>
@@ -21,7 +21,7 @@ protected:
 // source list's cursor comes back to the row number it was on.
 TEST_F(CopyRefreshTest, CopyOntoTheSameFolderShowsTheNewItemInBothPanels) {
     for (const bool threaded : {true, false}) {
-        SCOPED_TRACE(threaded ? "worker" : "main thread");
+        SCOPED_TRACE(threaded ? "background" : "foreground");
         settings.threadCopy = threaded;
         QFile::remove(path("both/a (2).txt"));
         show(left, path("both"));
@@ -30,9 +30,7 @@ TEST_F(CopyRefreshTest, CopyOntoTheSameFolderShowsTheNewItemInBothPanels) {
         left.selectRow(before);
         ui.conflictAnswers = {{platform::ConflictAction::KeepBoth, false}};
         commands->MasolasActionExecute();
-        if (threaded) {
-            ASSERT_TRUE(waitForWorkers());
-        }
+        ASSERT_TRUE(waitForWorkers());
         ASSERT_TRUE(QFileInfo::exists(path("both/a (2).txt")));
         EXPECT_TRUE(names(right).contains("a (2).txt"));
         EXPECT_TRUE(names(left).contains("a (2).txt"));
@@ -41,12 +39,13 @@ TEST_F(CopyRefreshTest, CopyOntoTheSameFolderShowsTheNewItemInBothPanels) {
 }
 
 // Into another folder the source list is left as it was, marks included.
-TEST_F(CopyRefreshTest, CopyElsewhereOnTheMainThreadKeepsTheSourceSelection) {
+TEST_F(CopyRefreshTest, CopyElsewhereKeepsTheSourceSelection) {
     makeFolder("other");
     show(right, path("other"));
     settings.threadCopy = false;
     select(left, {"a.txt", "b.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(waitForWorkers());
     EXPECT_TRUE(names(right).contains("b.txt"));
     EXPECT_EQ(left.selectedRows().size(), 2u);
 }

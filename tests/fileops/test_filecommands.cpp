@@ -26,20 +26,19 @@ TEST_F(FileCommandsTest, CopyAsksWithTheSummaryAndTheWorkerRefreshesTheOtherPane
     EXPECT_EQ(dialogs.last().text, "Enable copying\r\r\rDestination:\r" + r + "\r\rSource:\r" + l +
                                        "a.txt\r" + l + "b.txt\r\r...\r\r∑ 3 Objects");
     EXPECT_EQ(dialogs.last().buttons, platform::Yes | platform::No);
-    EXPECT_EQ(commands->copyOrigin(), CopyOrigin::Keyboard);
     ASSERT_TRUE(waitForWorkers());
     EXPECT_TRUE(QFileInfo::exists(path("right/b.txt")));
     EXPECT_TRUE(names(right).contains("c.txt"));
-    EXPECT_EQ(commands->copyOrigin(), CopyOrigin::Idle);
-    EXPECT_EQ(commands->Start_VxSCopyThread(), nullptr);
+    EXPECT_FALSE(commands->workersRunning());
 }
 
-TEST_F(FileCommandsTest, CopyOnTheMainThreadInHungarianWithoutQuestion) {
+TEST_F(FileCommandsTest, CopyInTheForegroundInHungarianWithoutQuestion) {
     settings.english = false;
     settings.confirmCopy = false;
     settings.threadCopy = false;
     select(left, {"a.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(waitForWorkers());
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_TRUE(names(right).contains("a.txt"));
 }
@@ -71,7 +70,7 @@ TEST_F(FileCommandsTest, CopyDoesNothingWhileAPanelShowsTheRootView) {
     right.panel().state().rootView = true;
     commands->MasolasActionExecute();
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(commands->copyOrigin(), CopyOrigin::Keyboard);
+    EXPECT_FALSE(commands->workersRunning());
 }
 
 TEST_F(FileCommandsTest, MoveListsPathsAndRefreshesBothPanels) {
@@ -79,6 +78,7 @@ TEST_F(FileCommandsTest, MoveListsPathsAndRefreshesBothPanels) {
     select(left, {"a.txt", "b.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->AthelyezesActionExecute();
+    ASSERT_TRUE(waitForWorkers());
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.last().text,
               "Are you sure you want to move?\r\r\r" + l + "a.txt\r" + l + "b.txt\r\r2 Object");
@@ -94,18 +94,21 @@ TEST_F(FileCommandsTest, MoveOnAWorkerRefreshesBothPanels) {
     ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(names(left).contains("c.txt"));
     EXPECT_TRUE(names(right).contains("c.txt"));
-    EXPECT_EQ(commands->Start_VxSMoveThread(), nullptr);
+    EXPECT_FALSE(commands->workersRunning());
 }
 
 TEST_F(FileCommandsTest, DeletingTheFolderTheOtherPanelShowsMovesThatPanelUp) {
     show(right, path("left/sub/deep"));
     select(left, {"sub"});
     dialogs.messageAnswers = {platform::Yes};
+    hold = true;
     commands->TorlesActionExecute();
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.last().text, "Are you sure delete?\r\n\r" + l + "sub\r\r\t1 Object");
     // The other panel leaves before the worker starts.
+    ASSERT_TRUE(waitForRead(right.panel()));
     EXPECT_EQ(right.panel().state().folder, l);
+    hold = false;
     ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(QFileInfo::exists(path("left/sub")));
     EXPECT_FALSE(names(left).contains("sub"));
@@ -117,6 +120,7 @@ TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder
     select(left, {"a.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->TorlesActionExecute();
+    ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(right.panel().state().folder, path("right") + "/");
     EXPECT_FALSE(names(left).contains("a.txt"));
 
@@ -124,6 +128,7 @@ TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder
     select(left, {"b.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->TorlesActionExecute();
+    ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(names(right).contains("b.txt"));
 }
 
@@ -139,6 +144,7 @@ TEST_F(FileCommandsTest, NewFolderCreatesNestedFoldersAndBothPanelsShowIt) {
     show(right, path("left"));
     dialogs.inputAnswers = {QString("new\\inner")};
     commands->UjKonyvtarLetrehozasaActionExecute();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(dialogs.last().title, "Create new folder");
     EXPECT_TRUE(QFileInfo(path("left/new/inner")).isDir());
     EXPECT_TRUE(names(left).contains("new"));
@@ -147,9 +153,10 @@ TEST_F(FileCommandsTest, NewFolderCreatesNestedFoldersAndBothPanelsShowIt) {
 
 TEST_F(FileCommandsTest, NewFolderRefusesBadOrExistingNames) {
     dialogs.inputAnswers = {QString("a:b"), QString(""), QString("sub")};
-    commands->UjKonyvtarLetrehozasaActionExecute();
-    commands->UjKonyvtarLetrehozasaActionExecute();
-    commands->UjKonyvtarLetrehozasaActionExecute();
+    for (int i = 0; i < 3; ++i) {
+        commands->UjKonyvtarLetrehozasaActionExecute();
+        ASSERT_TRUE(settle());
+    }
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.messages(), QStringList({"Invalid name\ra:b", "Directory Exist: \r" + l,
                                                "Directory Exist: \r" + l + "sub"}));
@@ -180,7 +187,7 @@ TEST_F(FileCommandsTest, CloseQuestionWhileAWorkerRuns) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
-TEST_F(FileCommandsTest, CopyCompletionRefreshesThePanelOppositeTheActiveOne) {
+TEST_F(FileCommandsTest, CopyCompletionRefreshesThePanelShowingItsDestination) {
     hold = true;
     settings.confirmCopy = false;
     select(left, {"a.txt"});
@@ -189,8 +196,30 @@ TEST_F(FileCommandsTest, CopyCompletionRefreshesThePanelOppositeTheActiveOne) {
     activeLeft = false; // the user went to the right panel meanwhile
     hold = false;
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_TRUE(names(left).contains("late.txt"));
-    EXPECT_FALSE(names(right).contains("a.txt")); // the right panel was not re-read
+    EXPECT_TRUE(names(right).contains("a.txt"));
+    EXPECT_FALSE(names(left).contains("late.txt")); // the source folder was not re-read
+}
+
+TEST_F(FileCommandsTest, TheCloseQuestionSeesEveryRunningCopy) {
+    hold = true;
+    settings.confirmCopy = false;
+    select(left, {"a.txt"});
+    commands->MasolasActionExecute();
+    select(left, {"b.txt"});
+    commands->MasolasActionExecute();
+    // Two copies run: the user is asked about each before the window may go.
+    dialogs.messageAnswers = {platform::Cancel, platform::Ok};
+    EXPECT_FALSE(commands->mayClose());
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+    dialogs.clear();
+    dialogs.messageAnswers = {platform::Cancel, platform::Cancel};
+    EXPECT_TRUE(commands->mayClose());
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+    hold = false;
+    ASSERT_TRUE(waitUntil([this] { return !jobs.anyRunning(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(names(right).contains("a.txt"));
+    EXPECT_TRUE(names(right).contains("b.txt"));
 }
 
 TEST_F(FileCommandsTest, PanelsStayResponsiveWhileAWorkerCopies) {
@@ -202,6 +231,7 @@ TEST_F(FileCommandsTest, PanelsStayResponsiveWhileAWorkerCopies) {
     EXPECT_TRUE(commands->workersRunning());
     show(left, path("left/sub"));
     EXPECT_EQ(left.panel().state().folder, path("left/sub") + "/");
+    EXPECT_TRUE(commands->workersRunning());
     hold = false;
     ASSERT_TRUE(waitForWorkers());
 }

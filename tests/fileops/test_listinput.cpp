@@ -72,6 +72,7 @@ TEST_F(ListInputTest, SlowSecondClickOnTheSelectedRowRenamesLikeF9) {
     QTest::keyClick(renamer->editor(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(renamer->editor(), "c.txt");
     QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo::exists(path("left/c.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
     EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "c.txt");
@@ -144,6 +145,7 @@ TEST_F(ListInputTest, InsertMarksRowsAndMovesDown) {
     settings.confirmCopy = false;
     settings.threadCopy = false;
     commands->MasolasActionExecute();
+    ASSERT_TRUE(waitForWorkers());
     EXPECT_TRUE(QFileInfo::exists(path("right/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("right/b.txt")));
 }

@@ -37,6 +37,7 @@ TEST_F(RenameTest, F9OpensTheEditorWithTheFullName) {
     EXPECT_FALSE(renamer->editor()->isHidden());
     EXPECT_EQ(renamer->editor()->text(), "a.txt");
     Q_EMIT renamer->editor()->accepted("c.txt");
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(left.panel().state().renaming);
     EXPECT_EQ(content("left/c.txt"), "old a");
     EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "c.txt");
@@ -54,6 +55,7 @@ TEST_F(RenameTest, RenamingOntoAnExistingFileAsksAndReplacesEvenReadOnly) {
     left.selectRow(rowOf(left, "a.txt"));
     dialogs.messageAnswers = {platform::No};
     renamer->edited(&left, "b.txt");
+    ASSERT_TRUE(settle());
     EXPECT_EQ(dialogs.last().text,
               "Az átnevezés nem történt meg\r" + path("left/b.txt") + "\r\rFelülírjam?");
     EXPECT_EQ(content("left/b.txt"), "old b");
@@ -62,6 +64,7 @@ TEST_F(RenameTest, RenamingOntoAnExistingFileAsksAndReplacesEvenReadOnly) {
     left.selectRow(rowOf(left, "a.txt"));
     dialogs.messageAnswers = {platform::Yes};
     renamer->edited(&left, "b.txt");
+    ASSERT_TRUE(settle());
     EXPECT_EQ(content("left/b.txt"), "old a");
     EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
 }
@@ -69,7 +72,9 @@ TEST_F(RenameTest, RenamingOntoAnExistingFileAsksAndReplacesEvenReadOnly) {
 TEST_F(RenameTest, EmptyOrUnchangedTextChangesNothing) {
     left.selectRow(rowOf(left, "a.txt"));
     renamer->edited(&left, "");
+    ASSERT_TRUE(settle());
     renamer->edited(&left, "a.txt");
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(content("left/a.txt"), "old a");
 }
@@ -78,6 +83,7 @@ TEST_F(RenameTest, FolderRenamedWhileTheOtherPanelShowsItMovesThatPanel) {
     show(right, path("left/folder/inner"));
     left.selectRow(rowOf(left, "folder"));
     renamer->edited(&left, "renamed");
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo(path("left/renamed/inner")).isDir());
     EXPECT_EQ(right.panel().state().folder, path("left") + "/");
     EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "renamed");
@@ -153,6 +159,7 @@ TEST_F(AttributeDialogTest, ReadOnlyAndHiddenRoundTrip) {
         form.Hidden->setChecked(true);
     };
     attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].name, "f.txt");
     EXPECT_FALSE(seen[0].readOnly);
@@ -167,6 +174,7 @@ TEST_F(AttributeDialogTest, ReadOnlyAndHiddenRoundTrip) {
         form.Hidden->setChecked(false);
     };
     attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[1].readOnly);
     EXPECT_TRUE(seen[1].hidden);
@@ -183,18 +191,21 @@ TEST_F(AttributeDialogTest, DateIsSetToTwoSecondsAndFoldersHaveNoDate) {
         form.TimePicker->setTime(QTime(10, 20, 31));
     };
     attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(QFileInfo(path("left/f.txt")).lastModified(),
               QDateTime(QDate(2020, 5, 17), QTime(10, 20, 30)));
 
     left.selectRow(rowOf(left, "dir"));
     fill = nullptr;
     attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(seen.back().dateEnabled);
 }
 
 TEST_F(AttributeDialogTest, ParentRowAndCancel) {
     left.selectRow(rowOf(left, ".."));
     attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(dialogs.messages(), QStringList({"Mégsem"}));
     EXPECT_TRUE(seen.empty());
 
@@ -202,6 +213,7 @@ TEST_F(AttributeDialogTest, ParentRowAndCancel) {
     answer = QDialog::Rejected;
     fill = [](TAttrForm& form) { form.ReadOnly->setChecked(true); };
     attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
 }
 

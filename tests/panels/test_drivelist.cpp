@@ -8,11 +8,13 @@
 #include "panels/panelchangewatch.h"
 #include "panels/ui/drivebuttons.h"
 
+#include "platform/drivestates.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
 #include <QMouseEvent>
@@ -58,14 +60,23 @@ protected:
     PanelServices services{volumes, shell, dialogs, launcher, icons, [] { return true; }};
     Panel left{PanelSide::Left, services};
     Panel right{PanelSide::Right, services};
-    DriveNavigation navigation{volumes, shell, dialogs};
+    platform::DriveStates driveStates{volumes};
+    DriveNavigation navigation{volumes, shell, dialogs, driveStates};
+
+    void settle() {
+        ASSERT_TRUE(waitForRead(left));
+        ASSERT_TRUE(waitForRead(right));
+    }
+    std::optional<platform::SpaceInfo> spaceOf(const QString& drive) const {
+        return volumes.space(drive);
+    }
 };
 
 } // namespace
 
 TEST_F(DriveTest, DriveListHoldsTheComputerTheDrivesAndThePlaces) {
     DriveList list;
-    list.build(volumes, shell, &icons);
+    list.build(volumes, shell, &icons, [this](const QString& d) { return spaceOf(d); });
     struct Expected {
         QString shortText;
         QString display;
@@ -109,13 +120,15 @@ TEST_F(DriveTest, DriveListHoldsTheComputerTheDrivesAndThePlaces) {
 }
 
 TEST_F(DriveTest, DriveButtonOpensTheOtherPanelsFolderOnItsDrive) {
-    left.state().targetFolder = path("usb/sub/");
     left.readFolder(path("usb/sub/"));
+    settle();
     left.state().rememberedName = "file.txt";
     right.readFolder("/");
+    settle();
     QSignalSpy navigated(&right, &Panel::navigated);
 
     ASSERT_TRUE(navigation.chooseDrive(right, left, path("usb")));
+    settle();
     EXPECT_EQ(right.state().folder, path("usb/sub/"));
     EXPECT_EQ(right.state().rememberedName, "file.txt");
     ASSERT_EQ(navigated.count(), 1);
@@ -123,19 +136,24 @@ TEST_F(DriveTest, DriveButtonOpensTheOtherPanelsFolderOnItsDrive) {
 
     // Another drive opens its root; the path box always opens the root.
     ASSERT_TRUE(navigation.chooseDrive(right, left, "/"));
+    settle();
     EXPECT_EQ(right.state().folder, "/");
     ASSERT_TRUE(navigation.openDriveRoot(right, path("usb")));
+    settle();
     EXPECT_EQ(right.state().folder, path("usb/"));
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(DriveTest, DriveThatIsNotReadyShowsTheSystemsMessageAndLeavesThePanel) {
     right.readFolder(path("usb/sub/"));
+    settle();
     for (const QString& drive : {path("card"), path("missing-drive")}) {
         SCOPED_TRACE(drive.toStdString());
         dialogs.clear();
         EXPECT_FALSE(navigation.chooseDrive(right, left, drive));
+        settle();
         EXPECT_FALSE(navigation.openDriveRoot(right, drive));
+        settle();
         EXPECT_EQ(right.state().folder, path("usb/sub/"));
         ASSERT_EQ(dialogs.calls.size(), 2u);
         EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
@@ -144,15 +162,18 @@ TEST_F(DriveTest, DriveThatIsNotReadyShowsTheSystemsMessageAndLeavesThePanel) {
     // The card reader's folder exists, so the system names no error of its own.
     dialogs.clear();
     navigation.chooseDrive(right, left, path("card"));
+    settle();
     EXPECT_EQ(dialogs.last().text, platform::systemErrorText(ENOMEDIUM));
     dialogs.clear();
     navigation.chooseDrive(right, left, path("missing-drive"));
+    settle();
     EXPECT_EQ(dialogs.last().text, platform::systemErrorText(ENOENT));
 }
 
 TEST_F(DriveTest, ComputerAndPlacesOpenAsShellPlaces) {
     QSignalSpy navigated(&left, &Panel::navigated);
     navigation.openComputer(left);
+    settle();
     ASSERT_TRUE(left.state().shellMode);
     EXPECT_EQ(left.state().shellPath, "::computer");
     EXPECT_EQ(navigated.last()[1].toString(), shell.displayName("::computer"));
@@ -165,6 +186,7 @@ TEST_F(DriveTest, ComputerAndPlacesOpenAsShellPlaces) {
     // A place inside the computer opens under its own name.
     const QStringList order = names(left);
     left.openEntry(int(order.indexOf("Trash")));
+    settle();
     EXPECT_TRUE(left.state().shellMode);
     EXPECT_EQ(left.state().shellPath, "::trash");
     EXPECT_EQ(navigated.last()[0].toString(), "::trash");
@@ -172,56 +194,74 @@ TEST_F(DriveTest, ComputerAndPlacesOpenAsShellPlaces) {
 
     // A drive of the computer view opens as a folder.
     navigation.openComputer(left);
+    settle();
     left.openEntry(int(names(left).indexOf(path("usb"))));
+    settle();
     EXPECT_FALSE(left.state().shellMode);
     EXPECT_EQ(left.state().folder, path("usb/"));
 
     navigation.openTab(left, "::network");
+    settle();
     EXPECT_EQ(left.state().shellPath, "::network");
     navigation.openTab(left, path("usb/sub"));
+    settle();
     EXPECT_FALSE(left.state().shellMode);
     EXPECT_EQ(left.state().folder, path("usb/sub/"));
 }
 
 TEST_F(DriveTest, HistoryFolderThatVanishedIsIgnored) {
     left.readFolder(path("usb/"));
+    settle();
     QSignalSpy reads(&left, &Panel::readDone);
-    EXPECT_FALSE(navigation.openHistoryFolder(left, path("gone/")));
+    std::vector<bool> opened;
+    const auto note = [&opened](bool ok) { opened.push_back(ok); };
+    navigation.openHistoryFolder(left, path("gone/"), note);
+    settle();
     EXPECT_EQ(reads.count(), 0);
-    EXPECT_TRUE(navigation.openHistoryFolder(left, path("usb/sub/")));
+    navigation.openHistoryFolder(left, path("usb/sub/"), note);
+    settle();
+    EXPECT_EQ(opened, (std::vector<bool>{false, true}));
     EXPECT_EQ(left.state().folder, path("usb/sub/"));
 }
 
 TEST_F(DriveTest, PanelsFollowDrivesThatComeAndGo) {
     left.readFolder(path("usb/sub/"));
+    settle();
     right.readFolder(path("card/"));
+    settle();
     ASSERT_EQ(right.state().drive, path("card"));
 
     // Nothing changed for the left panel; the right one is on a drive that is not ready.
     EXPECT_FALSE(navigation.followDriveChange(left));
+    settle();
     EXPECT_TRUE(navigation.followDriveChange(right));
+    settle();
     EXPECT_EQ(right.state().folder, "/");
 
     // The stick is pulled out.
     volumes.list.erase(volumes.list.begin() + 1);
     EXPECT_TRUE(navigation.followDriveChange(left));
+    settle();
     EXPECT_EQ(left.state().folder, "/");
 
     // Something is mounted over the folder a panel shows: it is read again, in place.
     makeFolder("mnt/point");
-    left.state().targetFolder = path("mnt/point/");
     left.readFolder(path("mnt/point/"));
+    settle();
     ASSERT_EQ(left.state().drive, "/");
     addDrive(path("mnt/point"), "", platform::SpaceInfo{1, 2});
     QSignalSpy reads(&left, &Panel::readDone);
     EXPECT_TRUE(navigation.followDriveChange(left));
+    settle();
     EXPECT_EQ(reads.count(), 1);
     EXPECT_EQ(left.state().folder, path("mnt/point/"));
     EXPECT_EQ(left.state().drive, path("mnt/point"));
 
     // A panel showing a place goes to the computer.
     navigation.openPlace(right, "::recent");
+    settle();
     EXPECT_TRUE(navigation.followDriveChange(right));
+    settle();
     EXPECT_EQ(right.state().shellPath, "::computer");
 }
 
@@ -231,7 +271,7 @@ TEST_F(DriveTest, ButtonRowsWrapAndGrowTheStrip) {
         makeFolder(QString("d%1").arg(i));
     }
     DriveList list;
-    list.build(volumes, shell);
+    list.build(volumes, shell, nullptr, [this](const QString& d) { return spaceOf(d); });
     DriveButtons strip;
     strip.rebuild(list);
     ASSERT_EQ(strip.buttons(PanelSide::Left).size(), 21u); // 20 drives and the computer
@@ -255,7 +295,7 @@ TEST_F(DriveTest, ButtonRowsWrapAndGrowTheStrip) {
 
 TEST_F(DriveTest, ButtonsArePressedPerRowAndReportClicks) {
     DriveList list;
-    list.build(volumes, shell);
+    list.build(volumes, shell, nullptr, [this](const QString& d) { return spaceOf(d); });
     DriveButtons strip;
     strip.rebuild(list);
     strip.press(PanelSide::Left, path("usb"));
@@ -288,6 +328,7 @@ TEST_F(DriveTest, ButtonsArePressedPerRowAndReportClicks) {
 
 TEST_F(DriveTest, ChangeWatchCountsOnlyItemsOfThePanelsFolder) {
     left.readFolder(path("usb/"));
+    settle();
     PanelChangeWatch watch(left.state());
     using platform::daFileAdded;
     watch.handleChange(daFileAdded, path("usb/sub/deeper.txt"));

@@ -143,7 +143,8 @@ TEST_F(FolderReaderTest, RootHasNoParentEntry) {
 }
 
 TEST_F(FolderReaderTest, RootViewListsTheDrives) {
-    reader.readRootView(panel);
+    std::vector<QString> iconNames;
+    reader.readRootView(panel, iconNames);
     EXPECT_TRUE(panel.rootView);
     EXPECT_TRUE(panel.shellMode);
     const auto root = std::find_if(panel.entries.begin(), panel.entries.end(),

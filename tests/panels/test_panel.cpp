@@ -5,9 +5,11 @@
 #include "panels/panel.h"
 
 #include "platform/iconlist.h"
+#include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
 #include <QSignalSpy>
@@ -26,8 +28,16 @@ protected:
     platform::FakeLauncher launcher;
     platform::IconList icons;
     bool english = true;
+    platform::JobList jobs;
     Panel panel{PanelSide::Left, PanelServices{volumes, shell, dialogs, launcher, icons,
-                                               [this] { return english; }}};
+                                               [this] { return english; }, &jobs}};
+
+    // Lets the reads and sums under way end.
+    void settle() {
+        ASSERT_TRUE(waitForRead(panel));
+        ASSERT_TRUE(waitUntil([this] { return !jobs.anyRunning(); }));
+        QCoreApplication::processEvents();
+    }
 
     int lastSelected = -1;
     void SetUp() override {
@@ -53,26 +63,34 @@ TEST_F(PanelTest, EnterAndGoUpPutsTheCursorOnTheFolderWeCameFrom) {
     makeFolder("a/b/c");
     makeFolder("a/x");
     panel.readFolder(path("a"));
+    settle();
     panel.openEntry(rowOf("b"));
+    settle();
     EXPECT_EQ(panel.state().folder, path("a/b/"));
     EXPECT_EQ(lastSelected, 0);
 
     panel.goUp(false);
+    settle();
     EXPECT_EQ(panel.state().folder, path("a/"));
     EXPECT_EQ(caption(lastSelected), "[b]");
 
     // Opening ".." does the same.
     panel.openEntry(rowOf("b"));
+    settle();
     panel.openEntry(0);
+    settle();
     EXPECT_EQ(panel.state().folder, path("a/"));
     EXPECT_EQ(caption(lastSelected), "[b]");
 }
 
 TEST_F(PanelTest, UpAndBackspaceStopAtTheTop) {
     panel.readFolder("/");
+    settle();
     QSignalSpy reads(&panel, &Panel::readDone);
     panel.goUp(true);
+    settle();
     panel.goUp(false);
+    settle();
     EXPECT_EQ(reads.count(), 0);
     EXPECT_EQ(panel.state().folder, "/");
 }
@@ -80,7 +98,9 @@ TEST_F(PanelTest, UpAndBackspaceStopAtTheTop) {
 TEST_F(PanelTest, RootButtonSelectsTheFirstLevelFolder) {
     makeFolder("a/b/c");
     panel.readFolder(path("a/b/c"));
+    settle();
     panel.goRoot();
+    settle();
     EXPECT_EQ(panel.state().folder, "/");
     const QString first = dir.path().section('/', 1, 1);
     EXPECT_EQ(caption(lastSelected), "[" + first + "]");
@@ -89,10 +109,16 @@ TEST_F(PanelTest, RootButtonSelectsTheFirstLevelFolder) {
 TEST_F(PanelTest, TypedPathGoesOnlyToExistingFolders) {
     makeFolder("target");
     panel.readFolder(dir.path());
-    EXPECT_FALSE(panel.goToTypedPath(path("nothing-here")));
+    settle();
+    QSignalSpy refused(&panel, &Panel::typedPathRefused);
+    panel.goToTypedPath(path("nothing-here"));
+    settle();
+    EXPECT_EQ(refused.count(), 1);
     EXPECT_EQ(panel.state().folder, dir.path() + "/");
     EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_TRUE(panel.goToTypedPath(path("target")));
+    panel.goToTypedPath(path("target"));
+    settle();
+    EXPECT_EQ(refused.count(), 1);
     EXPECT_EQ(panel.state().folder, path("target/"));
 }
 
@@ -101,12 +127,15 @@ TEST_F(PanelTest, OpeningAFileHandsItToTheLauncherAndAFileLinkIsFollowed) {
     makeFile("real/doc.txt");
     makeLink(path("real/doc.txt"), "shortcut.txt");
     panel.readFolder(dir.path());
+    settle();
     panel.openEntry(rowOf("shortcut.txt"));
+    settle();
     EXPECT_TRUE(launcher.opened.isEmpty());
     EXPECT_EQ(panel.state().folder, path("real/"));
     EXPECT_EQ(panel.state().entries.at(size_t(lastSelected)).RealName, "doc.txt");
 
     panel.openEntry(rowOf("doc.txt"));
+    settle();
     EXPECT_EQ(launcher.opened, QStringList{path("real/doc.txt")});
 }
 
@@ -114,7 +143,9 @@ TEST_F(PanelTest, FailingLauncherShowsTheReason) {
     makeFile("doc.txt");
     launcher.result = ENOENT;
     panel.readFolder(dir.path());
+    settle();
     panel.openEntry(rowOf("doc.txt"));
+    settle();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith(path("doc.txt")));
 }
@@ -122,12 +153,14 @@ TEST_F(PanelTest, FailingLauncherShowsTheReason) {
 TEST_F(PanelTest, FolderThatCannotBeEnumeratedAsksToRestartElevated) {
     makeFolder("locked");
     panel.readFolder(dir.path());
+    settle();
     const int row = rowOf("locked");
     ASSERT_TRUE(QDir(path("locked")).removeRecursively()); // gone: cannot be enumerated
 
     QSignalSpy restart(&panel, &Panel::restartElevatedRequested);
     dialogs.messageAnswers = {platform::No};
     panel.openEntry(row);
+    settle();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0], "Access denied\r\nRun as Administrator?");
     EXPECT_EQ(dialogs.last().buttons, platform::Yes | platform::No);
@@ -137,6 +170,7 @@ TEST_F(PanelTest, FolderThatCannotBeEnumeratedAsksToRestartElevated) {
     english = false;
     dialogs.messageAnswers = {platform::Yes};
     panel.openEntry(row);
+    settle();
     EXPECT_EQ(dialogs.messages()[1], "A hozzáféfés le van tiltva\r\nMegnyitod rendszergazdaként?");
     ASSERT_EQ(restart.count(), 1);
     EXPECT_EQ(restart[0][0].toString(), path("locked/"));
@@ -147,16 +181,24 @@ TEST_F(PanelTest, HeaderClicksKeepTheCursorOnTheItem) {
     makeFile("b.txt");
     makeFile("c.doc");
     panel.readFolder(dir.path());
+    settle();
     panel.state().rememberedRow = rowOf("b.txt");
 
-    EXPECT_EQ(panel.headerClicked(4), -1); // the attribute column does not sort
-    int row = panel.headerClicked(0);      // same column again: Z to A
+    lastSelected = -1;
+    panel.headerClicked(4); // the attribute column does not sort
+    settle();
+    EXPECT_EQ(lastSelected, -1);
+    panel.headerClicked(0); // same column again: Z to A
+    settle();
+    int row = lastSelected;
     EXPECT_TRUE(panel.state().ascending);
     EXPECT_EQ(panel.state().entries.at(size_t(row)).RealName, "b.txt");
     EXPECT_EQ(panel.state().entries[1].RealName, "c.doc");
 
     panel.state().rememberedRow = row;
-    row = panel.headerClicked(1); // the flag stays; extensions now come A to Z
+    panel.headerClicked(1); // the flag stays; extensions now come A to Z
+    settle();
+    row = lastSelected;
     EXPECT_TRUE(panel.state().ascending);
     EXPECT_EQ(panel.state().entries[1].kit, "doc");
     EXPECT_EQ(panel.state().entries[3].kit, "zip");
@@ -166,7 +208,11 @@ TEST_F(PanelTest, HeaderClicksKeepTheCursorOnTheItem) {
 TEST_F(PanelTest, HeaderClickInTinyListDoesNothing) {
     makeFile("only.txt");
     panel.readFolder(dir.path());
-    EXPECT_EQ(panel.headerClicked(0), -1);
+    settle();
+    lastSelected = -1;
+    panel.headerClicked(0);
+    settle();
+    EXPECT_EQ(lastSelected, -1);
     EXPECT_FALSE(panel.state().ascending);
 }
 
@@ -177,18 +223,21 @@ TEST_F(PanelTest, FolderSizeSumsAndSurvivesLinkLoops) {
     makeLink(path("tree"), "tree/deep/loop");
     makeFile("plain.bin", 5);
     panel.readFolder(dir.path());
+    settle();
 
     panel.folderSize(0); // ".." in row 0 does nothing
     EXPECT_FALSE(panel.state().entries[0].SpaceMegyomva);
 
     const int row = rowOf("tree");
     panel.folderSize(row);
+    settle();
     EXPECT_TRUE(panel.state().entries[size_t(row)].SpaceMegyomva);
     EXPECT_GE(panel.state().entries[size_t(row)].sumsize, 1024);
     EXPECT_LT(panel.state().entries[size_t(row)].sumsize, 1024 + 200);
 
     const int fileRow = rowOf("plain.bin");
     panel.folderSize(fileRow);
+    settle();
     EXPECT_TRUE(panel.state().entries[size_t(fileRow)].SpaceMegyomva);
     EXPECT_EQ(panel.state().entries[size_t(fileRow)].sumsize, 0);
 }
@@ -197,7 +246,9 @@ TEST_F(PanelTest, FilterRereadsWithTheMask) {
     makeFile("a.txt");
     makeFile("b.doc");
     panel.readFolder(dir.path());
+    settle();
     panel.applyFilter("*.txt");
+    settle();
     ASSERT_EQ(panel.state().entries.size(), 1u);
     EXPECT_EQ(panel.state().entries[0].RealName, "a.txt");
 }

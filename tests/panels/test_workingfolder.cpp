@@ -11,6 +11,7 @@
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
 #include <memory>
@@ -53,6 +54,11 @@ protected:
     platform::IconList icons;
     Panel left{PanelSide::Left, services()};
     Panel right{PanelSide::Right, services()};
+
+    void settle() {
+        ASSERT_TRUE(waitForRead(left));
+        ASSERT_TRUE(waitForRead(right));
+    }
 };
 
 TEST_F(WorkingFolderTest, ReadingRecordsTheFolderButLeavesTheProcessWhereItIs) {
@@ -62,17 +68,22 @@ TEST_F(WorkingFolderTest, ReadingRecordsTheFolderButLeavesTheProcessWhereItIs) {
     ASSERT_NE(before, path("a"));
 
     left.readFolder(path("a"));
+    settle();
     EXPECT_EQ(processFolder(), before);
     EXPECT_EQ(platform::FolderListing::currentFolder(), path("a/"));
 
     right.readFolder(path("b"));
+    settle();
     EXPECT_EQ(processFolder(), before);
     EXPECT_EQ(platform::FolderListing::currentFolder(), path("b/"));
 
     // Entering, going up and a folder that falls back to its drive's root move nothing either.
     left.openEntry(rowOf(left, "sub"));
+    settle();
     left.goUp(false);
+    settle();
     left.readFolder(path("a/missing"));
+    settle();
     EXPECT_EQ(processFolder(), before);
 }
 
@@ -80,7 +91,9 @@ TEST_F(WorkingFolderTest, TypedRelativePathsLieInThePanelsOwnFolder) {
     makeFolder("a/sub/deeper");
     makeFolder("b/sub");
     left.readFolder(path("a"));
+    settle();
     right.readFolder(path("b")); // read last: the old rule would have resolved against it
+    settle();
 
     struct Case {
         bool rightPanel;
@@ -96,19 +109,27 @@ TEST_F(WorkingFolderTest, TypedRelativePathsLieInThePanelsOwnFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Panel& panel = c.rightPanel ? right : left;
-        EXPECT_EQ(panel.goToTypedPath(QString::fromLatin1(c.typed)), c.accepted);
+        bool refused = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(&panel, &Panel::typedPathRefused, [&refused] { refused = true; });
+        panel.goToTypedPath(QString::fromLatin1(c.typed));
+        settle();
+        QObject::disconnect(watch);
+        EXPECT_EQ(!refused, c.accepted);
         EXPECT_EQ(panel.state().folder, path(QString::fromLatin1(c.folder)));
     }
     EXPECT_EQ(left.state().folder, path("b/"));
-    EXPECT_TRUE(left.goToTypedPath("~"));
+    left.goToTypedPath("~");
+    settle();
     EXPECT_EQ(left.state().folder, QDir::homePath() + "/");
 }
 
 TEST_F(WorkingFolderTest, ARelativeTargetIsReadInThePanelsFolder) {
     makeFolder("a/sub");
     left.readFolder(path("a"));
-    left.state().targetFolder = "sub";
+    settle();
     left.readFolder("sub");
+    settle();
     EXPECT_EQ(left.state().folder, path("a/sub/"));
 }
 
@@ -132,7 +153,9 @@ TEST_F(WorkingFolderTest, OpeningAFileFromAPlaceKeepsThePlace) {
 
     makeFolder("a");
     left.readFolder(path("a"));
+    settle();
     left.readShellPlace("::trash");
+    settle();
     ASSERT_TRUE(left.state().shellMode);
     const int fileRow = rowOf(left, "workingfolder-note.txt");
     const int folderRow = rowOf(left, "workingfolder-box");
@@ -140,6 +163,7 @@ TEST_F(WorkingFolderTest, OpeningAFileFromAPlaceKeepsThePlace) {
     ASSERT_GE(folderRow, 0);
 
     left.openEntry(fileRow);
+    settle();
     EXPECT_EQ(launcher.opened, QStringList{file});
     EXPECT_TRUE(left.state().shellMode);
     EXPECT_EQ(left.state().shellPath, "::trash");
@@ -147,6 +171,7 @@ TEST_F(WorkingFolderTest, OpeningAFileFromAPlaceKeepsThePlace) {
 
     // Opening a real folder is what leaves the place.
     left.openEntry(rowOf(left, "workingfolder-box"));
+    settle();
     EXPECT_FALSE(left.state().shellMode);
     EXPECT_EQ(left.state().folder, folder + "/");
 

@@ -59,6 +59,16 @@ protected:
         }
         settle();
     }
+    // Starts the monitor and waits until its worker watches the folder.
+    void start() {
+        monitor.Start();
+        QElapsedTimer t;
+        t.start();
+        while (!monitor.Watching() && t.elapsed() < 5000) {
+            usleep(1000);
+        }
+        ASSERT_TRUE(monitor.Watching());
+    }
     void settle() {
         QElapsedTimer t;
         t.start();
@@ -77,7 +87,7 @@ protected:
 
 TEST_F(DirectoryMonitorTest, ReportsEachKindOfChangeWithItsFullPath) {
     monitor.setSubdirectories(false);
-    monitor.Start();
+    start();
     ASSERT_TRUE(monitor.Active());
 
     touch(path("a.txt"));
@@ -127,7 +137,7 @@ TEST_F(DirectoryMonitorTest, ActionSetChoosesWhatIsReported) {
         seen.clear();
         monitor.setSubdirectories(false);
         monitor.setActions(c.actions);
-        monitor.Start();
+        start();
         const QString file = path(QStringLiteral("f-") + c.name);
         const QString folder = path(QStringLiteral("d-") + c.name);
         touch(file);
@@ -149,7 +159,7 @@ TEST_F(DirectoryMonitorTest, SubfoldersAreWatchedOnlyWhenAsked) {
     ASSERT_TRUE(QDir().mkpath(path("sub/deeper")));
 
     monitor.setSubdirectories(false);
-    monitor.Start();
+    start();
     touch(path("sub/quiet.txt"));
     touch(path("top.txt"));
     waitFor(1);
@@ -160,6 +170,11 @@ TEST_F(DirectoryMonitorTest, SubfoldersAreWatchedOnlyWhenAsked) {
     seen.clear();
     monitor.setSubdirectories(true); // restarts the running monitor
     ASSERT_TRUE(monitor.Active());
+    QElapsedTimer watching;
+    watching.start();
+    while (!monitor.Watching() && watching.elapsed() < 5000) {
+        usleep(1000);
+    }
     touch(path("sub/deeper/d.txt"));
     ASSERT_TRUE(QDir().mkdir(path("sub/new")));
     waitFor(2);
@@ -188,7 +203,7 @@ TEST_F(DirectoryMonitorTest, MovesAcrossTheBorderAreAddsAndRemoves) {
     touch(outside.path() + "/incoming");
     touch(path("outgoing"));
     monitor.setSubdirectories(false);
-    monitor.Start();
+    start();
     ASSERT_EQ(::rename(fileNameToBytes(outside.path() + "/incoming").constData(),
                        fileNameToBytes(path("incoming")).constData()),
               0);
@@ -201,7 +216,7 @@ TEST_F(DirectoryMonitorTest, MovesAcrossTheBorderAreAddsAndRemoves) {
 }
 
 TEST_F(DirectoryMonitorTest, NamesThatAreNotUtf8KeepTheirBytes) {
-    monitor.Start();
+    start();
     const QByteArray raw = fileNameToBytes(dir.path()) + "/caf\xe9.txt";
     const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
@@ -213,7 +228,7 @@ TEST_F(DirectoryMonitorTest, NamesThatAreNotUtf8KeepTheirBytes) {
 }
 
 TEST_F(DirectoryMonitorTest, StopEndsTheWorkerAndDropsWhatWasNotDelivered) {
-    monitor.Start();
+    start();
     touch(path("before-stop"));
     // Give the worker time to post the report, but do not let the event loop deliver it.
     usleep(100 * 1000);
@@ -226,7 +241,7 @@ TEST_F(DirectoryMonitorTest, StopEndsTheWorkerAndDropsWhatWasNotDelivered) {
     // A restart on another folder reports that folder only.
     QTemporaryDir other;
     monitor.setDirectory(other.path());
-    monitor.Start();
+    start();
     touch(path("old-folder"));
     touch(other.path() + "/new-folder");
     waitFor(1);
@@ -245,7 +260,7 @@ TEST_F(DirectoryMonitorTest, FolderThatCannotBeWatchedOrGoesAwayGivesNoReports) 
 
     ASSERT_TRUE(QDir().mkdir(path("doomed")));
     monitor.setDirectory(path("doomed"));
-    monitor.Start();
+    start();
     ASSERT_TRUE(QDir(path("doomed")).removeRecursively());
     settle();
     EXPECT_TRUE(seen.empty());
@@ -261,6 +276,11 @@ TEST_F(DirectoryMonitorTest, DestroyingWithReportsInFlightIsSafe) {
     };
     doomed->setDirectory(dir.path());
     doomed->Start();
+    QElapsedTimer watching;
+    watching.start();
+    while (!doomed->Watching() && watching.elapsed() < 5000) {
+        usleep(1000);
+    }
     for (int i = 0; i < 50; ++i) {
         touch(path(QString::number(i)));
     }

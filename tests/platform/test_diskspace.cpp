@@ -1,4 +1,5 @@
 #include "platform/diskspace.h"
+#include "platform/drivestates.h"
 #include "platform/mountwatcher.h"
 #include "support/fakevolumes.h"
 
@@ -31,9 +32,22 @@ FakeVolumes oneDrive(std::optional<SpaceInfo> space) {
 
 } // namespace
 
+// Lets the watcher's question to the drive come back.
+void answered(DriveStates& drives) {
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::processEvents();
+    while (drives.isAsking(QStringLiteral("/media/usb")) && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents();
+}
+
 TEST(DiskSpace, ReportsOnlyChangesAndNothingWhileTheDriveCannotBeRead) {
     FakeVolumes volumes = oneDrive(SpaceInfo{100, 1000});
-    TDiskSpace watcher(volumes, QStringLiteral("/media/usb"));
+    DriveStates drives(volumes);
+    TDiskSpace watcher(drives, QStringLiteral("/media/usb"));
+    answered(drives);
     std::vector<Report> reports;
     watcher.OnSpaceChange = [&](TDiskSpace&, std::int64_t f, std::int64_t t) {
         reports.push_back({f, t});
@@ -57,6 +71,7 @@ TEST(DiskSpace, ReportsOnlyChangesAndNothingWhileTheDriveCannotBeRead) {
     for (const Step& step : steps) {
         volumes.list[0].space = step.space;
         watcher.poll();
+        answered(drives);
         EXPECT_EQ(reports, step.expected);
         EXPECT_EQ(watcher.DiskFree(), step.storedFree);
     }
@@ -67,11 +82,17 @@ TEST(DiskSpace, TimerPollsAndANewRootIsReadQuietly) {
     Volume other;
     other.mountPoint = QStringLiteral("/mnt/other");
     volumes.list.push_back({other, SpaceInfo{5, 50}});
-    TDiskSpace watcher(volumes, QStringLiteral("/media/usb"), nullptr, 10);
+    DriveStates drives(volumes);
+    TDiskSpace watcher(drives, QStringLiteral("/media/usb"), nullptr, 10);
     int reports = 0;
     watcher.OnSpaceChange = [&](TDiskSpace&, std::int64_t, std::int64_t) { ++reports; };
 
     watcher.setDiskRoot(QStringLiteral("/mnt/other"));
+    QElapsedTimer first;
+    first.start();
+    while (watcher.DiskFree() != 5 && first.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     EXPECT_EQ(watcher.DiskFree(), 5);
     EXPECT_EQ(reports, 0);
 
@@ -86,10 +107,27 @@ TEST(DiskSpace, TimerPollsAndANewRootIsReadQuietly) {
     EXPECT_EQ(watcher.DiskFree(), 4);
 }
 
-TEST(DiskSpace, DriveReadyErrorIsTheErrnoOfStatvfs) {
-    QTemporaryDir dir;
-    EXPECT_EQ(driveReadyError(dir.path()), 0);
-    EXPECT_EQ(driveReadyError(dir.path() + QStringLiteral("/missing")), ENOENT);
+TEST(DriveStates, ADriveThatDoesNotAnswerIsMarkedAndAskedAgainLater) {
+    FakeVolumes volumes = oneDrive(SpaceInfo{100, 1000});
+    volumes.list[0].responding = false;
+    DriveStates drives(volumes);
+    std::vector<QString> changes;
+    QObject::connect(&drives, &DriveStates::changed,
+                     [&changes](const QString& drive) { changes.push_back(drive); });
+    EXPECT_EQ(drives.status(QStringLiteral("/media/usb")).health, DriveHealth::Unknown);
+    drives.refresh(QStringLiteral("/media/usb"));
+    drives.refresh(QStringLiteral("/media/usb")); // one question at a time
+    answered(drives);
+    EXPECT_EQ(drives.status(QStringLiteral("/media/usb")).health, DriveHealth::NotResponding);
+    EXPECT_EQ(changes.size(), 1u);
+
+    volumes.list[0].responding = true;
+    drives.refresh(QStringLiteral("/media/usb"));
+    answered(drives);
+    const DriveStatus status = drives.status(QStringLiteral("/media/usb"));
+    EXPECT_EQ(status.health, DriveHealth::Ready);
+    EXPECT_EQ(status.space, (SpaceInfo{100, 1000}));
+    EXPECT_EQ(changes.size(), 2u);
 }
 
 TEST(MountWatcher, ReportsAMountAndAnUnmountOnce) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using platform::FakeVolumes;
@@ -286,9 +288,11 @@ TEST(Volumes, DriveQueries) {
     EXPECT_FALSE(volumes.isDrive("/mnt/usb/x"));
     EXPECT_FALSE(volumes.isDrive(""));
 
-    EXPECT_TRUE(volumes.isReady("/home"));
-    EXPECT_FALSE(volumes.isReady("/mnt/usb"));
-    EXPECT_FALSE(volumes.isReady("/not/a/drive"));
+    using platform::DriveHealth;
+    EXPECT_EQ(volumes.probe("/home", std::chrono::milliseconds(10)).health, DriveHealth::Ready);
+    EXPECT_EQ(volumes.probe("/mnt/usb", std::chrono::milliseconds(10)).health,
+              DriveHealth::NotReady);
+    EXPECT_EQ(volumes.probe("/not/a/drive", std::chrono::milliseconds(10)).error, ENOENT);
     EXPECT_EQ(volumes.space("/home/")->freeBytes, 5u);
 
     EXPECT_TRUE(volumes.isCdRom("/media/cdrom"));  // iso9660
@@ -344,9 +348,15 @@ TEST(Volumes, SystemVolumesOnThisMachine) {
     ASSERT_TRUE(root.has_value());
     EXPECT_GT(root->totalBytes, 0u);
     EXPECT_LE(root->freeBytes, root->totalBytes);
-    EXPECT_TRUE(volumes.isReady("/"));
+    const platform::DriveStatus ready = volumes.probe("/", std::chrono::seconds(5));
+    EXPECT_EQ(ready.health, platform::DriveHealth::Ready);
+    ASSERT_TRUE(ready.space.has_value());
+    EXPECT_EQ(ready.space->totalBytes, root->totalBytes); // free space moves with other writers
 
     QTemporaryDir tmp;
-    EXPECT_FALSE(volumes.isReady(tmp.path() + "/missing"));
+    const platform::DriveStatus missing =
+        volumes.probe(tmp.path() + "/missing", std::chrono::seconds(5));
+    EXPECT_EQ(missing.health, platform::DriveHealth::NotReady);
+    EXPECT_EQ(missing.error, ENOENT);
     EXPECT_EQ(volumes.driveOf(tmp.path()).isEmpty(), false);
 }

@@ -1,6 +1,7 @@
 #include "support/fakevolumes.h"
 
 #include <QDir>
+#include <cerrno>
 
 namespace platform {
 
@@ -13,14 +14,34 @@ std::vector<Volume> FakeVolumes::drives() const {
     return result;
 }
 
-std::optional<SpaceInfo> FakeVolumes::space(const QString& drive) const {
+const FakeVolumes::Drive* FakeVolumes::find(const QString& drive) const {
     const QString p = drive.startsWith(QLatin1Char('/')) ? QDir::cleanPath(drive) : QString();
     for (const Drive& d : list) {
         if (d.volume.mountPoint == p) {
-            return d.space;
+            return &d;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<SpaceInfo> FakeVolumes::space(const QString& drive) const {
+    const Drive* d = find(drive);
+    return d && d->responding ? d->space : std::nullopt;
+}
+
+DriveStatus FakeVolumes::probe(const QString& drive, std::chrono::milliseconds deadline) const {
+    const Drive* d = find(drive);
+    DriveStatus status;
+    if (d == nullptr) {
+        status.health = DriveHealth::NotReady;
+        status.error = ENOENT;
+        return status;
+    }
+    if (!d->responding) {
+        status.health = DriveHealth::NotResponding;
+        return status;
+    }
+    return Volumes::probe(drive, deadline);
 }
 
 } // namespace platform

@@ -4,7 +4,6 @@
 #include "fileops/ui/attrform.h"
 
 #include "panels/panel.h"
-#include "panels/ui/panelwidget.h"
 #include "platform/attributes.h"
 #include "platform/dialogs.h"
 #include "platform/systemerror.h"
@@ -15,39 +14,40 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QTreeView>
+#include <algorithm>
 
 AttributeCommand::AttributeCommand(FileCommandHost host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
 
 void AttributeCommand::FileAttrActionExecute() {
-    PanelWidget* p = host_.active();
-    if (p == nullptr || p->panel().state().shellMode) {
+    Panel* p = host_.active();
+    if (p == nullptr || p->state().shellMode) {
         return;
     }
     FileAttrubutes();
 }
 
 void AttributeCommand::FileAttrubutes() {
-    if (host_.left->selectedRows().empty() && host_.right->selectedRows().empty()) {
+    const std::vector<int> selected = host_.selectedRows(*host_.active());
+    if (selected.empty() && host_.selectedRows(*host_.left).empty() &&
+        host_.selectedRows(*host_.right).empty()) {
         return;
     }
-    PanelWidget* p = host_.active();
-    PanelWidget* q = p == host_.left ? host_.right : host_.left;
-    const PanelState& state = p->panel().state();
-    const int row = p->currentRow();
+    Panel* p = host_.active();
+    Panel* q = p == host_.left ? host_.right : host_.left;
+    const PanelState& state = p->state();
+    const int row = state.rememberedRow;
     QString name;
     QString folder;
     QDateTime date;
     bool isFile = false;
     QString encryptedNote;
     if (row >= 0 && size_t(row) < state.entries.size() &&
-        p->list()->selectionModel()->isRowSelected(row, QModelIndex())) {
+        std::find(selected.begin(), selected.end(), row) != selected.end()) {
         const TFileEntry& entry = state.entries[size_t(row)];
         name = entry.RealName;
         folder = state.folder;
@@ -138,9 +138,8 @@ void AttributeCommand::FileAttrubutes() {
         return;
     }
     const int remembered = state.rememberedRow;
-    if (q->panel().state().folder == state.folder) {
-        FileCommands::reread(q);
+    if (q->state().folder == state.folder) {
+        FileCommands::reread(*q);
     }
-    FileCommands::reread(p);
-    p->selectRow(remembered);
+    FileCommands::reread(*p, remembered);
 }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QToolButton>
 
 DriveButtons::DriveButtons(QWidget* parent) : QWidget(parent) {
@@ -32,6 +33,7 @@ void DriveButtons::rebuild(const DriveList& list) {
             b->setIcon(QIcon::fromTheme(e.iconName));
             b->setIconSize(QSize(16, 16));
             b->setToolTip(e.szDisplayName);
+            b->setProperty("hint", e.szDisplayName);
             const QFontMetrics metrics(b->font());
             const int room = MaxButtonWidth - 16 - 14;
             b->setText(metrics.elidedText(caption, Qt::ElideMiddle, room));
@@ -54,6 +56,7 @@ void DriveButtons::rebuild(const DriveList& list) {
                 }
             });
             b->show();
+            showResponding(b, !notResponding_.contains(drive));
         };
         for (int index : list.driveIndexes()) {
             const TalapDrivekFileEntry& e = list.at(index);
@@ -148,4 +151,31 @@ bool DriveButtons::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DriveButtons::setResponding(const QString& drive, bool responding) {
+    if (responding) {
+        notResponding_.remove(drive);
+    } else {
+        notResponding_.insert(drive);
+    }
+    for (const Row& row : rows_) {
+        for (size_t i = 0; i < row.buttons.size(); ++i) {
+            if (row.drives[i] == drive) {
+                showResponding(row.buttons[i], responding);
+            }
+        }
+    }
+}
+
+void DriveButtons::showResponding(QToolButton* button, bool responding) {
+    // Greyed but still a button: entering the drive shows the panel reading, and Esc leaves.
+    const QString hint = button->property("hint").toString();
+    button->setToolTip(responding ? hint : hint + QStringLiteral(" (not responding)"));
+    QPalette palette = this->palette();
+    if (!responding) {
+        palette.setColor(QPalette::ButtonText,
+                         palette.color(QPalette::Disabled, QPalette::ButtonText));
+    }
+    button->setPalette(palette);
 }

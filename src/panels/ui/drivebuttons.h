@@ -5,6 +5,7 @@
 #include "panels/drivelist.h"
 #include "panels/panelstate.h"
 
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     QToolButton* computerButton(PanelSide side) const;
     // The mount point of a row's pressed drive button; empty when the computer is pressed.
     QString pressedDrive(PanelSide side) const;
+    // Marks a drive's buttons as not responding (greyed, said so in the hint), or normal.
+    void setResponding(const QString& drive, bool responding);
     // Height the strip needs for width (every line is LineHeight high).
     int heightFor(int width) const;
 
@@ -58,6 +61,8 @@ private:
     // Places a row's buttons from x0 in a band of the given width; returns the lines used.
     int placeRow(const Row& row, int x0, int width, bool move) const;
     void relayout();
+    void showResponding(QToolButton* button, bool responding);
 
     std::array<Row, 2> rows_;
+    QSet<QString> notResponding_;
 };

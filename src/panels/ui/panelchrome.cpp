@@ -60,7 +60,7 @@ private:
 
 PanelChrome::PanelChrome(PanelWidget& widget, const Services& services, QObject* parent)
     : QObject(parent), widget_(widget), services_(services), watch_(widget.panel().state(), this),
-      diskSpace_(services.volumes,
+      diskSpace_(services.driveStates,
                  widget.panel().state().drive.isEmpty() ? platform::Volumes::defaultDrive()
                                                         : widget.panel().state().drive,
                  this) {
@@ -296,7 +296,9 @@ void PanelChrome::fillHistoryMenu() {
 
 void PanelChrome::openHistoryFolder(const QString& folder) {
     activate();
-    if (services_.navigation.openHistoryFolder(panel(), folder)) {
-        widget_.list()->setFocus();
-    }
+    services_.navigation.openHistoryFolder(panel(), folder, [this](bool opened) {
+        if (opened) {
+            widget_.list()->setFocus();
+        }
+    });
 }

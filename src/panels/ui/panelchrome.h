@@ -31,6 +31,7 @@ public:
         DriveNavigation& navigation;
         const DriveList& drives;
         DriveButtons& buttons;
+        platform::DriveStates& driveStates;
     };
 
     PanelChrome(PanelWidget& widget, const Services& services, QObject* parent = nullptr);

@@ -1,8 +1,6 @@
 #include "panels/ui/panelwidget.h"
 #include "panels/ui/elidedlabel.h"
 
-#include "panels/programflags.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -110,10 +108,7 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
             [this](const QModelIndex& index) { panel_.openEntry(index.row()); });
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         Q_EMIT activated(this);
-        const int row = panel_.headerClicked(column);
-        if (row >= 0) {
-            selectRow(row);
-        }
+        panel_.headerClicked(column);
     });
     connect(list_->header(), &QHeaderView::sectionResized, this,
             [this] { Q_EMIT columnWidthsChanged(this); });
@@ -138,7 +133,10 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
     });
     connect(pathEdit_, &QLineEdit::returnPressed, this, [this] {
         Q_EMIT activated(this);
-        if (panel_.goToTypedPath(pathEdit_->text())) {
+        panel_.goToTypedPath(pathEdit_->text());
+    });
+    connect(&panel_, &Panel::readDone, this, [this] {
+        if (pathEdit_->isVisible()) {
             showPathLabel();
             list_->setFocus();
         }
@@ -314,9 +312,6 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            ProgramFlags::abort() = true;
-        }
         if (!key->isAutoRepeat() &&
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
              key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
@@ -362,7 +357,7 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Escape:
         panel_.state().renaming = false;
-        ProgramFlags::abort() = true;
+        panel_.stopWork();
         return true;
     case Qt::Key_Space:
         panel_.folderSize(currentRow());

@@ -148,7 +148,7 @@ void ProgressOperationUi::started(OperationKind kind) {
         startOnGui(kind, true);
     } else {
         QMetaObject::invokeMethod(
-            this, [this, kind] { startOnGui(kind, false); }, Qt::QueuedConnection);
+            this, [this, kind] { startOnGui(kind, holdsWindows_); }, Qt::QueuedConnection);
     }
 }
 

@@ -41,6 +41,10 @@ public:
     void showFailures(const std::vector<OperationFailure>& failures) override;
     void finished() override;
 
+    // The windows behind hold still until the operation ends (the user asked for operations
+    // that do not run in the background).
+    void setHoldsWindows(bool hold) { holdsWindows_ = hold; }
+
     // The progress window; null before the first operation started. For tests.
     QDialog* progressWindow() const { return window_; }
 
@@ -72,6 +76,7 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};
     int questionsOpen_ = 0;
+    bool holdsWindows_ = false;
     OperationKind kind_ = OperationKind::Copy;
 
     // Handed from the engine's thread to the window.

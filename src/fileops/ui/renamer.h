@@ -6,12 +6,15 @@
 
 #include <optional>
 
+class PanelWidget;
 class RenameEditor;
 
 class Renamer : public QObject {
     Q_OBJECT
 public:
-    explicit Renamer(FileCommandHost host, QObject* parent = nullptr);
+    // The editor opens in the lists of the two panel widgets, which show host.left and
+    // host.right.
+    Renamer(FileCommandHost host, PanelWidget* left, PanelWidget* right, QObject* parent = nullptr);
     ~Renamer() override;
 
     // Opens the editor on the current row of the panel.
@@ -24,9 +27,13 @@ public:
     RenameEditor* editor() const { return editor_; }
 
 private:
-    void renameFile(PanelWidget* panel, const QString& oldPath, const QString& newPath);
+    void renameFile(const QString& oldPath, const QString& newPath);
     void message(const QString& text) const;
 
+    PanelWidget* other(PanelWidget* panel) const { return panel == left_ ? right_ : left_; }
+
     FileCommandHost host_;
+    PanelWidget* left_;
+    PanelWidget* right_;
     RenameEditor* editor_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "fileops/renamer.h"
+#include "fileops/ui/renamer.h"
 
 #include "fileops/shelloperations.h"
 #include "fileops/ui/renameeditor.h"
@@ -37,28 +37,24 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to) {
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
-QString withoutExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 } // namespace
 
-Renamer::Renamer(FileCommandHost host, QObject* parent)
-    : QObject(parent), host_(std::move(host)), editor_(new RenameEditor()) {
+Renamer::Renamer(FileCommandHost host, PanelWidget* left, PanelWidget* right, QObject* parent)
+    : QObject(parent), host_(std::move(host)), left_(left), right_(right),
+      editor_(new RenameEditor()) {
     connect(editor_, &RenameEditor::accepted, this, [this](const QString& text) {
-        for (PanelWidget* w : {host_.left, host_.right}) {
+        for (PanelWidget* w : {left_, right_}) {
             if (w->list() == editor_->list()) {
                 edited(w, text);
             }
         }
     });
     connect(editor_, &RenameEditor::abandoned, this, [this] {
-        host_.left->panel().state().renaming = false;
-        host_.right->panel().state().renaming = false;
+        host_.left->state().renaming = false;
+        host_.right->state().renaming = false;
     });
     // The slow second click on a selected row takes the same way as F9.
-    for (PanelWidget* w : {host_.left, host_.right}) {
+    for (PanelWidget* w : {left_, right_}) {
         connect(w, &PanelWidget::renameRequested, this,
                 [this](PanelWidget* panel) { AtnevezesProc(panel); });
     }
@@ -139,36 +135,33 @@ void Renamer::edited(PanelWidget* panel, const QString& s) {
     const QString newPath = state.folder + s;
     const bool viaEngine = entry.IsDir || entry.SymLink || entry.IsLink || !entry.IsFile;
     if (viaEngine) {
-        const auto ui = host_.makeUi();
+        const auto ui = host_.makeUi(true);
         (void)shellops::mydlgRenameFiles(oldPath, s, *ui);
-        FileCommands::reread(panel);
     } else {
-        renameFile(panel, oldPath, newPath);
-    }
-
-    PanelWidget* other = panel == host_.left ? host_.right : host_.left;
-    PanelState& os = other->panel().state();
-    if (!os.shellMode) {
-        if (os.folder == state.folder) {
-            FileCommands::reread(other);
-        } else if (!platform::FolderListing::isFolder(os.folder)) {
-            os.folder = state.folder;
-            FileCommands::reread(other);
-        }
+        renameFile(oldPath, newPath);
     }
     state.renaming = false;
-    const int found = viaEngine && entry.IsDir
-                          ? panel->panel().findFolderRow(s)
-                          : panel->panel().findRowByCaption(withoutExtension(s));
-    panel->selectRow(found);
+    Panel& logic = panel->panel();
+    logic.reread([&logic, s](const Panel::ReadOutcome&) {
+        Q_EMIT logic.selectRowRequested(std::max(0, logic.findRowByName(s)));
+    });
+
+    Panel& otherLogic = other(panel)->panel();
+    const PanelState& os = otherLogic.state();
+    if (!os.shellMode) {
+        if (os.folder == state.folder) {
+            FileCommands::reread(otherLogic);
+        } else if (!platform::FolderListing::isFolder(os.folder)) {
+            otherLogic.navigateTo(state.folder);
+        }
+    }
 }
 
-void Renamer::renameFile(PanelWidget* panel, const QString& oldPath, const QString& newPath) {
+void Renamer::renameFile(const QString& oldPath, const QString& newPath) {
     const QByteArray from = platform::fileNameToBytes(oldPath);
     const QByteArray to = platform::fileNameToBytes(newPath);
     const int error = renameNoReplace(from, to);
     if (error == 0) {
-        FileCommands::reread(panel);
         return;
     }
     if (error != EEXIST) {
@@ -194,7 +187,5 @@ void Renamer::renameFile(PanelWidget* panel, const QString& oldPath, const QStri
     }
     if (::rename(from.constData(), to.constData()) != 0) {
         message(platform::systemErrorText(errno));
-        return;
     }
-    FileCommands::reread(panel);
 }
