@@ -6,11 +6,14 @@
 
 struct BenchCommand {
     using Run = std::function<int(const std::vector<std::string>& args)>;
-    BenchCommand(std::string name, std::string usage, Run run);
+    // widgets: the command shows widgets (offscreen unless a display is set), so it runs
+    // under a QApplication instead of a QCoreApplication.
+    BenchCommand(std::string name, std::string usage, Run run, bool widgets = false);
 
     std::string name;
     std::string usage;
     Run run;
+    bool widgets = false;
 
     static std::vector<const BenchCommand*>& all();
 };

@@ -1,9 +1,11 @@
 // tandrel-bench COMMAND ARGS...: runs one operation of the program without a window.
 #include "benchcommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static void usage() {
@@ -15,15 +17,24 @@ static void usage() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    QCoreApplication app(argc, argv);
     if (argc < 2) {
         usage();
         return 2;
     }
     for (const BenchCommand* c : BenchCommand::all()) {
-        if (c->name == argv[1]) {
-            return c->run(std::vector<std::string>(argv + 2, argv + argc));
+        if (c->name != argv[1]) {
+            continue;
         }
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        if (!c->widgets) {
+            QCoreApplication app(argc, argv);
+            return c->run(args);
+        }
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        }
+        QApplication app(argc, argv);
+        return c->run(args);
     }
     usage();
     return 2;

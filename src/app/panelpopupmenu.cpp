@@ -2,12 +2,12 @@
 
 #include "panels/ui/panelwidget.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTreeView>
 
 PanelPopupMenu::PanelPopupMenu(TextFn text, QWidget* window)
     : QObject(window), text_(std::move(text)), menu_(new QMenu(window)) {
@@ -88,7 +88,7 @@ void PanelPopupMenu::bal_PopupMenuPopup(PanelWidget* panel) {
 
 void PanelPopupMenu::openFromMouse(PanelWidget* panel, const QPoint& viewportPos,
                                    const QPoint& globalPos) {
-    QTreeView* list = panel->list();
+    QAbstractItemView* list = panel->list();
     const QModelIndex index = list->indexAt(viewportPos);
     if (index.isValid()) {
         QItemSelectionModel* selection = list->selectionModel();
@@ -105,7 +105,7 @@ void PanelPopupMenu::openFromMouse(PanelWidget* panel, const QPoint& viewportPos
 }
 
 void PanelPopupMenu::openFromKeyboard(PanelWidget* panel) {
-    QTreeView* list = panel->list();
+    QAbstractItemView* list = panel->list();
     QPoint pos(0, 0);
     const QModelIndex current = list->currentIndex();
     if (current.isValid()) {
@@ -134,7 +134,7 @@ bool PanelPopupMenu::eventFilter(QObject* watched, QEvent* event) {
     if (!panel) {
         return false;
     }
-    QTreeView* list = panel->list();
+    QAbstractItemView* list = panel->list();
     if (event->type() == QEvent::KeyPress) {
         if (watched != list) {
             return false;

@@ -14,6 +14,7 @@
 #include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
+#include <QAbstractItemView>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "support/scripteddialogs.h"
 #include "support/scriptedoperationui.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTreeView>
 #include <atomic>
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "fileops/ui/renameeditor.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeView>
 
 RenameEditor::RenameEditor(QWidget* parent) : QLineEdit(parent) {
     hide();
 }
 
-void RenameEditor::open(QTreeView* list, int row, const QString& text) {
+void RenameEditor::open(QAbstractItemView* list, int row, const QString& text) {
     list_ = list;
     setParent(list->viewport());
     const QModelIndex index = list->model()->index(row, 0);

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <functional>
 
-class QTreeView;
+class QAbstractItemView;
 
 class RenameEditor : public QLineEdit {
     Q_OBJECT
@@ -11,8 +11,8 @@ public:
     explicit RenameEditor(QWidget* parent = nullptr);
 
     // Shows the editor over row of list with text, the name part selected.
-    void open(QTreeView* list, int row, const QString& text);
-    QTreeView* list() const { return list_; }
+    void open(QAbstractItemView* list, int row, const QString& text);
+    QAbstractItemView* list() const { return list_; }
 
 Q_SIGNALS:
     void accepted(const QString& text);
@@ -26,6 +26,6 @@ protected:
 private:
     void finish(bool accept);
 
-    QTreeView* list_ = nullptr;
+    QAbstractItemView* list_ = nullptr;
     bool open_ = false;
 };

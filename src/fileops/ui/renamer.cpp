@@ -12,7 +12,6 @@
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
-#include <QTreeView>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>

@@ -16,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
-#include <QTreeView>
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
@@ -21,7 +20,7 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
       upButton_(new QToolButton(this)), tabs_(new QTabBar(this)),
       pathLabel_(new ElidedLabel(Qt::ElideMiddle, this)), pathEdit_(new QLineEdit(this)),
       filter_(new QComboBox(this)), historyButton_(new QToolButton(this)),
-      list_(new QTreeView(this)), status_(new QLabel(this)) {
+      list_(new PanelList(this)), status_(new QLabel(this)) {
     text = [](int, const QString& builtIn) { return builtIn; };
 
     auto* top = new QHBoxLayout;
@@ -59,18 +58,6 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
     tabs_->setElideMode(Qt::ElideMiddle);
 
     list_->setModel(&panel_.model());
-    list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
-    list_->setItemsExpandable(false);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setAllColumnsShowFocus(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setTextElideMode(Qt::ElideRight);
-    list_->header()->setSectionsClickable(true);
-    list_->header()->setSortIndicatorShown(false);
-    list_->header()->setStretchLastSection(true);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     slowClick_.setSingleShot(true);
@@ -104,7 +91,7 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
     connect(&panel_, &Panel::selectRowRequested, this, &PanelWidget::selectRow);
     connect(&panel_, &Panel::filterResetRequested, this,
             [this] { filter_->setEditText(QStringLiteral("*")); });
-    connect(list_, &QTreeView::doubleClicked, this,
+    connect(list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { panel_.openEntry(index.row()); });
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         Q_EMIT activated(this);
@@ -118,7 +105,7 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
                     panel_.state().rememberedRow = current.row();
                 }
             });
-    connect(list_, &QTreeView::clicked, this, [this] { onRowPicked(); });
+    connect(list_, &QAbstractItemView::clicked, this, [this] { onRowPicked(); });
     connect(filter_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const QString mask = filter_->currentText().trimmed();
         if (mask.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The widgets of one panel: top bar, list, status line. Events go to the Panel.
 #include "panels/panel.h"
+#include "panels/ui/panellist.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -11,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QTabBar;
 class QToolButton;
-class QTreeView;
 
 class PanelWidget : public QWidget {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     PanelWidget(Panel& panel, QWidget* parent = nullptr);
 
     Panel& panel() { return panel_; }
-    QTreeView* list() const { return list_; }
+    PanelList* list() const { return list_; }
     QComboBox* filterBox() const { return filter_; }
     QComboBox* pathBox() const { return pathBox_; }
     QTabBar* tabBar() const { return tabs_; }
@@ -76,6 +76,6 @@ private:
     QLineEdit* pathEdit_;
     QComboBox* filter_;
     QToolButton* historyButton_;
-    QTreeView* list_;
+    PanelList* list_;
     QLabel* status_;
 };
