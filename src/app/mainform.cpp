@@ -45,7 +45,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -197,6 +196,11 @@ void MainForm::buildWidgets() {
         connect(&w->panel(), &Panel::restartElevatedRequested, this, &MainForm::restartElevated);
         connect(&w->panel(), &Panel::readingChanged, this,
                 [this, w](bool reading) { showReading(w, reading); });
+        connect(&w->panel(), &Panel::readFailed, this, [this](const QString& folder, int error) {
+            services_.dialogs.message(folder + QStringLiteral("\r\n") +
+                                          platform::systemErrorText(error),
+                                      platform::MessageIcon::Warning, platform::Ok);
+        });
         connect(&w->panel(), &Panel::typedPathRefused, this,
                 [this, w](const QString& text, int error) {
                     services_.dialogs.message(text + QStringLiteral("\r\n") +
@@ -682,6 +686,8 @@ void MainForm::showReading(PanelWidget* w, bool reading) {
     QString target = panel.readingTarget();
     if (platform::ShellNamespace::isPlace(target)) {
         target = shell_->displayName(target);
+    } else if (!target.endsWith(QLatin1Char('/'))) {
+        target += QLatin1Char('/');
     }
     w->pathLabel()->setText(target);
     w->statusLabel()->setText(config_.english

@@ -267,7 +267,13 @@ void Panel::startRead(Request request, Then then) {
             default: {
                 state.targetFolder = request.path;
                 const FolderReader::Outcome listed = reader->readFolder(state, request.path);
-                outcome.error = listed.error;
+                // A folder that could be opened but not listed (it went away or became
+                // unreadable meanwhile): the panel stays where it was and says why.
+                if (listed.error != 0) {
+                    outcome.refused = true;
+                    outcome.error = listed.error;
+                    outcome.failedFolder = state.folder;
+                }
                 break;
             }
             }
@@ -320,6 +326,9 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
             platform::FolderListing::setCurrentFolder(state_.folder);
         }
         Q_EMIT readDone();
+    }
+    if (!outcome.failedFolder.isEmpty()) {
+        Q_EMIT readFailed(outcome.failedFolder, outcome.error);
     }
     if (pending->then) {
         pending->then(outcome);

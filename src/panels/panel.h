@@ -48,6 +48,7 @@ public:
         bool refused = false; // nothing was listed (the folder could not be entered)
         int error = 0;        // errno of the listing, or why it was refused
         QString cursorName;   // the item to put the cursor on (a followed link's target)
+        QString failedFolder; // a folder that opened but could not be listed
     };
     using Then = std::function<void(const ReadOutcome& outcome)>;
 
@@ -133,6 +134,8 @@ Q_SIGNALS:
     void restartElevatedRequested(const QString& folder);
     // A navigation moved the panel: tabs follow it.
     void navigated(const QString& target, const QString& caption);
+    // A folder opened but could not be listed; the panel kept what it showed.
+    void readFailed(const QString& folder, int error);
     // The typed path names no folder.
     void typedPathRefused(const QString& text, int error);
     // A folder-size sum ended at row, with the number of folders that could not be read and

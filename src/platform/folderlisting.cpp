@@ -68,7 +68,16 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
         names.reserve(hint);
         starts.reserve(hint / 32);
     }
-    while (const dirent* e = readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir.get());
+        if (e == nullptr) {
+            // The folder went away or became unreadable while it was listed.
+            if (errno != 0) {
+                return errno;
+            }
+            break;
+        }
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (atTop && name[1] == '.' && name[2] == '\0'))) {
             continue;

@@ -22,7 +22,8 @@ struct ListedItem {
 class FolderListing {
 public:
     // Calls sink for every item except "." (".." is listed except at "/"), whose name
-    // accept() takes. Returns 0 or the errno of opening the folder.
+    // accept() takes. Returns 0, or the errno of opening or reading the folder (then nothing
+    // reached sink).
     // reserve, when given, learns the number of names before the first sink call.
     static int list(const QString& folder, const std::function<bool(const char*)>& accept,
                     const std::function<void(const ListedItem&)>& sink,

@@ -6,13 +6,13 @@
 #include "checksum/ui/checksumform.h"
 #include "settings/languagetable.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 

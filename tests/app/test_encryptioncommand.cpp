@@ -5,6 +5,7 @@
 #include "encryption/fileencryption.h"
 #include "encryption/ui/encryptedform.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "panels/ui/panelchrome.h"
 #include "settings/inifile.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -5,13 +5,13 @@
 #include "panels/drivelist.h"
 #include "panels/ui/panelchrome.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 class MainFormPlacesTest : public MainFormFixture {
@@ -66,7 +66,7 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     ASSERT_GE(folderRow, 0);
 
     // A click on an item with a real path, then the cursor keys.
-    QTreeView* list = left->list();
+    QAbstractItemView* list = left->list();
     const QRect cell = list->visualRect(left->panel().model().index(fileRow, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     settle(*form);

@@ -6,6 +6,7 @@
 #include "app/panelpopupmenu.h"
 #include "panels/panelstate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,7 +85,7 @@ protected:
 
     // A right click on the row with this name, as the window system reports it.
     static void rightClick(PanelWidget* w, const QString& name) {
-        QTreeView* list = w->list();
+        QAbstractItemView* list = w->list();
         const QPoint pos = list->visualRect(list->model()->index(rowOf(w, name), 0)).center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
         QCoreApplication::sendEvent(list->viewport(), &event);

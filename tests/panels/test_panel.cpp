@@ -9,6 +9,7 @@
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
+#include "platform/workerthreads.h"
 #include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
@@ -251,4 +252,28 @@ TEST_F(PanelTest, FilterRereadsWithTheMask) {
     settle();
     ASSERT_EQ(panel.state().entries.size(), 1u);
     EXPECT_EQ(panel.state().entries[0].RealName, "a.txt");
+}
+
+TEST_F(PanelTest, ReadsOvertakenByLaterOnesAreDroppedAndLeaveNoThreads) {
+    for (int i = 0; i < 11; ++i) {
+        makeFolder(QString("f%1").arg(i));
+        makeFile(QString("f%1/only-in-%1").arg(i));
+    }
+    panel.readFolder(dir.path());
+    settle();
+    const int threads = platform::WorkerThreads::running();
+    QSignalSpy reads(&panel, &Panel::readDone);
+    std::vector<int> continued;
+    for (int i = 0; i < 11; ++i) {
+        panel.readFolder(path(QString("f%1").arg(i)),
+                         [&continued, i](const Panel::ReadOutcome&) { continued.push_back(i); });
+    }
+    settle();
+    // Only the last read is shown and followed up.
+    EXPECT_EQ(reads.count(), 1);
+    EXPECT_EQ(continued, std::vector<int>{10});
+    EXPECT_EQ(panel.state().folder, path("f10/"));
+    EXPECT_GE(rowOf("only-in-10"), 0);
+    // The dropped reads ended on their own.
+    EXPECT_TRUE(waitUntil([threads] { return platform::WorkerThreads::running() <= threads; }));
 }

@@ -115,7 +115,8 @@ struct Question {
 
 } // namespace
 
-ProgressOperationUi::ProgressOperationUi(QWidget* parent) : parent_(parent) {
+ProgressOperationUi::ProgressOperationUi(QWidget* parent)
+    : parent_(parent), hadParent_(parent != nullptr) {
     showTimer_.setSingleShot(true);
     showTimer_.setInterval(ShowDelayMs);
     connect(&showTimer_, &QTimer::timeout, this, [this] {
@@ -358,6 +359,9 @@ void ProgressOperationUi::showFailures(const std::vector<OperationFailure>& fail
 }
 
 ConflictAnswer ProgressOperationUi::conflictDialog(const Conflict& c) {
+    if (windowGone()) {
+        return {ConflictAction::Cancel, true};
+    }
     const QString name = QFileInfo(c.targetPath).fileName();
     Question q(questionParent(), QStringLiteral("%1: name conflict").arg(nounOf(c.kind)),
                "operationConflict", QStringLiteral("Do this for all conflicts"));
@@ -405,6 +409,9 @@ ConflictAnswer ProgressOperationUi::conflictDialog(const Conflict& c) {
 }
 
 MergeAnswer ProgressOperationUi::mergeDialog(const Conflict& c) {
+    if (windowGone()) {
+        return {MergeAction::Cancel, true};
+    }
     Question q(questionParent(), QStringLiteral("%1: merge folders").arg(nounOf(c.kind)),
                "operationMerge", QStringLiteral("Do this for all folders"));
     q.layout->addWidget(plainLabel(
@@ -431,6 +438,9 @@ MergeAnswer ProgressOperationUi::mergeDialog(const Conflict& c) {
 
 PermanentDeleteAnswer ProgressOperationUi::permanentDeleteDialog(const QString& path,
                                                                  const QString& reason) {
+    if (windowGone()) {
+        return {PermanentDeleteAction::Cancel, true};
+    }
     Question q(questionParent(), QStringLiteral("Delete permanently?"), "operationPermanentDelete",
                QStringLiteral("Do this for all items"));
     q.layout->addWidget(plainLabel(
@@ -455,6 +465,9 @@ PermanentDeleteAnswer ProgressOperationUi::permanentDeleteDialog(const QString& 
 }
 
 void ProgressOperationUi::messageDialog(const QString& text) {
+    if (windowGone()) {
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, nounOf(kind_), text, QMessageBox::Ok, questionParent());
     box.setObjectName(QStringLiteral("operationMessage"));
     box.setTextFormat(Qt::PlainText);
@@ -462,6 +475,9 @@ void ProgressOperationUi::messageDialog(const QString& text) {
 }
 
 void ProgressOperationUi::failuresDialog(const std::vector<OperationFailure>& failures) {
+    if (windowGone()) {
+        return;
+    }
     QDialog dialog(questionParent());
     dialog.setObjectName(QStringLiteral("operationFailures"));
     dialog.setWindowTitle(QStringLiteral("%1: errors").arg(nounOf(kind_)));

@@ -50,6 +50,9 @@ public:
 
 private:
     bool onGuiThread() const;
+    // The window the operation belongs to has closed: nothing is shown or asked any more
+    // (questions are answered with Cancel).
+    bool windowGone() const { return hadParent_ && parent_.isNull(); }
     void startOnGui(OperationKind kind, bool modal);
     void finishOnGui();
     void refresh();
@@ -65,6 +68,7 @@ private:
     void failuresDialog(const std::vector<OperationFailure>& failures);
 
     QPointer<QWidget> parent_;
+    bool hadParent_ = false;
     QPointer<QDialog> window_;
     QLabel* title_ = nullptr;
     QLabel* name_ = nullptr;

@@ -1,0 +1,167 @@
+// A file system for tests that answers as slowly as a test asks: a small fixed tree whose
+// every call waits first. It stands in for a network mount that stopped answering.
+//
+//   tandrel-slowfs CONTROL MOUNTPOINT
+//
+// CONTROL is a text file read at every call: "delay=MS" makes each call wait MS
+// milliseconds, "error=ERRNO" makes listing the root folder fail with ERRNO after the wait.
+// The tree: "/file.txt" (5 bytes) and "/folder/inner.txt". Writes fail with EROFS.
+#define FUSE_USE_VERSION 31
+
+#include <errno.h>
+#include <fuse.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+static const char* controlPath;
+
+struct Control {
+    long delayMs;
+    int error;
+};
+
+static struct Control readControl(void) {
+    struct Control c = {0, 0};
+    FILE* f = fopen(controlPath, "r");
+    if (!f) {
+        return c;
+    }
+    char line[128];
+    while (fgets(line, sizeof line, f)) {
+        if (strncmp(line, "delay=", 6) == 0) {
+            c.delayMs = atol(line + 6);
+        } else if (strncmp(line, "error=", 6) == 0) {
+            c.error = atoi(line + 6);
+        }
+    }
+    fclose(f);
+    return c;
+}
+
+// Waits as the control file says; returns the error to give for a listing, or 0.
+static int slowDown(void) {
+    const struct Control c = readControl();
+    if (c.delayMs > 0) {
+        struct timespec ts = {c.delayMs / 1000, (c.delayMs % 1000) * 1000000L};
+        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+        }
+    }
+    return c.error;
+}
+
+static const char fileData[] = "hello";
+
+static int slowGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    (void)fi;
+    slowDown();
+    memset(st, 0, sizeof *st);
+    if (strcmp(path, "/") == 0 || strcmp(path, "/folder") == 0) {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
+    if (strcmp(path, "/file.txt") == 0 || strcmp(path, "/folder/inner.txt") == 0) {
+        st->st_mode = S_IFREG | 0644;
+        st->st_nlink = 1;
+        st->st_size = sizeof fileData - 1;
+        return 0;
+    }
+    return -ENOENT;
+}
+
+static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset,
+                       struct fuse_file_info* fi, enum fuse_readdir_flags flags) {
+    (void)offset;
+    (void)fi;
+    (void)flags;
+    const int error = slowDown();
+    if (error != 0 && strcmp(path, "/") == 0) {
+        return -error;
+    }
+    fill(buf, ".", NULL, 0, 0);
+    fill(buf, "..", NULL, 0, 0);
+    if (strcmp(path, "/") == 0) {
+        fill(buf, "file.txt", NULL, 0, 0);
+        fill(buf, "folder", NULL, 0, 0);
+    } else if (strcmp(path, "/folder") == 0) {
+        fill(buf, "inner.txt", NULL, 0, 0);
+    } else {
+        return -ENOENT;
+    }
+    return 0;
+}
+
+static int slowOpen(const char* path, struct fuse_file_info* fi) {
+    slowDown();
+    if (strcmp(path, "/file.txt") != 0 && strcmp(path, "/folder/inner.txt") != 0) {
+        return -ENOENT;
+    }
+    return (fi->flags & O_ACCMODE) == O_RDONLY ? 0 : -EROFS;
+}
+
+static int slowRead(const char* path, char* buf, size_t size, off_t offset,
+                    struct fuse_file_info* fi) {
+    (void)path;
+    (void)fi;
+    slowDown();
+    const size_t length = sizeof fileData - 1;
+    if ((size_t)offset >= length) {
+        return 0;
+    }
+    if (offset + size > length) {
+        size = length - (size_t)offset;
+    }
+    memcpy(buf, fileData + offset, size);
+    return (int)size;
+}
+
+static int slowStatfs(const char* path, struct statvfs* st) {
+    (void)path;
+    slowDown();
+    memset(st, 0, sizeof *st);
+    st->f_bsize = st->f_frsize = 4096;
+    st->f_blocks = 1000;
+    st->f_bfree = st->f_bavail = 500;
+    st->f_namemax = 255;
+    return 0;
+}
+
+static int slowMkdir(const char* path, mode_t mode) {
+    (void)path;
+    (void)mode;
+    slowDown();
+    return -EROFS;
+}
+
+static int slowCreate(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    (void)path;
+    (void)mode;
+    (void)fi;
+    slowDown();
+    return -EROFS;
+}
+
+static const struct fuse_operations operations = {
+    .getattr = slowGetattr,
+    .readdir = slowReaddir,
+    .open = slowOpen,
+    .read = slowRead,
+    .statfs = slowStatfs,
+    .mkdir = slowMkdir,
+    .create = slowCreate,
+};
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s CONTROL MOUNTPOINT\n", argv[0]);
+        return 2;
+    }
+    controlPath = argv[1];
+    // Foreground; several requests wait at once, as on a real mount.
+    char* args[] = {argv[0], "-f", "-o", "fsname=tandrel-slowfs", argv[2], NULL};
+    return fuse_main(5, args, &operations, NULL);
+}
