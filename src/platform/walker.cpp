@@ -227,8 +227,8 @@ bool Walker::Run::isAncestor(const struct stat& st) const {
     });
 }
 
-// The current item is a folder: visits it, then opens and reads it as the new top frame.
-// False when it is not entered (skipped, excluded, a loop, or it could not be read).
+// The current item is a folder: opens and reads it, visits it, and makes it the new top
+// frame. False when it is not entered (skipped, excluded, a loop, or it could not be read).
 bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, bool viaLink,
                         int depth, bool& quit) {
     if (isAncestor(st)) {
@@ -242,13 +242,7 @@ bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, b
         quit = visit() == WalkAction::Quit;
         return false;
     }
-    if (options_.foldersBefore) {
-        const WalkAction action = visit();
-        if (action != WalkAction::Continue) {
-            quit = action == WalkAction::Quit;
-            return false;
-        }
-    }
+    // Read before the visit, so that a folder that cannot be read is one error item.
     const int flags = FolderFlags | (viaLink || depth == 0 ? 0 : O_NOFOLLOW);
     UniqueFd fd(::openat(parentFd, name, flags));
     Frame frame;
@@ -260,6 +254,13 @@ bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, b
         item_.error = error;
         quit = visit() == WalkAction::Quit;
         return false;
+    }
+    if (options_.foldersBefore) {
+        const WalkAction action = visit();
+        if (action != WalkAction::Continue) {
+            quit = action == WalkAction::Quit;
+            return false;
+        }
     }
     frame.fd = std::move(fd);
     frame.st = st;

@@ -8,10 +8,10 @@
 //   is opened again through ".." of its child, checked by device and inode.
 // - The visitor answers each item with Continue, Skip (do not enter this folder) or Quit.
 // - Errors are items: an entry that cannot be looked at, a folder that cannot be opened or
-//   read, a folder that leads back to one of its ancestors (ELOOP). The walk goes on after
-//   them.
+//   read, a folder that leads back to one of its ancestors (ELOOP). Such a folder is visited
+//   once, as the error item. The walk goes on after them.
 // - Stopping: the caller's own atomic flag, checked before every entry, may be set from any
-//   thread.
+//   thread. An exception thrown by the visitor ends the walk and passes on to the caller.
 #include "platform/path.h"
 
 #include <atomic>

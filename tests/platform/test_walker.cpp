@@ -254,7 +254,7 @@ TEST_F(WalkerTest, AnUnreadableFolderIsAnErrorItemAndTheWalkGoesOn) {
         lines = visits(root_, {});
     }
     ::chmod(at("locked").constData(), 0755);
-    EXPECT_EQ(lines, (std::vector<std::string>{"folder", "locked folder",
+    EXPECT_EQ(lines, (std::vector<std::string>{"folder",
                                                "locked folder error=" + std::to_string(EACCES),
                                                "open folder", "open/file file"}));
 }
