@@ -56,7 +56,7 @@ public:
         maxOpen_ = std::max(1, options.maxOpenFolders);
     }
 
-    WalkEnd walk(const Path& root);
+    WalkEnd walk(int startFd, const char* startName, const Path& root);
 
 private:
     struct Entry {
@@ -99,13 +99,20 @@ private:
     bool excludeSystem_ = false;
     WalkItem item_;
     Path root_;
+    // Where the walk started: a name in a folder descriptor, or a path in AT_FDCWD.
+    int startFd_ = AT_FDCWD;
+    QByteArray startName_;
     std::vector<Frame> frames_;
     std::size_t lowestOpen_ = 0; // frames [lowestOpen_, top] hold open descriptors
     std::vector<char> buffer_;
 };
 
 WalkEnd Walker::walk(const Path& root, const Visitor& visit) {
-    return Run(options_, visit).walk(root);
+    return Run(options_, visit).walk(AT_FDCWD, root.c_str(), root);
+}
+
+WalkEnd Walker::walk(int folderFd, const char* name, const Path& path, const Visitor& visit) {
+    return Run(options_, visit).walk(folderFd, name, path);
 }
 
 void Walker::Run::setPath(qsizetype folderLength, std::string_view name) {
@@ -117,25 +124,31 @@ void Walker::Run::setPath(qsizetype folderLength, std::string_view name) {
     bytes.append(name.data(), qsizetype(name.size()));
 }
 
-WalkEnd Walker::Run::walk(const Path& root) {
+WalkEnd Walker::Run::walk(int startFd, const char* startName, const Path& root) {
     root_ = root;
+    startFd_ = startFd;
+    startName_ = startName;
     excludeSystem_ = options_.systemFolders == WalkOptions::SystemFolders::Skip ||
                      (options_.systemFolders == WalkOptions::SystemFolders::Auto && root.isRoot());
     item_.path = root;
     setRelativeStart(item_, root.isRoot() ? 1 : root.bytes().size() + 1);
+    if (startFd != AT_FDCWD) {
+        item_.folderFd = startFd;
+        item_.name = startName_;
+    }
     if (stopped()) {
         return WalkEnd::Stopped;
     }
     // The starting folder is followed when it is a link.
     struct stat st;
     int error = 0;
-    if (root.isEmpty()) {
+    if (startName_.isEmpty()) {
         error = ENOENT;
-    } else if (::lstat(root.c_str(), &st) != 0) {
+    } else if (::fstatat(startFd, startName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
     } else if (S_ISLNK(st.st_mode)) {
         struct stat target;
-        if (::stat(root.c_str(), &target) == 0) {
+        if (::fstatat(startFd, startName, &target, 0) == 0) {
             st = target;
             item_.viaLink = true;
         }
@@ -150,7 +163,7 @@ WalkEnd Walker::Run::walk(const Path& root) {
         return visit() == WalkAction::Quit ? WalkEnd::Quit : WalkEnd::Finished;
     }
     bool quit = false;
-    if (!enter(AT_FDCWD, root.c_str(), st, item_.viaLink, 0, quit)) {
+    if (!enter(startFd, startName_.constData(), st, item_.viaLink, 0, quit)) {
         return quit ? WalkEnd::Quit : WalkEnd::Finished;
     }
     while (!frames_.empty()) {
@@ -329,7 +342,7 @@ int Walker::Run::reopen(std::size_t index) {
         }
     }
     const QByteArray& path = item_.path.bytes();
-    UniqueFd at(::open(root_.c_str(), FolderFlags));
+    UniqueFd at(::openat(startFd_, startName_.constData(), FolderFlags));
     if (!at.valid()) {
         return errno;
     }
@@ -379,7 +392,10 @@ bool Walker::Run::leave(bool& quit) {
         item_.viaLink = done.viaLink;
         item_.folderFd = -1;
         item_.name = {};
-        if (!frames_.empty()) {
+        if (frames_.empty() && startFd_ != AT_FDCWD) {
+            item_.folderFd = startFd_;
+            item_.name = startName_;
+        } else if (!frames_.empty()) {
             const Frame& parent = frames_.back();
             item_.folderFd = parent.fd.get();
             const qsizetype start =

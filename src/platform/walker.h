@@ -38,8 +38,8 @@ struct WalkItem {
     bool viaLink = false;       // a link followed to what it points to
     bool excluded = false;      // a folder the walk does not enter (/proc, /sys, /dev)
     // The descriptor of the folder that holds the item and the item's name in it, for
-    // openat() during the visit (both are valid only until the visitor returns); -1 and
-    // empty for the starting folder.
+    // openat() during the visit (both are valid only until the visitor returns). For the
+    // starting point: the folder and name the walk was given, or -1 and empty.
     int folderFd = -1;
     QByteArrayView name;
 
@@ -79,6 +79,9 @@ public:
 
     // Visits root and, when it is a folder, everything below it, depth first.
     WalkEnd walk(const Path& root, const Visitor& visit);
+    // The same from the entry name in the folder open as folderFd, which stays open during the
+    // walk; path is the entry's full path, for the items.
+    WalkEnd walk(int folderFd, const char* name, const Path& path, const Visitor& visit);
 
 private:
     class Run;
