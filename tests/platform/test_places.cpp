@@ -178,7 +178,7 @@ TEST(Places, FileTrashedThroughTheDesktopAppearsUnderItsOriginalName) {
     QTemporaryDir dir(QDir::homePath() + "/trashme-XXXXXX");
     const QString file = dir.path() + "/Quarterly report.ods";
     writeFile(file, "data");
-    const TrashResult result = moveToTrash(file);
+    const TrashResult result = moveToTrash(platform::Path::fromString(file));
     if (result.status != TrashResult::Trashed) {
         GTEST_SKIP() << "no usable trash here: " << result.reason.toStdString();
     }
