@@ -20,18 +20,29 @@ QString shown(const QByteArray& path) {
 } // namespace
 
 FileStream::FileStream(const QByteArray& path, Mode mode) : path_(path) {
-    const int flags = mode == Mode::Read ? O_RDONLY | O_NONBLOCK : O_WRONLY | O_CREAT | O_EXCL;
-    fd_.reset(::open(path.constData(), flags | O_CLOEXEC, 0666));
+    open(AT_FDCWD, path.constData(), mode);
+}
+
+FileStream::FileStream(int folderFd, const char* name, const QByteArray& path) : path_(path) {
+    open(folderFd, name, Mode::Read);
+}
+
+void FileStream::open(int folderFd, const char* name, Mode mode) {
+    int flags = mode == Mode::Read ? O_RDONLY | O_NONBLOCK : O_WRONLY | O_CREAT | O_EXCL;
+    if (folderFd != AT_FDCWD) {
+        flags |= O_NOFOLLOW;
+    }
+    fd_.reset(::openat(folderFd, name, flags | O_CLOEXEC, 0666));
     if (!fd_.valid()) {
-        throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(shown(path)), errno);
+        throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(shown(path_)), errno);
     }
     if (mode == Mode::Read) {
         struct stat st {};
         if (::fstat(fd_.get(), &st) != 0) {
-            throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(shown(path)), errno);
+            throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(shown(path_)), errno);
         }
         if (!S_ISREG(st.st_mode)) {
-            throw ZipError(QStringLiteral("\"%1\" is not a file").arg(shown(path)));
+            throw ZipError(QStringLiteral("\"%1\" is not a file").arg(shown(path_)));
         }
         ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
         ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

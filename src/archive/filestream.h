@@ -18,6 +18,9 @@ public:
     // path is the file's name in the file system's own bytes. Reading accepts only regular
     // files, so that a pipe or a device never blocks the caller.
     FileStream(const QByteArray& path, Mode mode);
+    // Reads the file name in the folder open as folderFd (a walk's item), without following
+    // a link; path is the full path, for messages.
+    FileStream(int folderFd, const char* name, const QByteArray& path);
     // Takes over an open descriptor.
     FileStream(platform::UniqueFd fd, const QByteArray& path);
 
@@ -33,6 +36,8 @@ public:
     const QByteArray& path() const { return path_; }
 
 private:
+    void open(int folderFd, const char* name, Mode mode);
+
     QByteArray path_;
     platform::UniqueFd fd_;
 };

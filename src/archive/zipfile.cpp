@@ -235,10 +235,16 @@ void ZipFile::add(const QString& path, const QString& archivedName, std::uint16_
 void ZipFile::add(const QByteArray& path, const QByteArray& archivedName, std::uint16_t method) {
     requireMode(OpenMode::Write);
     FileStream file(path, FileStream::Mode::Read);
+    add(file, archivedName, method);
+}
+
+void ZipFile::add(FileStream& file, const QByteArray& archivedName, std::uint16_t method) {
+    requireMode(OpenMode::Write);
     struct stat st {};
     if (::fstat(file.handle(), &st) != 0) {
-        throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(platform::fileNameFromBytes(path)),
-                       errno);
+        throw ZipError(
+            QStringLiteral("Cannot open \"%1\"").arg(platform::fileNameFromBytes(file.path())),
+            errno);
     }
     ZipHeader h = newHeader(archivedName, st.st_mtime, method, (st.st_mode & 07777) | S_IFREG);
     addEntry(file, std::move(h), static_cast<std::uint64_t>(st.st_size));

@@ -12,6 +12,7 @@
 
 namespace archive {
 
+class FileStream;
 class ZipReader;
 class ZipWriter;
 
@@ -69,6 +70,9 @@ public:
     void add(const QByteArray& path, const QByteArray& archivedName,
              std::uint16_t method = zipmethod::Deflate);
     void add(const QString& path, const QString& archivedName,
+             std::uint16_t method = zipmethod::Deflate);
+    // Adds a file opened for reading (FileStream), with the file's time and permissions.
+    void add(FileStream& file, const QByteArray& archivedName,
              std::uint16_t method = zipmethod::Deflate);
     // Adds the content of data under archivedName.
     void add(Stream& data, const QByteArray& archivedName, std::time_t modified,

@@ -1,40 +1,56 @@
 #include "archive/ziplist.h"
-#include "platform/textdecoding.h"
 
-#include "archive/folderwalker.h"
+#include "platform/path.h"
+#include "platform/walker.h"
 
-#include <QFile>
+#include <sys/stat.h>
 
 namespace archive {
 
 std::optional<std::uint64_t> ZipList::folderSize(const QString& folder,
                                                  const std::function<bool()>& keepGoing) {
     std::uint64_t total = 0;
-    const bool complete =
-        FolderWalker::walk(platform::fileNameToBytes(folder), [&](const FolderWalker::Item& item) {
-            total += item.size;
-            return !keepGoing || keepGoing();
+    platform::WalkOptions options;
+    options.foldersBefore = false;
+    const platform::WalkEnd end = platform::Walker(options).walk(
+        platform::Path::fromString(folder), [&](const platform::WalkItem& item) {
+            if (item.kind == platform::WalkItem::Kind::File && item.depth > 0 && item.error == 0) {
+                total += std::uint64_t(item.st.st_size);
+            }
+            return !keepGoing || keepGoing() ? platform::WalkAction::Continue
+                                             : platform::WalkAction::Quit;
         });
-    if (!complete) {
+    if (end != platform::WalkEnd::Finished) {
         return std::nullopt;
     }
     return total;
 }
 
+std::optional<ZipList::Selected> ZipList::selected(const QString& path) {
+    struct stat st {};
+    if (::stat(platform::Path::fromString(path).c_str(), &st) != 0 ||
+        !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
+        return std::nullopt;
+    }
+    Selected item;
+    item.isFolder = S_ISDIR(st.st_mode);
+    item.size = item.isFolder ? 0 : std::uint64_t(st.st_size);
+    return item;
+}
+
 ZipList ZipList::build(const QString& folder, const QStringList& selectedNames,
                        const Options& options) {
     ZipList list;
-    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const platform::Path base = platform::Path::fromString(folder);
     for (const QString& name : selectedNames) {
         if (name == QLatin1String("..")) {
             continue;
         }
-        const QString path = base + name;
+        const QString path = base.child(name).toString();
         if (options.stopAt && options.stopAt(path)) {
             break;
         }
-        const std::optional<FolderWalker::Item> info =
-            FolderWalker::itemAt(platform::fileNameToBytes(path));
+        const std::optional<Selected> info = selected(path);
         if (!info) {
             continue;
         }

@@ -29,9 +29,18 @@ struct ZipList {
     // taken (".." never), files only when they pass platform::checkExclusiveWrite.
     static ZipList build(const QString& folder, const QStringList& selectedNames,
                          const Options& options);
-    // Sum of the sizes of all files below folder; nothing when keepGoing stopped the walk.
+    // Sum of the sizes of all files below folder that a folder archive packs (links are not
+    // followed); nothing when keepGoing stopped the walk.
     static std::optional<std::uint64_t> folderSize(const QString& folder,
                                                    const std::function<bool()>& keepGoing);
+
+    // What a selected path is, a link followed (the user chose it): a folder, or a file with
+    // its size; nothing for anything else or a path that cannot be looked at.
+    struct Selected {
+        bool isFolder = false;
+        std::uint64_t size = 0;
+    };
+    static std::optional<Selected> selected(const QString& path);
 };
 
 } // namespace archive

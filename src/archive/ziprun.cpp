@@ -2,9 +2,12 @@
 #include "platform/textdecoding.h"
 
 #include "archive/encryptedzipfile.h"
-#include "archive/folderwalker.h"
+#include "archive/filestream.h"
 #include "archive/ziperror.h"
 #include "archive/zipheader.h"
+#include "platform/path.h"
+#include "platform/systemerror.h"
+#include "platform/walker.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +17,25 @@ namespace archive {
 
 namespace {
 
-constexpr int refusedNamesShown = 20;
+constexpr int namesShown = 20;
+
+QStringList shortened(const QStringList& lines) {
+    QStringList shown = lines.mid(0, namesShown);
+    if (lines.size() > namesShown) {
+        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - namesShown));
+    }
+    return shown;
+}
 
 QString refusedText(const QString& folder, const QStringList& names) {
-    QStringList shown = names.mid(0, refusedNamesShown);
-    if (names.size() > refusedNamesShown) {
-        shown.append(QStringLiteral("... and %1 more").arg(names.size() - refusedNamesShown));
-    }
     return QStringLiteral("These entries were not extracted, because they would be written outside "
                           "\"%1\" (absolute names, \"..\" parts or links):\r%2")
-        .arg(folder, shown.join(QLatin1Char('\r')));
+        .arg(folder, shortened(names).join(QLatin1Char('\r')));
+}
+
+QString leftOutText(const QString& archive, const QStringList& lines) {
+    return QStringLiteral("These items were left out of \"%1\":\r%2")
+        .arg(archive, shortened(lines).join(QLatin1Char('\r')));
 }
 
 } // namespace
@@ -91,7 +103,7 @@ void ZipRun::zip() {
             break;
         }
         view_.selectEntry(i);
-        if (FolderWalker::itemAt(platform::fileNameToBytes(list_.paths[i]))) {
+        if (ZipList::selected(list_.paths[i])) {
             existing.append(i);
         }
     }
@@ -102,7 +114,7 @@ void ZipRun::zip() {
         view_.selectEntry(i);
         const QString& path = list_.paths[i];
         try {
-            const auto item = FolderWalker::itemAt(platform::fileNameToBytes(path));
+            const std::optional<ZipList::Selected> item = ZipList::selected(path);
             if (item && item->isFolder) {
                 packFolder(path);
             } else {
@@ -129,28 +141,56 @@ void ZipRun::packFile(const QString& path) {
     zip.close();
 }
 
+// Everything below the folder, in byte order of the names. Links are never followed (a link
+// to ".." or to /etc would pack what lies outside); they, special files and whatever cannot
+// be read are left out and listed once the archive is done.
 void ZipRun::packFolder(const QString& path) {
     TEncryptedZipFile zip{QString()};
     prepare(zip);
-    QString folder = path;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    zip.open(folder + QStringLiteral(".zip"), ZipFile::OpenMode::Write);
-    FolderWalker::walk(platform::fileNameToBytes(folder), [&](const FolderWalker::Item& item) {
+    const platform::Path folder = platform::Path::fromString(path);
+    const QString archive = folder.toString() + QStringLiteral(".zip");
+    zip.open(archive, ZipFile::OpenMode::Write);
+    QStringList leftOut;
+    const auto leaveOut = [&](const platform::WalkItem& item, const QString& reason) {
+        leftOut.append(platform::fileNameFromBytes(item.relativeBytes().toByteArray()) +
+                       QStringLiteral(": ") + reason);
+    };
+    platform::WalkOptions options;
+    options.sorted = true;
+    platform::Walker(options).walk(folder, [&](const platform::WalkItem& item) {
+        using Kind = platform::WalkItem::Kind;
+        if (item.depth == 0) {
+            if (item.error != 0) {
+                throw ZipError(
+                    QStringLiteral("Cannot read the folder \"%1\"").arg(item.path.toString()),
+                    item.error);
+            }
+            return platform::WalkAction::Continue;
+        }
         if (item.error != 0) {
-            throw ZipError(QStringLiteral("Cannot read the folder \"%1\"")
-                               .arg(platform::fileNameFromBytes(item.path)),
-                           item.error);
-        }
-        if (item.isFolder) {
-            zip.addFolder(item.relative, item.modified, item.mode);
+            leaveOut(item, platform::systemErrorText(item.error));
+        } else if (item.kind == Kind::Folder) {
+            zip.addFolder(item.relativeBytes().toByteArray(), item.st.st_mtime, item.st.st_mode);
+        } else if (item.kind == Kind::Link) {
+            leaveOut(item, QStringLiteral("a symbolic link, not followed"));
+        } else if (item.kind != Kind::File) {
+            leaveOut(item, QStringLiteral("not a regular file"));
         } else {
-            zip.add(item.path, item.relative);
+            std::optional<FileStream> file;
+            try {
+                file.emplace(item.folderFd, item.name.toByteArray().constData(), item.path.bytes());
+            } catch (const ZipError& e) {
+                leaveOut(item, e.systemText().isEmpty() ? e.message() : e.systemText());
+                return platform::WalkAction::Continue;
+            }
+            zip.add(*file, item.relativeBytes().toByteArray());
         }
-        return true;
+        return platform::WalkAction::Continue;
     });
     zip.close();
+    if (!leftOut.isEmpty()) {
+        view_.warning(leftOutText(archive, leftOut));
+    }
 }
 
 void ZipRun::unzip() {

@@ -114,7 +114,7 @@ platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::It
                                             const QString& destination, Panel* source,
                                             bool background) {
     std::shared_ptr<platform::OperationUi> ui = host_.makeUi(!background);
-    const QStringList sources = items.paths();
+    const QStringList sources = items.pathTexts();
     auto job = std::make_unique<platform::Job>(
         kind, sources, destination,
         [kind, ui, items = std::move(items), destination](const platform::StopToken& stop) {
@@ -307,8 +307,9 @@ void FileCommands::deleteSelection() {
     // The other panel must not stay inside what is about to go away.
     const PanelState& qs = q->state();
     if (!ps.shellMode && !qs.shellMode) {
-        for (const QString& path : items->paths()) {
-            if (isAtOrUnder(qs.folder, path)) {
+        const platform::Path shown = platform::Path::fromString(qs.folder);
+        for (const platform::Path& path : items->paths()) {
+            if (shown.isSameOrChildOf(path)) {
                 q->navigateTo(ps.folder);
                 break;
             }

@@ -1,45 +1,43 @@
 #include "panels/foldersize.h"
-#include "platform/textdecoding.h"
 
-#include "platform/events.h"
-#include "platform/folderlisting.h"
+#include "platform/systemerror.h"
+#include "platform/walker.h"
 
-#include <QFile>
+#include <cerrno>
 #include <set>
-#include <sys/stat.h>
 #include <utility>
-#include <vector>
 
-FolderSize::Result FolderSize::sum(const QString& folder, const std::atomic<bool>& abort) {
+FolderSize::Result FolderSize::sum(const platform::Path& folder, const std::atomic<bool>& stop) {
+    using platform::WalkItem;
     Result result;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
-    struct stat st;
-    if (stat(platform::fileNameToBytes(folder).constData(), &st) == 0) {
-        visited.emplace(st.st_dev, st.st_ino);
-    }
-    std::vector<QString> pending{folder.endsWith(QLatin1Char('/')) ? folder
-                                                                   : folder + QLatin1Char('/')};
-    while (!pending.empty()) {
-        const QString current = std::move(pending.back());
-        pending.pop_back();
-        platform::FolderListing::list(
-            current,
-            [](const char* name) { return !(name[0] == '.' && name[1] == '.' && name[2] == '\0'); },
-            [&](const platform::ListedItem& item) {
-                if (item.isDir) {
-                    if (visited.emplace(item.device, item.inode).second) {
-                        pending.push_back(current + platform::fileNameFromBytes(item.name) +
-                                          QLatin1Char('/'));
-                    }
-                } else {
-                    result.bytes += double(item.size);
+    // Files with more than one name, by device and inode: each counts once.
+    std::set<std::pair<dev_t, ino_t>> linked;
+    platform::WalkOptions options;
+    options.systemFolders = platform::WalkOptions::SystemFolders::Skip;
+    options.stop = &stop;
+    const platform::WalkEnd end = platform::Walker(options).walk(folder, [&](const WalkItem& item) {
+        if (item.error != 0) {
+            // An entry that went away meanwhile is no loss (the folder itself missing is);
+            // a loop was counted already.
+            if ((item.error != ENOENT || item.depth == 0) && item.error != ELOOP) {
+                if (result.unreadable++ == 0) {
+                    result.firstUnreadable = item.path;
+                    result.firstReason = platform::systemErrorText(item.error);
                 }
-            });
-        platform::pumpEvents();
-        if (abort.load()) {
-            result.stopped = true;
-            break;
+            }
+        } else if (item.excluded) {
+            result.systemFoldersLeftOut = true;
+        } else if (item.kind == WalkItem::Kind::File &&
+                   (item.st.st_nlink < 2 ||
+                    linked.emplace(item.st.st_dev, item.st.st_ino).second)) {
+            result.bytes += std::uint64_t(item.st.st_size);
         }
-    }
+        return platform::WalkAction::Continue;
+    });
+    result.stopped = end == platform::WalkEnd::Stopped;
     return result;
+}
+
+FolderSize::Result FolderSize::sum(const QString& folder, const std::atomic<bool>& stop) {
+    return sum(platform::Path::fromString(folder), stop);
 }

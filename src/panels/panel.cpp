@@ -625,7 +625,7 @@ void Panel::folderSize(int row) {
         }
         state_.entries[size_t(row)].sumsize = sum->bytes;
         model_.refreshRow(row);
-        Q_EMIT folderSizeDone(row, 0, QString());
+        Q_EMIT folderSizeDone(row, int(sum->unreadable), sum->firstReason);
     });
     std::erase_if(sums_, [](const QPointer<platform::Job>& j) { return j.isNull(); });
     sums_.emplace_back(services_.jobs->start(std::move(job)));

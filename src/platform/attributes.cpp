@@ -116,11 +116,6 @@ private:
     const char* path_ = nullptr;
 };
 
-const char* lastComponent(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return path.constData() + slash + 1;
-}
-
 } // namespace
 
 std::uint32_t attributesAt(const QByteArray& folderPath, const char* name, const struct stat& st,
@@ -140,23 +135,19 @@ std::uint32_t attributesAt(const QByteArray& folderPath, const char* name, const
     return attr;
 }
 
-std::int64_t attributesOf(const QString& path) {
-    QByteArray raw = fileNameToBytes(path);
-    while (raw.size() > 1 && raw.endsWith('/')) {
-        raw.chop(1);
-    }
+std::int64_t attributesOf(const Path& path) {
     struct statx stx;
-    if (raw.isEmpty() ||
-        statx(AT_FDCWD, raw.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &stx) != 0) {
+    if (path.isEmpty() ||
+        statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE, &stx) != 0) {
         return -1;
     }
     bool targetIsDir = false;
     if (S_ISLNK(stx.stx_mode)) {
         struct stat target;
-        targetIsDir = ::stat(raw.constData(), &target) == 0 && S_ISDIR(target.st_mode);
+        targetIsDir = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
     }
     std::uint32_t attr =
-        combine(lastComponent(raw), stx.stx_mode, targetIsDir, readStoredRaw(raw.constData()));
+        combine(path.name().constData(), stx.stx_mode, targetIsDir, readStoredRaw(path.c_str()));
     if ((stx.stx_attributes_mask & STATX_ATTR_ENCRYPTED) &&
         (stx.stx_attributes & STATX_ATTR_ENCRYPTED)) {
         attr |= AttrEncrypted;
@@ -164,18 +155,29 @@ std::int64_t attributesOf(const QString& path) {
     return attr;
 }
 
-std::int64_t readStoredAttributes(const QString& path) {
-    return readStoredRaw(fileNameToBytes(path).constData());
+std::int64_t attributesOf(const QString& path) {
+    return attributesOf(Path::fromString(path));
 }
 
-int writeStoredAttributes(const QString& path, std::uint32_t bits) {
+std::int64_t readStoredAttributes(const Path& path) {
+    return readStoredRaw(path.c_str());
+}
+
+std::int64_t readStoredAttributes(const QString& path) {
+    return readStoredAttributes(Path::fromString(path));
+}
+
+int writeStoredAttributes(const Path& path, std::uint32_t bits) {
     char text[16];
     const int length = std::snprintf(text, sizeof text, "0x%x", bits);
-    if (lsetxattr(fileNameToBytes(path).constData(), storedAttributeName, text, std::size_t(length),
-                  0) != 0) {
+    if (lsetxattr(path.c_str(), storedAttributeName, text, std::size_t(length), 0) != 0) {
         return errno;
     }
     return 0;
+}
+
+int writeStoredAttributes(const QString& path, std::uint32_t bits) {
+    return writeStoredAttributes(Path::fromString(path), bits);
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // the file type, read-only from the owner write bit, hidden from a leading "." ("." and ".."
 // excepted), hidden/system/archive from the stored bits, archive for regular files that have
 // none stored, encrypted from the file system's flag.
+#include "platform/path.h"
+
 #include <QString>
 #include <cstdint>
 #include <sys/stat.h>
@@ -28,13 +30,16 @@ std::uint32_t attributesAt(const QByteArray& folderPath, const char* name, const
 std::uint32_t attributesAt(const QByteArray& folderPath, const char* name, const struct statx& stx,
                            bool targetIsDir);
 // Attributes of a path (statx without following a link); -1 when it cannot be read.
+std::int64_t attributesOf(const Path& path);
 std::int64_t attributesOf(const QString& path);
 
 // Stored bits: "0x" + hex in user.DOSATTRIB (not followed for links). Nothing stored, or a
 // value that is not such a text, gives -1. Only hidden, system and archive of them count.
+std::int64_t readStoredAttributes(const Path& path);
 std::int64_t readStoredAttributes(const QString& path);
 // Writes bits as "0x" + hex. Returns 0 or the errno of the failing call (ENOTSUP where the
 // file system has no user extended attributes, EPERM for a symbolic link).
+int writeStoredAttributes(const Path& path, std::uint32_t bits);
 int writeStoredAttributes(const QString& path, std::uint32_t bits);
 
 } // namespace platform

@@ -1,11 +1,13 @@
 #include "platform/fileoperation.h"
-#include "platform/textdecoding.h"
 
+#include "platform/renamenoreplace.h"
 #include "platform/systemerror.h"
+#include "platform/textdecoding.h"
 #include "platform/trash.h"
+#include "platform/uniquefd.h"
+#include "platform/walker.h"
 #include "platform/xattrcopy.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +40,8 @@ constexpr std::int64_t ReportIntervalNs = 15'000'000;
 // written the batch to disk.
 constexpr std::uint64_t RemovalBatchBytes = std::uint64_t(64) << 20;
 constexpr std::size_t RemovalBatchItems = 4096;
+// Each folder with queued removals holds a descriptor; a batch keeps their number small.
+constexpr std::size_t RemovalBatchFolders = 128;
 
 // Reasons of our own, next to errno values (which are positive).
 constexpr int ErrorChanged = -1;
@@ -63,43 +66,6 @@ QString reasonText(int error) {
         return systemErrorText(error);
     }
 }
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    // Closes and reports a late write error (NFS and friends report them here).
-    int close() {
-        const int fd = std::exchange(fd_, -1);
-        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-            return errno;
-        }
-        return 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 struct DirEntry {
     std::string name;
@@ -133,37 +99,11 @@ int readEntries(int dirFd, std::vector<DirEntry>& entries, std::vector<char>& bu
     }
 }
 
-bool folderIsEmpty(const std::string& path) {
-    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+bool folderIsEmpty(int dirFd, const char* name) {
+    UniqueFd dir(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<DirEntry> entries;
     std::vector<char> buffer;
     return dir.valid() && readEntries(dir.get(), entries, buffer) == 0 && entries.empty();
-}
-
-std::string join(const std::string& dir, std::string_view name) {
-    std::string path;
-    path.reserve(dir.size() + 1 + name.size());
-    path = dir;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
-std::pair<std::string, std::string> splitPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {".", path};
-    }
-    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-std::string withoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
 }
 
 bool sameInode(const struct stat& a, const struct stat& b) {
@@ -230,29 +170,10 @@ int copyModeAndTimes(int to, const struct stat& st, bool setMode = true) {
     return 0;
 }
 
-int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && !notSupported(errno)) {
-        return errno;
-    }
-    // File systems without RENAME_NOREPLACE: look first (a small window, as every tool has).
-    struct stat st;
-    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
-    }
-    return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
-}
-
 std::int64_t monotonicNs() {
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-QString decoded(const std::string& path) {
-    return platform::fileNameFromBytes(path.c_str());
 }
 
 // What to do with a name that exists in the target folder.
@@ -273,17 +194,35 @@ public:
            OperationKind kind)
         : ui_(ui), stop_(stop), hook_(hook), kind_(kind) {}
 
-    OperationResult transfer(const ItemSet& items, const QString& destination);
+    OperationResult transfer(const ItemSet& items, const Path& destination);
     OperationResult remove(const ItemSet& items);
-    OperationResult rename(const QString& path, const QString& newName);
+    OperationResult rename(const Path& path, const QString& newName);
 
 private:
+    // An entry by its name in a folder descriptor that neighbouring entries share, so that it
+    // can be removed later without its path, which may be longer than PATH_MAX.
+    struct HeldEntry {
+        std::shared_ptr<UniqueFd> folder;
+        std::string name;
+        Path path; // for messages, and in place of the descriptor should holding one fail
+
+        int dir() const { return folder && folder->valid() ? folder->get() : AT_FDCWD; }
+        const char* entry() const {
+            return folder && folder->valid() ? name.c_str() : path.c_str();
+        }
+    };
+    // A copied item whose source goes once its copy is on disk.
     struct Removal {
-        std::string source;
-        std::string target;
+        HeldEntry source;
+        HeldEntry target;
         bool folder = false;
         bool targetCreated = false;
         struct stat copied {}; // the source as it was copied and checked
+    };
+    // The last folder whose descriptor removals hold.
+    struct HeldFolder {
+        Path path;
+        std::shared_ptr<UniqueFd> fd;
     };
 
     bool moving() const { return kind_ == OperationKind::Move; }
@@ -291,18 +230,18 @@ private:
     bool cancelled();
     void cancelNow();
     void skipped() { result_.aborted = true; }
-    void fail(const std::string& path, int error);
+    void fail(const Path& path, int error);
     void failText(const QString& path, const QString& reason);
-    int fault(IoStep step, const std::string& path);
-    void report(const std::string& current, bool force = false);
+    int fault(IoStep step, const Path& path);
+    void report(const Path& current, bool force = false);
 
     void scan(int dirFd, const char* name, const struct stat& st);
     void transferItem(int parentFd, const std::string& name, const struct stat& st, bool counted);
 
-    Decision onExisting(const std::string& sourcePath, const struct stat& source, int dstDir,
+    Decision onExisting(const Path& sourcePath, const struct stat& source, int dstDir,
                         const std::string& name);
     template <typename Create>
-    Placement place(const std::string& sourcePath, const struct stat& source, int dstDir,
+    Placement place(const Path& sourcePath, const struct stat& source, int dstDir,
                     const std::string& name, Create create);
     std::string freeName(int dir, const std::string& name, bool folder);
     std::string temporaryName();
@@ -314,17 +253,19 @@ private:
     void copyFolder(int srcDir, const std::string& name, int dstDir, const std::string& dstName);
     void copyLink(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                   const std::string& dstName);
-    void copySpecial(const std::string& name, const struct stat& st, int dstDir,
+    void copySpecial(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                      const std::string& dstName);
-    int copyData(int in, int out, const struct stat& st, const std::string& path);
-    int copyRange(int in, int out, off_t& offset, off_t end, const std::string& path);
-    int copySparse(int in, int out, const struct stat& st, const std::string& path);
-    void finishPlaced(int dstDir, const Placement& placed, const std::string& sourcePath,
-                      const struct stat& st, int error);
+    int copyData(int in, int out, const struct stat& st, const Path& path);
+    int copyRange(int in, int out, off_t& offset, off_t end, const Path& path);
+    int copySparse(int in, int out, const struct stat& st, const Path& path);
+    void finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
+                      const Path& sourcePath, const struct stat& st, int error);
 
     void moveEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                    const std::string& dstName, bool counted);
-    void queueRemoval(Removal removal, std::uint64_t bytes);
+    HeldEntry held(HeldFolder& last, int dirFd, const Path& folder, const std::string& name);
+    void queueRemoval(int srcDir, const std::string& name, int dstDir, const std::string& dstName,
+                      Removal removal, std::uint64_t bytes);
     void flushRemovals();
 
     bool removeEntry(int dirFd, const std::string& name, bool folder);
@@ -345,18 +286,21 @@ private:
     std::uint64_t itemsDone_ = 0;
     std::uint64_t itemsTotal_ = 0;
     std::int64_t lastReport_ = 0;
-    std::string lastName_; // an item the throttle kept from the window
+    Path lastName_; // an item the throttle kept from the window
 
     // Full paths of the folders being read and written.
-    std::string srcDir_;
-    std::string dstDir_;
-    Fd destination_;
+    Path srcDir_;
+    Path dstDir_;
+    UniqueFd destination_;
     // Folders on the way from the item being copied to the entry at hand; a folder seen
     // twice (a bind mount of an ancestor) would never end.
     std::vector<std::pair<dev_t, ino_t>> open_;
 
     std::vector<Removal> removals_;
     std::uint64_t removalBytes_ = 0;
+    HeldFolder heldSource_;
+    HeldFolder heldTarget_;
+    std::size_t heldFolders_ = 0;
 
     std::vector<char> direntBuffer_;
     std::unique_ptr<char[]> buffer_;
@@ -377,8 +321,8 @@ void Engine::cancelNow() {
     result_.aborted = true;
 }
 
-void Engine::fail(const std::string& path, int error) {
-    result_.failures.push_back({decoded(path), reasonText(error), error > 0 ? error : 0});
+void Engine::fail(const Path& path, int error) {
+    result_.failures.push_back({path.toString(), reasonText(error), error > 0 ? error : 0});
     result_.aborted = true;
 }
 
@@ -387,21 +331,21 @@ void Engine::failText(const QString& path, const QString& reason) {
     result_.aborted = true;
 }
 
-int Engine::fault(IoStep step, const std::string& path) {
-    return hook_ ? hook_(step, decoded(path)) : 0;
+int Engine::fault(IoStep step, const Path& path) {
+    return hook_ ? hook_(step, path.toString()) : 0;
 }
 
-void Engine::report(const std::string& current, bool force) {
+void Engine::report(const Path& current, bool force) {
     const std::int64_t now = monotonicNs();
     if (!force && now - lastReport_ < ReportIntervalNs) {
-        lastName_.assign(current);
+        lastName_ = current;
         return;
     }
-    lastName_.clear();
+    lastName_ = Path();
     lastReport_ = now;
     OperationProgress p;
     p.kind = kind_;
-    p.currentName = decoded(current);
+    p.currentName = current.toString();
     p.bytesDone = bytesDone_;
     p.bytesTotal = std::max(bytesTotal_, bytesDone_);
     p.itemsDone = itemsDone_;
@@ -411,8 +355,8 @@ void Engine::report(const std::string& current, bool force) {
 
 OperationResult Engine::finish() {
     // The final counts, whatever the last report left out.
-    if (!lastName_.empty()) {
-        const std::string last = lastName_;
+    if (!lastName_.isEmpty()) {
+        const Path last = lastName_;
         report(last, true);
     }
     if (!result_.failures.empty()) {
@@ -422,7 +366,8 @@ OperationResult Engine::finish() {
     return std::move(result_);
 }
 
-// Adds an item and everything below it to the totals of the progress window.
+// Adds an item and everything below it to the totals of the progress window. What cannot be
+// read is left to the copy, which reports it.
 void Engine::scan(int dirFd, const char* name, const struct stat& st) {
     ++itemsTotal_;
     if (S_ISREG(st.st_mode)) {
@@ -432,38 +377,29 @@ void Engine::scan(int dirFd, const char* name, const struct stat& st) {
     if (!S_ISDIR(st.st_mode) || cancelled()) {
         return;
     }
-    Fd dir(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat self;
-    if (!dir.valid() || ::fstat(dir.get(), &self) != 0) {
-        return; // the copy itself reports it
-    }
-    const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
-    if (std::find(open_.begin(), open_.end(), id) != open_.end()) {
-        return;
-    }
-    std::vector<DirEntry> entries;
-    if (readEntries(dir.get(), entries, direntBuffer_) != 0) {
-        return;
-    }
-    open_.push_back(id);
-    for (const DirEntry& entry : entries) {
-        struct stat child;
-        if (entry.type == DT_LNK || entry.type == DT_FIFO || entry.type == DT_SOCK ||
-            entry.type == DT_CHR || entry.type == DT_BLK) {
-            ++itemsTotal_;
-        } else if (::fstatat(dir.get(), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) == 0) {
-            scan(dir.get(), entry.name.c_str(), child);
+    WalkOptions options;
+    options.systemFolders = WalkOptions::SystemFolders::Enter;
+    Walker(options).walk(dirFd, name, srcDir_.child(name), [this](const WalkItem& item) {
+        if (item.depth == 0 || item.kind == WalkItem::Kind::Unknown) {
+            return WalkAction::Continue;
         }
-    }
-    open_.pop_back();
-    report(srcDir_);
+        ++itemsTotal_;
+        if (item.kind == WalkItem::Kind::File) {
+            bytesTotal_ += std::uint64_t(item.st.st_size);
+        } else if (item.isFolder()) {
+            if (cancelled()) {
+                return WalkAction::Quit;
+            }
+            report(srcDir_);
+        }
+        return WalkAction::Continue;
+    });
 }
 
-OperationResult Engine::transfer(const ItemSet& items, const QString& destination) {
+OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
     ui_.started(kind_);
-    const std::string destPath =
-        withoutTrailingSlash(platform::fileNameToBytes(destination).toStdString());
-    destination_ = Fd(::open(destPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QString destination = destPath.toString();
+    destination_.reset(::open(destPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat destSt;
     if (!destination_.valid() || ::fstat(destination_.get(), &destSt) != 0) {
         result_.destinationMissing = true;
@@ -475,9 +411,9 @@ OperationResult Engine::transfer(const ItemSet& items, const QString& destinatio
     // itself. Walking up by ".." sees through links and bind mounts.
     std::vector<std::pair<dev_t, ino_t>> destAncestors{{destSt.st_dev, destSt.st_ino}};
     {
-        Fd at(::dup(destination_.get()));
+        UniqueFd at(::dup(destination_.get()));
         while (at.valid()) {
-            Fd up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            UniqueFd up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             struct stat upSt;
             if (!up.valid() || ::fstat(up.get(), &upSt) != 0) {
                 break;
@@ -492,18 +428,19 @@ OperationResult Engine::transfer(const ItemSet& items, const QString& destinatio
     }
 
     struct Item {
-        std::string parent;
+        Path parent;
         std::string name;
         struct stat st;
         bool counted;
     };
     std::vector<Item> work;
-    std::string openParent;
-    Fd parentFd;
-    for (const QString& path : items.paths()) {
-        auto [parent, name] = splitPath(platform::fileNameToBytes(path).toStdString());
+    Path openParent;
+    UniqueFd parentFd;
+    for (const Path& path : items.paths()) {
+        Path parent = path.parent();
+        std::string name = path.name().toStdString();
         if (parent != openParent || !parentFd.valid()) {
-            parentFd = Fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            parentFd.reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             openParent = parent;
         }
         struct stat st;
@@ -511,10 +448,10 @@ OperationResult Engine::transfer(const ItemSet& items, const QString& destinatio
         if (!parentFd.valid() ||
             ::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             ::fstat(parentFd.get(), &parentSt) != 0) {
-            fail(join(parent, name), errno);
+            fail(path, errno);
             continue;
         }
-        const QString shownName = platform::fileNameFromBytes(name.c_str());
+        const QString shownName = fileNameFromBytes(name.c_str());
         if (S_ISDIR(st.st_mode) &&
             std::find(destAncestors.begin(), destAncestors.end(),
                       std::pair<dev_t, ino_t>{st.st_dev, st.st_ino}) != destAncestors.end()) {
@@ -548,7 +485,7 @@ OperationResult Engine::transfer(const ItemSet& items, const QString& destinatio
             break;
         }
         if (item.parent != openParent || !parentFd.valid()) {
-            parentFd = Fd(::open(item.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            parentFd.reset(::open(item.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             openParent = item.parent;
             if (!parentFd.valid()) {
                 fail(item.parent, errno);
@@ -572,9 +509,9 @@ void Engine::transferItem(int parentFd, const std::string& name, const struct st
     }
 }
 
-Decision Engine::onExisting(const std::string& sourcePath, const struct stat& source, int dstDir,
+Decision Engine::onExisting(const Path& sourcePath, const struct stat& source, int dstDir,
                             const std::string& name) {
-    const std::string targetPath = join(dstDir_, name);
+    const Path targetPath = dstDir_.child(name);
     struct stat target;
     if (::fstatat(dstDir, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
@@ -585,8 +522,8 @@ Decision Engine::onExisting(const std::string& sourcePath, const struct stat& so
     }
     Conflict c;
     c.kind = kind_;
-    c.sourcePath = decoded(sourcePath);
-    c.targetPath = decoded(targetPath);
+    c.sourcePath = sourcePath.toString();
+    c.targetPath = targetPath.toString();
     c.sourceIsFolder = S_ISDIR(source.st_mode);
     c.targetIsFolder = S_ISDIR(target.st_mode);
     c.sourceSize = S_ISREG(source.st_mode) ? source.st_size : -1;
@@ -652,7 +589,7 @@ Decision Engine::onExisting(const std::string& sourcePath, const struct stat& so
 // exists already: Replace makes a temporary entry that finishPlaced renames over the old
 // one (a folder replacing a non-folder removes it first), Keep both picks a free name.
 template <typename Create>
-Placement Engine::place(const std::string& sourcePath, const struct stat& source, int dstDir,
+Placement Engine::place(const Path& sourcePath, const struct stat& source, int dstDir,
                         const std::string& name, Create create) {
     Placement placed;
     std::string target = name;
@@ -664,7 +601,7 @@ Placement Engine::place(const std::string& sourcePath, const struct stat& source
             return placed;
         }
         if (error != EEXIST) {
-            fail(join(dstDir_, target), error);
+            fail(dstDir_.child(target), error);
             return placed;
         }
         switch (onExisting(sourcePath, source, dstDir, target)) {
@@ -680,7 +617,7 @@ Placement Engine::place(const std::string& sourcePath, const struct stat& source
         case Decision::Replace:
             if (S_ISDIR(source.st_mode)) {
                 if (::unlinkat(dstDir, target.c_str(), 0) != 0 && errno != ENOENT) {
-                    fail(join(dstDir_, target), errno);
+                    fail(dstDir_.child(target), errno);
                     return placed;
                 }
                 break;
@@ -692,7 +629,7 @@ Placement Engine::place(const std::string& sourcePath, const struct stat& source
                     continue;
                 }
                 if (tempError != 0) {
-                    fail(join(dstDir_, target), tempError);
+                    fail(dstDir_.child(target), tempError);
                     return placed;
                 }
                 placed.kind = Placement::Created;
@@ -761,7 +698,7 @@ void Engine::copyEntry(int srcDir, const std::string& name, const struct stat& s
     } else if (S_ISLNK(st.st_mode)) {
         copyLink(srcDir, name, st, dstDir, dstName);
     } else {
-        copySpecial(name, st, dstDir, dstName);
+        copySpecial(srcDir, name, st, dstDir, dstName);
     }
 }
 
@@ -776,14 +713,14 @@ void Engine::copyChild(int srcDir, const DirEntry& entry, int dstDir) {
     }
     struct stat st;
     if (::fstatat(srcDir, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        fail(join(srcDir_, entry.name), errno);
+        fail(srcDir_.child(entry.name), errno);
         return;
     }
     copyEntry(srcDir, entry.name, st, dstDir, entry.name);
 }
 
 void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName) {
-    const std::string sourcePath = join(srcDir_, name);
+    const Path sourcePath = srcDir_.child(name);
     report(sourcePath);
     if (const int error = fault(IoStep::OpenSource, sourcePath)) {
         fail(sourcePath, error);
@@ -791,7 +728,7 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     }
     // O_NONBLOCK: should the entry have become a FIFO since it was listed, opening it must
     // not wait for a writer.
-    Fd in(
+    UniqueFd in(
         ::openat(srcDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
     if (!in.valid()) {
@@ -818,7 +755,7 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     const mode_t wanted = keptMode(st);
     const bool modeAtCreation = umask_ && (wanted & S_IWUSR) && (wanted & ~mode_t(0777)) == 0 &&
                                 (wanted & ~*umask_) == wanted;
-    Fd out;
+    UniqueFd out;
     const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* target) {
         const int fd =
             ::openat(dstDir, target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -826,7 +763,7 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
         if (fd < 0) {
             return errno;
         }
-        out = Fd(fd);
+        out = UniqueFd(fd);
         return 0;
     });
     if (placed.kind != Placement::Created) {
@@ -858,13 +795,13 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     if (error == 0) {
         error = out.close();
     }
-    finishPlaced(dstDir, placed, sourcePath, moving() ? after : st, error);
+    finishPlaced(srcDir, name, dstDir, placed, sourcePath, moving() ? after : st, error);
 }
 
 // Renames a finished temporary entry over the one it replaces, or removes what was made when
 // the copy failed; then counts the item and, for a move, queues its source for removal.
-void Engine::finishPlaced(int dstDir, const Placement& placed, const std::string& sourcePath,
-                          const struct stat& st, int error) {
+void Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
+                          const Path& sourcePath, const struct stat& st, int error) {
     if (error == 0 && placed.replacing &&
         ::renameat(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str()) != 0) {
         error = errno;
@@ -879,15 +816,14 @@ void Engine::finishPlaced(int dstDir, const Placement& placed, const std::string
     ++itemsDone_;
     if (moving()) {
         Removal removal;
-        removal.source = sourcePath;
-        removal.target = join(dstDir_, placed.finalName);
         removal.targetCreated = !placed.replacing;
         removal.copied = st;
-        queueRemoval(std::move(removal), S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
+        queueRemoval(srcDir, name, dstDir, placed.finalName, std::move(removal),
+                     S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
     }
 }
 
-int Engine::copyData(int in, int out, const struct stat& st, const std::string& path) {
+int Engine::copyData(int in, int out, const struct stat& st, const Path& path) {
     if (st.st_size >= AdviseFrom) {
         ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
@@ -906,7 +842,7 @@ int Engine::copyData(int in, int out, const struct stat& st, const std::string& 
 }
 
 // Copies [offset, end) or up to the end of the file, at the same offsets in both files.
-int Engine::copyRange(int in, int out, off_t& offset, off_t end, const std::string& path) {
+int Engine::copyRange(int in, int out, off_t& offset, off_t end, const Path& path) {
     bool kernelCopy = true;
     while (offset < end) {
         if (const int error = fault(IoStep::CopyChunk, path)) {
@@ -975,7 +911,7 @@ int Engine::copyRange(int in, int out, off_t& offset, off_t end, const std::stri
 }
 
 // Copies only the data extents of a file with holes, so the copy keeps its holes.
-int Engine::copySparse(int in, int out, const struct stat& st, const std::string& path) {
+int Engine::copySparse(int in, int out, const struct stat& st, const Path& path) {
     off_t position = 0;
     while (position < st.st_size) {
         const off_t data = ::lseek(in, position, SEEK_DATA);
@@ -1008,9 +944,9 @@ int Engine::copySparse(int in, int out, const struct stat& st, const std::string
 
 void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
                         const std::string& dstName) {
-    const std::string sourcePath = join(srcDir_, name);
+    const Path sourcePath = srcDir_.child(name);
     report(sourcePath);
-    Fd in(::openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd in(::openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!in.valid() || ::fstat(in.get(), &st) != 0) {
         fail(sourcePath, errno);
@@ -1031,9 +967,10 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
         return;
     }
     const bool created = placed.kind == Placement::Created;
-    Fd out(::openat(dstDir, placed.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd out(
+        ::openat(dstDir, placed.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!out.valid()) {
-        fail(join(dstDir_, placed.name), errno);
+        fail(dstDir_.child(placed.name), errno);
         if (created) {
             ::unlinkat(dstDir, placed.name.c_str(), AT_REMOVEDIR);
         }
@@ -1049,10 +986,10 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
     }
     ++itemsDone_;
 
-    const std::size_t srcLength = srcDir_.size();
-    const std::size_t dstLength = dstDir_.size();
+    const Path srcParent = srcDir_;
+    const Path dstParent = dstDir_;
     srcDir_ = sourcePath;
-    dstDir_ = join(dstDir_, placed.name);
+    dstDir_ = dstDir_.child(placed.name);
     open_.push_back(id);
     for (const DirEntry& entry : entries) {
         if (cancelled()) {
@@ -1061,8 +998,8 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
         copyChild(in.get(), entry, out.get());
     }
     open_.pop_back();
-    srcDir_.resize(srcLength);
-    dstDir_.resize(dstLength);
+    srcDir_ = srcParent;
+    dstDir_ = dstParent;
 
     // Times last: every entry made inside changed the folder's modification time.
     if (created) {
@@ -1071,22 +1008,20 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
             error = copyModeAndTimes(out.get(), st);
         }
         if (error != 0) {
-            fail(join(dstDir_, placed.name), error);
+            fail(dstDir_.child(placed.name), error);
         }
     }
     if (moving()) {
         Removal removal;
-        removal.source = sourcePath;
-        removal.target = join(dstDir_, placed.name);
         removal.folder = true;
         removal.targetCreated = created;
-        queueRemoval(std::move(removal), 0);
+        queueRemoval(srcDir, name, dstDir, placed.name, std::move(removal), 0);
     }
 }
 
 void Engine::copyLink(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                       const std::string& dstName) {
-    const std::string sourcePath = join(srcDir_, name);
+    const Path sourcePath = srcDir_.child(name);
     report(sourcePath);
     std::string target(std::size_t(std::max<off_t>(st.st_size, 255)) + 1, '\0');
     for (;;) {
@@ -1113,14 +1048,14 @@ void Engine::copyLink(int srcDir, const std::string& name, const struct stat& st
     // Link times are kept where the file system allows it; a link has no mode of its own.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    finishPlaced(dstDir, placed, sourcePath, st, 0);
+    finishPlaced(srcDir, name, dstDir, placed, sourcePath, st, 0);
 }
 
 // FIFOs, sockets and device files are made anew, never opened: reading a FIFO or a device
 // would wait or never end. Devices need the right to create them; without it they fail.
-void Engine::copySpecial(const std::string& name, const struct stat& st, int dstDir,
+void Engine::copySpecial(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                          const std::string& dstName) {
-    const std::string sourcePath = join(srcDir_, name);
+    const Path sourcePath = srcDir_.child(name);
     report(sourcePath);
     const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* entry) {
         return ::mknodat(dstDir, entry, (st.st_mode & S_IFMT) | 0600, st.st_rdev) == 0 ? 0 : errno;
@@ -1139,13 +1074,13 @@ void Engine::copySpecial(const std::string& name, const struct stat& st, int dst
     } else if (::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
     }
-    finishPlaced(dstDir, placed, sourcePath, st, error);
+    finishPlaced(srcDir, name, dstDir, placed, sourcePath, st, error);
 }
 
 // counted: the item is in the progress totals already.
 void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                        const std::string& dstName, bool counted) {
-    const std::string sourcePath = join(srcDir_, name);
+    const Path sourcePath = srcDir_.child(name);
     report(sourcePath);
     std::string target = dstName;
     for (;;) {
@@ -1178,7 +1113,7 @@ void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& s
         case Decision::Replace:
             if (S_ISDIR(st.st_mode)) {
                 if (::unlinkat(dstDir, target.c_str(), 0) != 0 && errno != ENOENT) {
-                    fail(join(dstDir_, target), errno);
+                    fail(dstDir_.child(target), errno);
                     return;
                 }
                 break;
@@ -1195,16 +1130,16 @@ void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& s
             ++itemsDone_;
             return;
         case Decision::Merge: {
-            Fd from(
+            UniqueFd from(
                 ::openat(srcDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!from.valid()) {
                 fail(sourcePath, errno);
                 return;
             }
-            Fd into(
+            UniqueFd into(
                 ::openat(dstDir, target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!into.valid()) {
-                fail(join(dstDir_, target), errno);
+                fail(dstDir_.child(target), errno);
                 return;
             }
             std::vector<DirEntry> entries;
@@ -1214,23 +1149,23 @@ void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& s
             }
             ++itemsDone_;
             itemsTotal_ += entries.size();
-            const std::size_t srcLength = srcDir_.size();
-            const std::size_t dstLength = dstDir_.size();
+            const Path srcParent = srcDir_;
+            const Path dstParent = dstDir_;
             srcDir_ = sourcePath;
-            dstDir_ = join(dstDir_, target);
+            dstDir_ = dstDir_.child(target);
             for (const DirEntry& entry : entries) {
                 if (cancelled()) {
                     break;
                 }
                 struct stat child;
                 if (::fstatat(from.get(), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
-                    fail(join(srcDir_, entry.name), errno);
+                    fail(srcDir_.child(entry.name), errno);
                     continue;
                 }
                 moveEntry(from.get(), entry.name, child, into.get(), entry.name, false);
             }
-            srcDir_.resize(srcLength);
-            dstDir_.resize(dstLength);
+            srcDir_ = srcParent;
+            dstDir_ = dstParent;
             // Whatever was skipped or failed keeps the source folder; that is reported already.
             if (::unlinkat(srcDir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
                 errno != EEXIST) {
@@ -1246,17 +1181,36 @@ void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& s
     }
 }
 
-void Engine::queueRemoval(Removal removal, std::uint64_t bytes) {
+// The entry name in the folder open as dirFd (whose path is folder), holding a duplicate of
+// the descriptor that it shares with the entries of the same folder queued before it.
+Engine::HeldEntry Engine::held(HeldFolder& last, int dirFd, const Path& folder,
+                               const std::string& name) {
+    if (!last.fd || last.path != folder) {
+        last.path = folder;
+        last.fd = std::make_shared<UniqueFd>(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+        ++heldFolders_;
+    }
+    return {last.fd, name, folder.child(name)};
+}
+
+// Queues the source of a copied item (name in srcDir) for removal; its copy is dstName in
+// dstDir.
+void Engine::queueRemoval(int srcDir, const std::string& name, int dstDir,
+                          const std::string& dstName, Removal removal, std::uint64_t bytes) {
+    removal.source = held(heldSource_, srcDir, srcDir_, name);
+    removal.target = held(heldTarget_, dstDir, dstDir_, dstName);
     removals_.push_back(std::move(removal));
     removalBytes_ += bytes;
-    if (removalBytes_ >= RemovalBatchBytes || removals_.size() >= RemovalBatchItems) {
+    if (removalBytes_ >= RemovalBatchBytes || removals_.size() >= RemovalBatchItems ||
+        heldFolders_ >= RemovalBatchFolders) {
         flushRemovals();
     }
 }
 
 // Removes the sources of copied items once the target volume has their copies on disk.
 // A source that changed since it was copied, or that cannot be removed, stays; its copy is
-// taken back so the item is where it was.
+// taken back so the item is where it was. Every entry is reached through its folder's
+// descriptor, so depth is no limit.
 void Engine::flushRemovals() {
     if (removals_.empty()) {
         return;
@@ -1264,67 +1218,72 @@ void Engine::flushRemovals() {
     const bool written = ::syncfs(destination_.get()) == 0;
     const int syncError = errno;
     for (const Removal& r : removals_) {
+        const int sourceDir = r.source.dir();
+        const char* source = r.source.entry();
         if (r.folder) {
             // Emptied by now unless a child stayed behind, which was skipped or reported on
             // its own; only an empty folder that cannot go is worth a report.
-            if (::rmdir(r.source.c_str()) != 0) {
+            if (::unlinkat(sourceDir, source, AT_REMOVEDIR) != 0) {
                 const int error = errno;
                 if (error != ENOTEMPTY && error != EEXIST && error != ENOENT &&
-                    folderIsEmpty(r.source)) {
-                    fail(r.source, error);
+                    folderIsEmpty(sourceDir, source)) {
+                    fail(r.source.path, error);
                 }
                 if (r.targetCreated) {
-                    ::rmdir(r.target.c_str());
+                    ::unlinkat(r.target.dir(), r.target.entry(), AT_REMOVEDIR);
                 }
             }
             continue;
         }
-        int error = written ? fault(IoStep::RemoveSource, r.source) : syncError;
+        int error = written ? fault(IoStep::RemoveSource, r.source.path) : syncError;
         struct stat now;
         if (error == 0) {
-            if (::lstat(r.source.c_str(), &now) != 0) {
+            if (::fstatat(sourceDir, source, &now, AT_SYMLINK_NOFOLLOW) != 0) {
                 error = errno;
             } else if (!sameInode(now, r.copied) || now.st_size != r.copied.st_size ||
                        !sameTime(now.st_mtim, r.copied.st_mtim)) {
                 error = ErrorChanged;
-            } else if (::unlink(r.source.c_str()) != 0) {
+            } else if (::unlinkat(sourceDir, source, 0) != 0) {
                 error = errno;
             }
         }
         if (error != 0) {
-            fail(r.source, error);
+            fail(r.source.path, error);
             if (r.targetCreated) {
-                ::unlink(r.target.c_str());
+                ::unlinkat(r.target.dir(), r.target.entry(), 0);
             }
         }
     }
     removals_.clear();
     removalBytes_ = 0;
+    heldSource_ = {};
+    heldTarget_ = {};
+    heldFolders_ = 0;
 }
 
 OperationResult Engine::remove(const ItemSet& items) {
     ui_.started(kind_);
     itemsTotal_ = std::uint64_t(items.count());
-    for (const QString& path : items.paths()) {
+    for (const Path& path : items.paths()) {
         if (cancelled()) {
             break;
         }
-        const std::string rawPath = platform::fileNameToBytes(path).toStdString();
-        report(rawPath, true);
+        report(path, true);
         const TrashResult trashed = moveToTrash(path);
         if (trashed.status == TrashResult::Trashed) {
             ++itemsDone_;
             continue;
         }
         if (trashed.status == TrashResult::Failed) {
-            failText(path, trashed.reason);
+            failText(path.toString(), trashed.reason);
             continue;
         }
         PermanentDeleteAction action;
         if (permanentForAll_) {
             action = *permanentForAll_;
         } else {
-            const PermanentDeleteAnswer answer = ui_.askPermanentDelete(path, trashed.reason);
+            const PermanentDeleteAnswer answer =
+                ui_.askPermanentDelete(path.toString(), trashed.reason);
             action = answer.action;
             if (answer.applyToAll && action != PermanentDeleteAction::Cancel) {
                 permanentForAll_ = action;
@@ -1338,12 +1297,13 @@ OperationResult Engine::remove(const ItemSet& items) {
             skipped();
             continue;
         }
-        auto [parent, name] = splitPath(rawPath);
-        Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Path parent = path.parent();
+        const std::string name = path.name().toStdString();
+        UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
         if (!parentFd.valid() ||
             ::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail(rawPath, errno);
+            fail(path, errno);
             continue;
         }
         srcDir_ = parent;
@@ -1357,7 +1317,7 @@ OperationResult Engine::remove(const ItemSet& items) {
 // Deletes an entry for good; a folder with everything in it. Links are removed, never
 // followed. Returns whether the entry is gone.
 bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
-    const std::string path = join(srcDir_, name);
+    const Path path = srcDir_.child(name);
     report(path);
     if (!folder) {
         if (::unlinkat(dirFd, name.c_str(), 0) == 0) {
@@ -1366,7 +1326,7 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
         fail(path, errno);
         return false;
     }
-    Fd dir(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd dir(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<DirEntry> entries;
     int error = dir.valid() ? readEntries(dir.get(), entries, direntBuffer_) : errno;
     if (error != 0) {
@@ -1374,7 +1334,7 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
         return false;
     }
     bool complete = true;
-    const std::size_t length = srcDir_.size();
+    const Path parent = srcDir_;
     srcDir_ = path;
     for (const DirEntry& entry : entries) {
         if (cancelled()) {
@@ -1389,7 +1349,7 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
         }
         complete = removeEntry(dir.get(), entry.name, childFolder) && complete;
     }
-    srcDir_.resize(length);
+    srcDir_ = parent;
     if (!complete) {
         return false; // what stayed inside is reported already
     }
@@ -1400,12 +1360,12 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
     return true;
 }
 
-OperationResult Engine::rename(const QString& path, const QString& newName) {
+OperationResult Engine::rename(const Path& rawPath, const QString& newName) {
     ui_.started(kind_);
     itemsTotal_ = 1;
-    const std::string rawPath = withoutTrailingSlash(platform::fileNameToBytes(path).toStdString());
-    auto [parent, name] = splitPath(rawPath);
-    const std::string wanted = platform::fileNameToBytes(newName).toStdString();
+    const Path parent = rawPath.parent();
+    const std::string name = rawPath.name().toStdString();
+    const std::string wanted = fileNameToBytes(newName).toStdString();
     if (wanted.empty() || wanted == "." || wanted == ".." ||
         wanted.find('/') != std::string::npos || wanted.find('\0') != std::string::npos) {
         fail(rawPath, ErrorInvalidName);
@@ -1414,7 +1374,7 @@ OperationResult Engine::rename(const QString& path, const QString& newName) {
     if (wanted == name) {
         return finish();
     }
-    Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     if (!dir.valid() || ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         fail(rawPath, errno);
@@ -1473,20 +1433,32 @@ OperationResult Engine::rename(const QString& path, const QString& newName) {
 
 } // namespace
 
-OperationResult FileOperation::copy(const ItemSet& items, const QString& destinationFolder) {
+OperationResult FileOperation::copy(const ItemSet& items, const Path& destinationFolder) {
     return Engine(ui_, stop_, hook_, OperationKind::Copy).transfer(items, destinationFolder);
 }
 
-OperationResult FileOperation::move(const ItemSet& items, const QString& destinationFolder) {
+OperationResult FileOperation::copy(const ItemSet& items, const QString& destinationFolder) {
+    return copy(items, Path::fromString(destinationFolder));
+}
+
+OperationResult FileOperation::move(const ItemSet& items, const Path& destinationFolder) {
     return Engine(ui_, stop_, hook_, OperationKind::Move).transfer(items, destinationFolder);
+}
+
+OperationResult FileOperation::move(const ItemSet& items, const QString& destinationFolder) {
+    return move(items, Path::fromString(destinationFolder));
 }
 
 OperationResult FileOperation::remove(const ItemSet& items) {
     return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items);
 }
 
-OperationResult FileOperation::rename(const QString& path, const QString& newName) {
+OperationResult FileOperation::rename(const Path& path, const QString& newName) {
     return Engine(ui_, stop_, hook_, OperationKind::Rename).rename(path, newName);
+}
+
+OperationResult FileOperation::rename(const QString& path, const QString& newName) {
+    return rename(Path::fromString(path), newName);
 }
 
 } // namespace platform

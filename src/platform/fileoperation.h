@@ -16,6 +16,7 @@
 // - Every failure is listed once at the end (OperationUi::showFailures) and in the result.
 #include "platform/itemset.h"
 #include "platform/operationui.h"
+#include "platform/path.h"
 
 #include <atomic>
 #include <functional>
@@ -53,11 +54,14 @@ public:
     void setFaultHook(FaultHook hook) { hook_ = std::move(hook); }
 
     // Copies the items into destinationFolder ("a/x" into "b" makes "b/x").
+    OperationResult copy(const ItemSet& items, const Path& destinationFolder);
     OperationResult copy(const ItemSet& items, const QString& destinationFolder);
+    OperationResult move(const ItemSet& items, const Path& destinationFolder);
     OperationResult move(const ItemSet& items, const QString& destinationFolder);
     // Moves the items to the trash; where a volume has none, asks before deleting for good.
     OperationResult remove(const ItemSet& items);
     // Renames the item at path to newName in the same folder.
+    OperationResult rename(const Path& path, const QString& newName);
     OperationResult rename(const QString& path, const QString& newName);
 
 private:

@@ -1,9 +1,7 @@
 #include "platform/itemset.h"
-#include "platform/textdecoding.h"
 
 #include "platform/systemerror.h"
 
-#include <QFile>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -12,9 +10,9 @@ namespace platform {
 namespace {
 
 // 0 when the entry exists (links not followed), else the errno of lstat.
-int entryError(const QString& path) {
+int entryError(const Path& path) {
     struct stat st;
-    if (::lstat(platform::fileNameToBytes(path).constData(), &st) == 0) {
+    if (::lstat(path.c_str(), &st) == 0) {
         return 0;
     }
     return errno;
@@ -28,13 +26,6 @@ bool isPlace(const QString& name) {
     return name.startsWith(QLatin1String("::"));
 }
 
-QString withoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
-    return path;
-}
-
 } // namespace
 
 ItemSetResult ItemSet::fromNames(const QString& folder, const QStringList& names,
@@ -44,18 +35,19 @@ ItemSetResult ItemSet::fromNames(const QString& folder, const QStringList& names
         return result;
     }
     const bool inPlace = isPlace(folder);
-    const QString base = withoutTrailingSlash(folder);
+    // A place's name takes its children's names like a path: "::trash" and "one" make
+    // "::trash/one".
+    const Path base = Path::fromString(folder);
     ItemSet set;
-    set.paths_.reserve(names.size());
+    set.paths_.reserve(std::size_t(names.size()));
     for (const QString& name : names) {
-        QString path;
+        Path path;
         if (inPlace || isPlace(name)) {
-            // The resolver takes the child's full parsing name: "::trash/report.txt".
             const QString parsingName = isPlace(name) || name.startsWith(QLatin1Char('/'))
                                             ? name
-                                            : base + QLatin1Char('/') + name;
-            path = resolve ? resolve(parsingName) : QString();
-            if (!path.startsWith(QLatin1Char('/'))) {
+                                            : base.child(name).toString();
+            path = Path::fromString(resolve ? resolve(parsingName) : QString());
+            if (!path.isAbsolute()) {
                 result.error = notFound(name, QStringLiteral("it does not stand for a file"));
                 return result;
             }
@@ -65,13 +57,13 @@ ItemSetResult ItemSet::fromNames(const QString& folder, const QStringList& names
                 result.error = notFound(name, QStringLiteral("not a name of an entry"));
                 return result;
             }
-            path = base == QLatin1String("/") ? base + name : base + QLatin1Char('/') + name;
+            path = base.child(name);
         }
         if (const int error = entryError(path)) {
-            result.error = notFound(path, systemErrorText(error));
+            result.error = notFound(path.toString(), systemErrorText(error));
             return result;
         }
-        set.paths_ << path;
+        set.paths_.push_back(std::move(path));
     }
     result.items = std::move(set);
     return result;
@@ -83,20 +75,30 @@ ItemSetResult ItemSet::fromPaths(const QStringList& paths) {
         return result;
     }
     ItemSet set;
+    set.paths_.reserve(std::size_t(paths.size()));
     for (const QString& raw : paths) {
-        const QString path = withoutTrailingSlash(raw);
-        if (!path.startsWith(QLatin1Char('/'))) {
+        Path path = Path::fromString(raw);
+        if (!path.isAbsolute()) {
             result.error = notFound(raw, QStringLiteral("not a full path"));
             return result;
         }
         if (const int error = entryError(path)) {
-            result.error = notFound(path, systemErrorText(error));
+            result.error = notFound(path.toString(), systemErrorText(error));
             return result;
         }
-        set.paths_ << path;
+        set.paths_.push_back(std::move(path));
     }
     result.items = std::move(set);
     return result;
+}
+
+QStringList ItemSet::pathTexts() const {
+    QStringList texts;
+    texts.reserve(qsizetype(paths_.size()));
+    for (const Path& path : paths_) {
+        texts << path.toString();
+    }
+    return texts;
 }
 
 } // namespace platform

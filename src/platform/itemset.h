@@ -2,10 +2,13 @@
 // The items one file operation works on: real paths, built from a folder and the names of
 // its selected entries. Building fails as a whole when any name does not resolve, so an
 // operation never starts on half a selection.
+#include "platform/path.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -28,11 +31,13 @@ public:
     // Full paths, for items that come from elsewhere (drops, the clipboard); each must exist.
     static ItemSetResult fromPaths(const QStringList& paths);
 
-    const QStringList& paths() const { return paths_; }
-    qsizetype count() const { return paths_.size(); }
+    const std::vector<Path>& paths() const { return paths_; }
+    // The paths as text (the lossless conversion), for lists shown or passed on as strings.
+    QStringList pathTexts() const;
+    qsizetype count() const { return qsizetype(paths_.size()); }
 
 private:
-    QStringList paths_;
+    std::vector<Path> paths_;
 };
 
 struct [[nodiscard]] ItemSetResult {

@@ -1,8 +1,10 @@
 #include "platform/launcher.h"
 
 #include "platform/folderlisting.h"
+#include "platform/path.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
+#include "platform/uniquefd.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -138,48 +140,48 @@ int launchDefaultApplication(GFile* file, const QByteArray& folder, QString* err
 
 } // namespace
 
-bool SystemLauncher::isExecutable(const QString& path) {
-    const QByteArray raw = fileNameToBytes(path);
+bool SystemLauncher::isExecutable(const QString& text) {
+    const Path path = Path::fromString(text);
     struct stat st;
-    if (::stat(raw.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
         return false;
     }
-    const int fd = ::open(raw.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
         return false;
     }
     char magic[4] = {};
-    const ssize_t n = ::read(fd, magic, sizeof magic);
-    ::close(fd);
+    const ssize_t n = ::read(fd.get(), magic, sizeof magic);
     return (n == 4 && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' &&
             magic[3] == 'F') ||
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
-int SystemLauncher::open(const QString& path, QString* errorText) {
-    auto fail = [&](int error, const QString& text) {
+int SystemLauncher::open(const QString& text, QString* errorText) {
+    auto fail = [&](int error, const QString& reason) {
         if (errorText) {
-            *errorText = text;
+            *errorText = reason;
         }
         return error;
     };
-    const QByteArray raw = fileNameToBytes(path);
+    Path path = Path::fromString(text);
+    if (!path.isAbsolute()) {
+        path = Path::fromString(FolderListing::currentFolder()).child(path.bytes());
+    }
     struct stat st;
-    if (::stat(raw.constData(), &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0) {
         const int error = errno;
         return fail(error, systemErrorText(error));
     }
-    if (isExecutable(path)) {
-        const QString folder = QFileInfo(path).absolutePath();
-        const int error = startDetached(QFileInfo(path).absoluteFilePath(), {}, folder);
+    if (isExecutable(path.toString())) {
+        const int error = startDetached(path.toString(), {}, path.parent().toString());
         return error == 0 ? 0 : fail(error, systemErrorText(error));
     }
     // The application works in the file's folder, as a program started from the panel would.
-    GObjectPtr<GFile> file(g_file_new_for_path(raw.constData()));
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     QString reason;
-    const int error = launchDefaultApplication(
-        file.get(), fileNameToBytes(QFileInfo(path).absolutePath()), &reason);
+    const int error = launchDefaultApplication(file.get(), path.parent().bytes(), &reason);
     return error == 0 ? 0 : fail(error, reason);
 }
 

@@ -1,7 +1,8 @@
 #include "platform/openforwriting.h"
-#include "platform/textdecoding.h"
 
-#include <QFile>
+#include "platform/path.h"
+#include "platform/uniquefd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,25 +10,22 @@
 
 namespace platform {
 
-bool openForWritingElsewhere(const QString& path) {
-    const QByteArray name = platform::fileNameToBytes(path);
+bool openForWritingElsewhere(const QString& text) {
+    const Path path = Path::fromString(text);
     struct stat st;
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
     // O_NONBLOCK: if the entry was swapped for a FIFO since the stat, open must not wait.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
         return false;
     }
-    bool busy = false;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    } else {
-        busy = errno == EAGAIN || errno == EBUSY;
+    if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+        return false;
     }
-    ::close(fd);
-    return busy;
+    return errno == EAGAIN || errno == EBUSY;
 }
 
 } // namespace platform

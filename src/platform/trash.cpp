@@ -1,9 +1,7 @@
 #include "platform/trash.h"
-#include "platform/textdecoding.h"
 
 #include "platform/systemerror.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -23,20 +21,16 @@ struct GErrorDeleter {
 
 } // namespace
 
-TrashResult moveToTrash(const QString& path) {
+TrashResult moveToTrash(const Path& path) {
     TrashResult result;
     // The item leaves its folder: without the right to change that folder (read-only
     // volume, immutable folder, no permission) it cannot go anywhere. Asking first gives the
     // system's own reason.
-    QByteArray parent = platform::fileNameToBytes(path);
-    const qsizetype slash = parent.lastIndexOf('/');
-    parent.truncate(slash <= 0 ? 1 : slash);
-    if (::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(AT_FDCWD, path.parent().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         result.reason = systemErrorText(errno);
         return result;
     }
-    const std::unique_ptr<GFile, GObjectDeleter> file(
-        g_file_new_for_path(platform::fileNameToBytes(path).constData()));
+    const std::unique_ptr<GFile, GObjectDeleter> file(g_file_new_for_path(path.c_str()));
     GError* rawError = nullptr;
     const gboolean done = g_file_trash(file.get(), nullptr, &rawError);
     const std::unique_ptr<GError, GErrorDeleter> error(rawError);

@@ -1,5 +1,7 @@
 #pragma once
 // The freedesktop trash through GIO: the home trash, or the volume's own .Trash-$UID.
+#include "platform/path.h"
+
 #include <QString>
 
 namespace platform {
@@ -14,6 +16,6 @@ struct TrashResult {
 // Moves one item (a link itself, never its target) to the trash. NoTrash: the item's volume
 // has no usable trash (system mounts, no place to create one), so only a permanent delete
 // can remove it.
-TrashResult moveToTrash(const QString& path);
+TrashResult moveToTrash(const Path& path);
 
 } // namespace platform

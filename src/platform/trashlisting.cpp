@@ -1,11 +1,13 @@
 #include "platform/trashlisting.h"
 
 #include "platform/folderlisting.h"
+#include "platform/path.h"
 #include "platform/textdecoding.h"
+#include "platform/uniquefd.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,17 +15,17 @@ namespace platform {
 
 namespace {
 
-QString dataHomeFolder() {
+Path dataHomeFolder() {
     const QByteArray env = qgetenv("XDG_DATA_HOME");
     if (!env.isEmpty() && env.startsWith('/')) {
-        return fileNameFromBytes(env);
+        return Path::fromBytes(env);
     }
-    return QDir::homePath() + QStringLiteral("/.local/share");
+    return Path::fromString(QDir::homePath()).child(".local/share");
 }
 
-bool isRealFolder(const QString& path, mode_t* mode = nullptr) {
+bool isRealFolder(const Path& path, mode_t* mode = nullptr) {
     struct stat st;
-    if (lstat(fileNameToBytes(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return false;
     }
     if (mode) {
@@ -32,49 +34,59 @@ bool isRealFolder(const QString& path, mode_t* mode = nullptr) {
     return true;
 }
 
-QString joined(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+// A .trashinfo file: small, so a huge one is not ours to read. Empty when it cannot be read.
+QByteArray readInfoFile(const Path& path) {
+    constexpr qsizetype limit = 65536;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= limit) {
+        return {};
+    }
+    QByteArray text(qsizetype(st.st_size), Qt::Uninitialized);
+    const ssize_t n = ::read(fd.get(), text.data(), std::size_t(text.size()));
+    text.truncate(n < 0 ? 0 : qsizetype(n));
+    return text;
 }
 
 } // namespace
 
 QString TrashedItem::displayName() const {
-    const QString& p = originalPath.isEmpty() ? path : originalPath;
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+    return Path::fromString(originalPath.isEmpty() ? path : originalPath).fileName();
 }
 
 QStringList TrashListing::trashFolders(const Volumes& volumes, const QString& dataHome,
                                        unsigned uid) {
     QStringList folders;
     QSet<QString> seen;
-    const auto add = [&](const QString& folder) {
+    const auto add = [&](const Path& folder) {
         if (!isRealFolder(folder)) {
             return;
         }
-        const QString canonical = FolderListing::finalPath(folder);
+        const QString canonical = FolderListing::finalPath(folder.toString());
         if (seen.contains(canonical)) {
             return;
         }
         seen.insert(canonical);
-        folders << folder;
+        folders << folder.toString();
     };
-    add(joined(dataHome, QStringLiteral("Trash")));
-    const QString id = QString::number(uid);
+    add(Path::fromString(dataHome).child("Trash"));
+    const QByteArray id = QByteArray::number(uid);
     for (const Volume& v : volumes.drives()) {
-        const QString shared = joined(v.mountPoint, QStringLiteral(".Trash"));
+        const Path mountPoint = Path::fromString(v.mountPoint);
+        const Path shared = mountPoint.child(".Trash");
         mode_t mode = 0;
         // A shared trash counts only when nobody can swap it for a link and the sticky bit
         // keeps users from removing each other's folders.
         if (isRealFolder(shared, &mode) && (mode & S_ISVTX)) {
-            add(joined(shared, id));
+            add(shared.child(id));
         }
-        add(joined(v.mountPoint, QStringLiteral(".Trash-") + id));
+        add(mountPoint.child(".Trash-" + id));
     }
     return folders;
 }
 
 QStringList TrashListing::trashFolders(const Volumes& volumes) {
-    return trashFolders(volumes, dataHomeFolder(), unsigned(getuid()));
+    return trashFolders(volumes, dataHomeFolder().toString(), unsigned(getuid()));
 }
 
 TrashListing::Info TrashListing::parseInfo(const QByteArray& text) {
@@ -110,27 +122,29 @@ QString TrashListing::decodePath(const QByteArray& encoded) {
 
 std::vector<TrashedItem> TrashListing::list(const QString& trashFolder, const QString& topDir) {
     std::vector<TrashedItem> items;
-    const QString files = joined(trashFolder, QStringLiteral("files"));
-    const QString infoFolder = joined(trashFolder, QStringLiteral("info"));
+    const Path trash = Path::fromString(trashFolder);
+    const Path files = trash.child("files");
+    const Path infoFolder = trash.child("info");
     FolderListing::list(
-        files, [](const char*) { return true; },
+        files.toString(), [](const char*) { return true; },
         [&](const ListedItem& listed) {
-            const QString name = fileNameFromBytes(listed.name);
-            if (name == QLatin1String("..")) {
+            const QByteArray name(listed.name);
+            if (name == "..") {
                 return;
             }
             TrashedItem item;
-            item.path = joined(files, name);
+            item.path = files.child(name).toString();
             item.isDir = listed.isDir && !listed.isLink;
             item.size = listed.size;
             item.mtimeMs = listed.mtimeMs;
-            QFile infoFile(joined(infoFolder, name + QStringLiteral(".trashinfo")));
-            // .trashinfo files are small; a huge one is not ours to read.
-            if (infoFile.open(QIODevice::ReadOnly) && infoFile.size() < 65536) {
-                const Info info = parseInfo(infoFile.readAll());
+            const QByteArray infoText = readInfoFile(infoFolder.child(name + ".trashinfo"));
+            if (!infoText.isEmpty()) {
+                const Info info = parseInfo(infoText);
                 QString original = decodePath(info.path);
                 if (!original.isEmpty() && !original.startsWith(QLatin1Char('/'))) {
-                    original = topDir.isEmpty() ? QString() : joined(topDir, original);
+                    original = topDir.isEmpty()
+                                   ? QString()
+                                   : Path::fromString(topDir).child(original).toString();
                 }
                 item.originalPath = original;
                 item.deletionDate = QDateTime::fromString(info.deletionDate, Qt::ISODate);
@@ -142,18 +156,17 @@ std::vector<TrashedItem> TrashListing::list(const QString& trashFolder, const QS
 
 std::vector<TrashedItem> TrashListing::listAll(const Volumes& volumes) {
     std::vector<TrashedItem> all;
-    const QString home = joined(dataHomeFolder(), QStringLiteral("Trash"));
+    const Path home = dataHomeFolder().child("Trash");
     for (const QString& folder : trashFolders(volumes)) {
         QString topDir;
-        if (folder != home) {
+        const Path trash = Path::fromString(folder);
+        if (trash != home) {
             // <mount>/.Trash-uid or <mount>/.Trash/uid
-            topDir = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-            if (topDir.endsWith(QLatin1String("/.Trash"))) {
-                topDir.chop(7);
+            Path top = trash.parent();
+            if (top.name() == ".Trash") {
+                top = top.parent();
             }
-            if (topDir.isEmpty()) {
-                topDir = QStringLiteral("/");
-            }
+            topDir = top.toString();
         }
         std::vector<TrashedItem> items = list(folder, topDir);
         std::move(items.begin(), items.end(), std::back_inserter(all));

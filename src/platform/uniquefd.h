@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -24,6 +25,15 @@ public:
     bool valid() const { return fd_ >= 0; }
     // Gives up ownership without closing.
     int release() { return std::exchange(fd_, -1); }
+    // Closes now and returns a late write error (0 or an errno value): NFS and friends report
+    // them only here.
+    int close() {
+        const int fd = std::exchange(fd_, -1);
+        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+            return errno;
+        }
+        return 0;
+    }
     void reset(int fd = -1) {
         if (fd_ >= 0) {
             ::close(fd_);

@@ -1,10 +1,8 @@
 #include "platform/writecheck.h"
-#include "platform/textdecoding.h"
 
 #include "platform/systemerror.h"
 #include "platform/uniquefd.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,10 +17,9 @@ WriteCheck failed(int error) {
 
 } // namespace
 
-WriteCheck checkExclusiveWrite(const QString& path, const HeldElsewhere& heldElsewhere) {
-    const QByteArray native = platform::fileNameToBytes(path);
+WriteCheck checkExclusiveWrite(const Path& path, const HeldElsewhere& heldElsewhere) {
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0) {
         return failed(errno);
     }
     if (S_ISDIR(st.st_mode)) {
@@ -34,15 +31,19 @@ WriteCheck checkExclusiveWrite(const QString& path, const HeldElsewhere& heldEls
     {
         // Non-blocking, so that a pipe does not wait for a writer. Closed before asking about
         // other writers, which would otherwise include this one.
-        const UniqueFd fd(::open(native.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!fd.valid()) {
             return failed(errno);
         }
     }
-    if (heldElsewhere && heldElsewhere(path)) {
+    if (heldElsewhere && heldElsewhere(path.toString())) {
         return {EBUSY, QStringLiteral("The file is open for writing in another program.")};
     }
     return {};
+}
+
+WriteCheck checkExclusiveWrite(const QString& path, const HeldElsewhere& heldElsewhere) {
+    return checkExclusiveWrite(Path::fromString(path), heldElsewhere);
 }
 
 } // namespace platform

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/path.h"
+
 #include <QString>
 #include <functional>
 
@@ -16,6 +18,7 @@ struct WriteCheck {
 // Whether a file can be opened for reading and writing while other programs may only read it:
 // it is not read-only (owner write bit set), opening it for reading and writing succeeds, and
 // no other program holds it open for writing (heldElsewhere may be empty).
+WriteCheck checkExclusiveWrite(const Path& path, const HeldElsewhere& heldElsewhere);
 WriteCheck checkExclusiveWrite(const QString& path, const HeldElsewhere& heldElsewhere);
 
 } // namespace platform

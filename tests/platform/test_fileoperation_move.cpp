@@ -1,6 +1,8 @@
 #include "fileoperationfixture.h"
 
 #include "platform/attributes.h"
+#include "platform/walker.h"
+#include "support/filetrees.h"
 
 #include <QTemporaryDir>
 
@@ -320,6 +322,42 @@ TEST_F(CrossVolumeMoveTest, ConflictReplaceWritesBesideTheOldFile) {
     EXPECT_FALSE(entryExists(src("x.txt")));
     EXPECT_EQ(QDir(dst_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"x.txt"});
+}
+
+// Every source is removed relative to its folder's descriptor: a tree deeper than PATH_MAX
+// arrives whole and leaves nothing behind, and so do more folders than one batch of removals
+// holds descriptors for.
+TEST_F(CrossVolumeMoveTest, DeepAndWideTreesLeaveNothingBehind) {
+    const std::string level(200, 'd');
+    ASSERT_TRUE(QDir().mkpath(src("deep")));
+    ASSERT_GT(filetrees::makeDeepTree(bytes(src("deep")), 24, level.c_str(), "bottom"), PATH_MAX);
+    for (int i = 0; i < 300; ++i) {
+        writeFile(src(QString("wide/d%1/f").arg(i, 3, 10, QChar('0'))), QByteArray::number(i));
+    }
+
+    const OperationResult result = move({"deep", "wide"}, dst_);
+    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(failedPaths(result).isEmpty()) << failedPaths(result).join('\n').toStdString();
+    EXPECT_FALSE(entryExists(src("deep")));
+    EXPECT_FALSE(entryExists(src("wide")));
+    EXPECT_EQ(QDir(dst("wide")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 300);
+    EXPECT_EQ(readFile(dst("wide/d299/f")), "299");
+    int folders = 0;
+    QByteArray bottom;
+    Walker().walk(Path::fromString(dst("deep")), [&](const WalkItem& item) {
+        folders += item.isFolder() ? 1 : 0;
+        if (item.kind == WalkItem::Kind::File) {
+            const int fd = ::openat(item.folderFd, "bottom.txt", O_RDONLY | O_CLOEXEC);
+            char text[16] = {};
+            EXPECT_EQ(::read(fd, text, sizeof text), 6);
+            ::close(fd);
+            bottom = text;
+        }
+        return WalkAction::Continue;
+    });
+    EXPECT_EQ(folders, 25);
+    EXPECT_EQ(bottom, QByteArray("bottom"));
+    filetrees::removeTree(bytes(dst("deep")));
 }
 
 } // namespace

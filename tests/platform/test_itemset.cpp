@@ -52,7 +52,7 @@ TEST(ItemSetTest, BuildsFromAFolderAndNamesOrFailsAsAWhole) {
         const ItemSetResult built = ItemSet::fromNames(c.folder, c.names, resolver);
         ASSERT_EQ(built.items.has_value(), !c.paths.isEmpty());
         if (built.items) {
-            EXPECT_EQ(built.items->paths(), c.paths);
+            EXPECT_EQ(built.items->pathTexts(), c.paths);
             EXPECT_EQ(built.items->count(), c.paths.size());
         }
         EXPECT_EQ(!built.error.isEmpty(), c.error) << built.error.toStdString();
@@ -67,7 +67,7 @@ TEST(ItemSetTest, BuildsFromFullPaths) {
     QFile(tmp.path() + "/a").open(QIODevice::WriteOnly);
     const ItemSetResult ok = ItemSet::fromPaths({tmp.path() + "/a", tmp.path() + "/"});
     ASSERT_TRUE(ok.items);
-    EXPECT_EQ(ok.items->paths(), (QStringList{tmp.path() + "/a", tmp.path()}));
+    EXPECT_EQ(ok.items->pathTexts(), (QStringList{tmp.path() + "/a", tmp.path()}));
     EXPECT_FALSE(ItemSet::fromPaths({"relative/a"}).items);
     EXPECT_FALSE(ItemSet::fromPaths({tmp.path() + "/a", tmp.path() + "/b"}).items);
 }

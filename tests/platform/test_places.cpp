@@ -62,41 +62,46 @@ TEST(TrashListing, OriginalNamesAndDeletionDates) {
     // numbered names in the trash.
     trashItem(trash, "caf.2.txt", "/home/anna/my%20docs/caf%E9.txt", "2024-03-06T08:00:00");
     trashItem(trash, "old", "/home/anna/old", "2023-12-31T23:59:59", true);
+    // A name that is not UTF-8 in the trash itself: its .trashinfo is found by the same bytes.
+    trashItem(trash, fileNameFromBytes("r\xe9sum\xe9"), "/home/anna/r%E9sum%E9",
+              "2024-03-07T09:00:00");
     writeFile(trash + "/files/orphan");                                        // no .trashinfo
     writeFile(trash + "/info/gone.trashinfo", "[Trash Info]\nPath=/x/gone\n"); // no file
 
     const std::vector<TrashedItem> items = TrashListing::list(trash, QString());
-    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items.size(), 5u);
 
     struct Expected {
-        const char* name;
+        QByteArray name;
         QByteArray original;
-        const char* display;
+        QByteArray display;
         QDateTime date;
         bool isDir;
     };
     const Expected expected[] = {
         {"report.txt", "/home/anna/docs/report.txt", "report.txt",
          QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false},
-        {"caf.2.txt", "/home/anna/my docs/caf\xe9.txt", nullptr,
+        {"caf.2.txt", "/home/anna/my docs/caf\xe9.txt", "caf\xe9.txt",
          QDateTime(QDate(2024, 3, 6), QTime(8, 0)), false},
         {"old", "/home/anna/old", "old", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), true},
+        {"r\xe9sum\xe9", "/home/anna/r\xe9sum\xe9", "r\xe9sum\xe9",
+         QDateTime(QDate(2024, 3, 7), QTime(9, 0)), false},
         {"orphan", "", "orphan", QDateTime(), false},
     };
     for (const Expected& e : expected) {
-        SCOPED_TRACE(e.name);
-        const TrashedItem* item = byPath(items, trash + "/files/" + e.name);
+        SCOPED_TRACE(e.name.toStdString());
+        const TrashedItem* item = byPath(items, trash + "/files/" + fileNameFromBytes(e.name));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(fileNameToBytes(item->originalPath), e.original);
-        if (e.display) {
-            EXPECT_EQ(item->displayName(), QString::fromUtf8(e.display));
-        } else {
-            EXPECT_EQ(fileNameToBytes(item->displayName()), QByteArray("caf\xe9.txt"));
-        }
+        EXPECT_EQ(fileNameToBytes(item->displayName()), e.display);
         EXPECT_EQ(item->deletionDate, e.date);
         EXPECT_EQ(item->isDir, e.isDir);
     }
     EXPECT_EQ(byPath(items, trash + "/files/report.txt")->size, 5);
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    ::unlink(fileNameToBytes(trash + "/files/" + fileNameFromBytes("r\xe9sum\xe9")).constData());
+    ::unlink(fileNameToBytes(trash + "/info/" + fileNameFromBytes("r\xe9sum\xe9.trashinfo"))
+                 .constData());
 }
 
 TEST(TrashListing, VolumeTrashFoldersAndTheirRelativePaths) {
@@ -178,7 +183,7 @@ TEST(Places, FileTrashedThroughTheDesktopAppearsUnderItsOriginalName) {
     QTemporaryDir dir(QDir::homePath() + "/trashme-XXXXXX");
     const QString file = dir.path() + "/Quarterly report.ods";
     writeFile(file, "data");
-    const TrashResult result = moveToTrash(file);
+    const TrashResult result = moveToTrash(platform::Path::fromString(file));
     if (result.status != TrashResult::Trashed) {
         GTEST_SKIP() << "no usable trash here: " << result.reason.toStdString();
     }

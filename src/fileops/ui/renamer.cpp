@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
 #include "platform/openforwriting.h"
+#include "platform/renamenoreplace.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
@@ -17,26 +18,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// rename() that refuses to replace an existing item (EEXIST).
-int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // File systems without the flag: check, then rename.
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) {
-        return EEXIST;
-    }
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
-} // namespace
 
 Renamer::Renamer(FileCommandHost host, PanelWidget* left, PanelWidget* right, QObject* parent)
     : QObject(parent), host_(std::move(host)), left_(left), right_(right),
@@ -159,7 +140,8 @@ void Renamer::edited(PanelWidget* panel, const QString& s) {
 void Renamer::renameFile(const QString& oldPath, const QString& newPath) {
     const QByteArray from = platform::fileNameToBytes(oldPath);
     const QByteArray to = platform::fileNameToBytes(newPath);
-    const int error = renameNoReplace(from, to);
+    const int error =
+        platform::renameNoReplace(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
     if (error == 0) {
         return;
     }
