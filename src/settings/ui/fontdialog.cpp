@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,13 +34,6 @@ FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     sample_->setAlignment(Qt::AlignCenter);
     sample_->setMinimumHeight(48);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(
-        new QLabel(english ? QStringLiteral("Font:") : QStringLiteral("Betűtípus:"), this), 0, 0);
-    grid->addWidget(new QLabel(english ? QStringLiteral("Size:") : QStringLiteral("Méret:"), this),
-                    0, 1);
-    grid->addWidget(family_, 1, 0, Qt::AlignTop);
-    grid->addWidget(sizes_, 1, 1, 2, 1);
     auto* styleBox =
         new QGroupBox(english ? QStringLiteral("Style") : QStringLiteral("Stílus"), this);
     auto* styleLayout = new QVBoxLayout(styleBox);
@@ -54,19 +47,40 @@ FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(styleBox);
     boxes->addWidget(effectsBox);
-    grid->addLayout(boxes, 2, 0);
+
+    auto* familyColumn = new QVBoxLayout;
+    auto* familyLabel =
+        new QLabel(english ? QStringLiteral("&Font:") : QStringLiteral("&Betűtípus:"), this);
+    familyLabel->setBuddy(family_);
+    familyColumn->addWidget(familyLabel);
+    familyColumn->addWidget(family_);
+    familyColumn->addLayout(boxes);
+    familyColumn->addStretch(1);
+    auto* sizeColumn = new QVBoxLayout;
+    auto* sizeLabel =
+        new QLabel(english ? QStringLiteral("&Size:") : QStringLiteral("&Méret:"), this);
+    sizeLabel->setBuddy(sizes_);
+    sizeColumn->addWidget(sizeLabel);
+    sizeColumn->addWidget(sizes_, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(familyColumn, 1);
+    columns->addLayout(sizeColumn);
+
     auto* sampleBox =
         new QGroupBox(english ? QStringLiteral("Sample") : QStringLiteral("Minta"), this);
     auto* sampleLayout = new QVBoxLayout(sampleBox);
     sampleLayout->addWidget(sample_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(columns);
     layout->addWidget(sampleBox);
     layout->addWidget(buttons_);
 
     setChosenFont(initial);
-    connect(family_, &QFontComboBox::currentFontChanged, this, &FontDialog::updateSample);
+    connect(family_, &QFontComboBox::currentFontChanged, this, [this] {
+        familyChosen_ = true;
+        updateSample();
+    });
     connect(sizes_, &QListWidget::currentRowChanged, this, &FontDialog::updateSample);
     for (QCheckBox* box : {bold_, italic_, underline_, strikeOut_}) {
         connect(box, &QCheckBox::toggled, this, &FontDialog::updateSample);
@@ -78,8 +92,14 @@ FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
 }
 
 void FontDialog::setChosenFont(const QFont& font) {
-    // A family the system does not have keeps the box on the closest one it offers.
-    family_->setCurrentFont(font);
+    // A family the system does not have shows the closest one it offers, but stays the family
+    // until another is picked.
+    initialFamily_ = font;
+    familyChosen_ = false;
+    {
+        const QSignalBlocker block(family_);
+        family_->setCurrentFont(font);
+    }
     const int size = std::clamp(font.pointSize() > 0 ? font.pointSize() : 9, MinSize, MaxSize);
     sizes_->setCurrentRow(size - MinSize);
     bold_->setChecked(font.bold());
@@ -90,7 +110,7 @@ void FontDialog::setChosenFont(const QFont& font) {
 }
 
 QFont FontDialog::chosenFont() const {
-    QFont font = family_->currentFont();
+    QFont font = familyChosen_ ? family_->currentFont() : initialFamily_;
     font.setPointSize(MinSize + std::max(0, sizes_->currentRow()));
     font.setBold(bold_->isChecked());
     font.setItalic(italic_->isChecked());

@@ -50,4 +50,6 @@ private:
     QCheckBox* strikeOut_;
     QLineEdit* sample_;
     QDialogButtonBox* buttons_;
+    QFont initialFamily_;
+    bool familyChosen_ = false;
 };

@@ -97,7 +97,6 @@ void TSetForm::buildWidgets() {
     for (int i = 0; i < 4; ++i) {
         sections_->addItem(QString());
     }
-    sections_->setFixedWidth(190);
     connect(sections_, &QListWidget::currentRowChanged, this, &TSetForm::showSection);
 
     shared_ = new QListWidget(this);
@@ -185,6 +184,9 @@ void TSetForm::applyTexts() {
         sections_->item(i)->setText(
             text(sectionTexts[i].line, QString::fromUtf8(sectionTexts[i].builtIn)));
     }
+    // Wide enough for the longest section name in the current language and font.
+    sections_->setFixedWidth(
+        std::max(170, sections_->sizeHintForColumn(0) + 2 * sections_->frameWidth() + 16));
     fontsFrame_->setTitle(text(6, QStringLiteral("Betük ")));
     fontButton_->setText(text(70, QStringLiteral("Betüváltás")));
     confirmFrame_->setTitle(text(69, QStringLiteral("Kérjen megerősítést:")));
@@ -207,6 +209,7 @@ void TSetForm::fillStyles() {
     const int current = host_.config().style;
     if (current >= 0 && current < shared_->count()) {
         shared_->setCurrentRow(current);
+        shared_->scrollToItem(shared_->currentItem(), QAbstractItemView::PositionAtCenter);
     }
 }
 
