@@ -39,7 +39,7 @@ QString CommandLine::localPath(const QString& arg, const QString& cwd) {
         if (!host.isEmpty() && host != QLatin1String("localhost")) {
             return {};
         }
-        return QDir::cleanPath(url.toLocalFile());
+        return QDir::cleanPath(url.path(QUrl::FullyDecoded));
     }
     return QDir::cleanPath(QDir(cwd).absoluteFilePath(arg));
 }
