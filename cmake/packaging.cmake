@@ -29,12 +29,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Two folders side by side, worked on from the keyboard: copy, move, delete,\n"
-    " rename and create folders between them with the function keys; a viewer,\n"
-    " file and picture searches, zip archives with the traditional zip password,\n"
-    " in-place file encryption, checksum files and a console window. English or\n"
-    " Hungarian interface, forty visual styles.")
+# The synopsis is the summary above; CPack indents these lines below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two folders side by side, worked on from the keyboard: copy, move, delete,
+rename and create folders between them with the function keys; zip archives
+with the traditional zip password, in-place file encryption and checksum
+files. English or Hungarian interface, forty visual styles.")
 # The libraries the program links come from dpkg-shlibdeps; what it loads at run time
 # (SVG icons, picture formats, the file icon theme) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

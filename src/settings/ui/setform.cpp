@@ -209,7 +209,6 @@ void TSetForm::fillStyles() {
     const int current = host_.config().style;
     if (current >= 0 && current < shared_->count()) {
         shared_->setCurrentRow(current);
-        shared_->scrollToItem(shared_->currentItem(), QAbstractItemView::PositionAtCenter);
     }
 }
 
@@ -233,6 +232,9 @@ void TSetForm::showEvent(QShowEvent* event) {
     }
     const int section = sections_->currentRow();
     shared_->setVisible((section == Styles || section == Language) && host_.panelsReady());
+    if (shared_->currentItem()) {
+        shared_->scrollToItem(shared_->currentItem(), QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void TSetForm::firstActivation() {
@@ -258,8 +260,13 @@ void TSetForm::showSection(int section) {
     case Styles:
         fillStyles();
         shared_->setVisible(host_.panelsReady());
+        if (shared_->currentItem()) {
+            shared_->scrollToItem(shared_->currentItem(), QAbstractItemView::PositionAtCenter);
+        }
         break;
     case Fonts:
+        // The frame takes at least half the height of the section list.
+        fontsFrame_->setMinimumHeight(sections_->height() / 2);
         fontsPanel_->show();
         fontButton_->setFocus();
         break;
