@@ -53,8 +53,9 @@ grep -q vxtool <<<"$depends" && fail "Depends names the private library: $depend
 
 # The unpacked program finds its library beside itself and answers without a display.
 dpkg-deb -x "$deb" "$work/root"
-ASAN_OPTIONS=detect_leaks=0 env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/tandrel" \
-    --version | grep -q '^Tandrel ' || fail "the packaged program does not run"
+version=$(ASAN_OPTIONS=detect_leaks=0 env -u DISPLAY -u WAYLAND_DISPLAY \
+    "$work/root/usr/bin/tandrel" --version) || fail "the packaged program does not run"
+[[ "$version" == "Tandrel "* ]] || fail "--version of the packaged program: $version"
 
 # apt resolves every dependency from the configured archive (on a Debian system).
 if command -v apt-get >/dev/null && [ "$(id -u)" -eq 0 ] &&

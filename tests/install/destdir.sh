@@ -84,8 +84,17 @@ printf '[lang]\ntype=1\n' >"$home/config/VELMORA/vxcmd.ini"
 app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tandrel ' | head -1) ||
     fail "no main window: $(cat "$work/app.log")"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "the window has no icon"
-xprop -id "$window" WM_CLASS | grep -q '"tandrel", "Tandrel"' || fail "WM_CLASS"
+# The icon may reach the window a moment after it is mapped. (The property is read whole:
+# grep -q would stop reading early and fail the pipe.)
+icon=
+for _ in $(seq 50); do
+    icon=$(xprop -id "$window" _NET_WM_ICON)
+    grep -q 'Icon (' <<<"$icon" && break
+    sleep 0.2
+done
+grep -q 'Icon (' <<<"$icon" || fail "the window has no icon: $icon"
+classes=$(xprop -id "$window" WM_CLASS)
+grep -q '"tandrel", "Tandrel"' <<<"$classes" || fail "WM_CLASS: $classes"
 
 xdotool windowfocus --sync "$window"
 xdotool key alt+h
