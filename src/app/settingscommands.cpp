@@ -25,6 +25,9 @@ SettingsCommands::SettingsCommands(MainForm& form, platform::Dialogs& dialogs)
         applyStyle(form_.config().style);
     }
     connect(form_.settingsAction, &QAction::triggered, this, &SettingsCommands::open);
+    for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
+        connect(&w->panel(), &Panel::readDone, dialog_, &TSetForm::panelsChanged);
+    }
     connect(dialog_, &QDialog::finished, this, &SettingsCommands::closed);
 }
 
@@ -65,8 +68,7 @@ const LanguageTable& SettingsCommands::language() const {
 }
 
 bool SettingsCommands::panelsReady() const {
-    // Folder reads run to their end before the event loop turns again.
-    return true;
+    return !form_.leftPanel()->panel().isReading() && !form_.rightPanel()->panel().isReading();
 }
 
 void SettingsCommands::suspendBackgroundWork() {

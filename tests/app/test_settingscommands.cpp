@@ -2,7 +2,6 @@
 
 #include "app/settingscommands.h"
 #include "fileops/filecommands.h"
-#include "panels/programflags.h"
 #include "panels/ui/panelchrome.h"
 #include "settings/inifile.h"
 #include "settings/styletable.h"
@@ -64,19 +63,23 @@ TEST_F(SettingsCommandsTest, MonitorsStopWhileTheDialogIsOpen) {
         ASSERT_TRUE(chrome->changeWatch().isWatching());
     }
     TSetForm* dialog = openSettings(*form);
-    EXPECT_TRUE(ProgramFlags::settingsOpen());
+    EXPECT_TRUE(form->settingsCommands()->isOpen());
     for (PanelChrome* chrome : chromes) {
         EXPECT_FALSE(chrome->changeWatch().isWatching());
     }
     // Deferred refreshes wait: a change marked meanwhile is not read on activation.
     form->leftPanel()->panel().state().changed = true;
     makeTree({"left/new.txt"});
-    form->refreshChangedPanels();
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    settle(*form);
+    EXPECT_LT(rowOf(form->leftPanel(), "new.txt"), 0);
     dialog->accept();
-    EXPECT_FALSE(ProgramFlags::settingsOpen());
+    EXPECT_FALSE(form->settingsCommands()->isOpen());
     for (PanelChrome* chrome : chromes) {
         EXPECT_TRUE(chrome->changeWatch().isWatching());
     }
+    // Closing the dialog catches up.
+    settle(*form);
     EXPECT_GE(rowOf(form->leftPanel(), "new.txt"), 0);
 }
 
@@ -94,6 +97,7 @@ TEST_F(SettingsCommandsTest, DeleteWithoutConfirmationSurvivesARestart) {
     form->leftPanel()->selectRow(rowOf(form->leftPanel(), "a.txt"));
     dialogs.clear();
     form->deleteAction->trigger();
+    settle(*form);
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
 
@@ -133,6 +137,7 @@ TEST_F(SettingsCommandsTest, ClearFiltersLeavesTheStarAloneAndListsEverythingAga
     PanelWidget* left = form->leftPanel();
     ASSERT_EQ(left->filterBox()->count(), 2);
     left->panel().applyFilter("*.txt");
+    settle(*form);
     ASSERT_LT(rowOf(left, "b.log"), 0);
     form->chrome(left)->history().restore({path("left") + "/", path("right") + "/"});
 
@@ -147,6 +152,7 @@ TEST_F(SettingsCommandsTest, ClearFiltersLeavesTheStarAloneAndListsEverythingAga
         EXPECT_TRUE(form->chrome(w)->history().entries().isEmpty());
     }
     dialog->accept();
+    settle(*form);
     EXPECT_GE(rowOf(left, "b.log"), 0);
     EXPECT_EQ(left->panel().state().filter, "*");
 }
@@ -252,9 +258,7 @@ TEST_F(SettingsCommandsTest, StartFoldersWinOverTheStoredOnes) {
         {
             MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, c.folders);
             form.show();
-            for (int i = 0; i < 5; ++i) {
-                QCoreApplication::processEvents();
-            }
+            settle(form);
             EXPECT_EQ(form.leftPanel()->panel().state().folder, c.left + "/");
             EXPECT_EQ(form.rightPanel()->panel().state().folder, c.right + "/");
         }

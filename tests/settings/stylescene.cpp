@@ -1,5 +1,7 @@
 #include "stylescene.h"
 
+#include "support/panelwait.h"
+
 #include "app/mainform.h"
 #include "app/settingscommands.h"
 #include "settings/configfile.h"
@@ -108,6 +110,12 @@ StyleScene::StyleScene(bool largeText)
     form_ = std::make_unique<MainForm>(MainFormServices{volumes_, dialogs_, launcher_});
     form_->resize(1000, 620);
     form_->show();
+    // Both panels are read on workers; the pictures need their rows.
+    waitUntil([this] {
+        return !form_->leftPanel()->panel().isReading() &&
+               !form_->rightPanel()->panel().isReading() &&
+               !form_->leftPanel()->panel().state().entries.empty();
+    });
     settle();
     if (largeText_) {
         for (PanelWidget* w : {form_->leftPanel(), form_->rightPanel()}) {

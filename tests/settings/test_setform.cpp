@@ -213,6 +213,12 @@ TEST_F(SetFormTest, StylesWaitWhileAPanelIsBusy) {
     dialog.chooseEntry(3);
     EXPECT_TRUE(host.appliedStyles.empty());
     EXPECT_EQ(host.settings.style, 12);
+    // The last read ends: the list shows and takes choices.
+    host.ready = true;
+    dialog.panelsChanged();
+    EXPECT_TRUE(dialog.sharedList()->isVisible());
+    dialog.chooseEntry(3);
+    EXPECT_EQ(host.appliedStyles, std::vector<int>{3});
 }
 
 TEST_F(SetFormTest, ChoosingALanguageRelabelsTheDialog) {

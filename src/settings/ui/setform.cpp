@@ -283,6 +283,12 @@ void TSetForm::showSection(int section) {
     }
 }
 
+void TSetForm::panelsChanged() {
+    if (isVisible() && !languageMode_ && sections_->currentRow() == Styles) {
+        shared_->setVisible(host_.panelsReady());
+    }
+}
+
 void TSetForm::chooseEntry(int row) {
     if (row < 0 || row >= shared_->count()) {
         return;

@@ -66,6 +66,8 @@ public:
     void chooseEntry(int row);
     // "Betüváltás".
     void changeFont();
+    // A panel ended a read: the style list shows once both panels are ready.
+    void panelsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
