@@ -1,6 +1,12 @@
 // Tandrel: a two-panel file manager.
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/mainform.h"
+
+#include "settings/configfile.h"
+#include "settings/languagetable.h"
+#include "settings/styletable.h"
+#include "settings/ui/styleengine.h"
 
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
@@ -9,17 +15,77 @@
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
 
-#include <QStyleFactory>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+namespace {
+
+CommandLine::Kind pathKind(const QString& path) {
+    if (platform::FolderListing::isFolder(path)) {
+        return CommandLine::Kind::Folder;
+    }
+    return platform::FolderListing::exists(path) ? CommandLine::Kind::File
+                                                 : CommandLine::Kind::Missing;
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// --help and --version need no display: they are answered before any window system is touched.
+int answerInText(int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    const CommandLine line =
+        CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath(), pathKind);
+    if (line.mode == CommandLine::Mode::Version) {
+        print(stdout, CommandLine::versionText());
+        return 0;
+    }
+    const QString languageFile =
+        LanguageTable::findFile(QCoreApplication::applicationDirPath(), true);
+    print(stdout, CommandLine::helpText(
+                      QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                      ConfigFile::configFilePath(),
+                      languageFile.isEmpty() ? QString() : QFileInfo(languageFile).absolutePath()));
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i) {
+        rawArgs << QString::fromLocal8Bit(argv[i]);
+    }
+    if (CommandLine::wantsTextOnly(rawArgs)) {
+        return answerInText(argc, argv);
+    }
+
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("Tandrel"));
     Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
-    Application::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The desktop entry tandrel.desktop and its icon stand for the program's windows.
+    Application::setDesktopFileName(QStringLiteral("tandrel"));
+    Application::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("tandrel"), QIcon(QStringLiteral(":/icons/tandrel.svg"))));
+
+    // Qt has taken its own options (-platform, -display, ...) out of the arguments by now.
+    const CommandLine line =
+        CommandLine::parse(Application::arguments(), QDir::currentPath(), pathKind);
+    for (const QString& message : line.messages) {
+        print(stderr, message + QLatin1Char('\n'));
+    }
+    if (line.mode == CommandLine::Mode::Error) {
+        return 2;
+    }
+
+    StyleEngine::applyByName(StyleTable::name(StyleTable::GlowIndex));
     // The panels start on the start folder, but the process does not stay there.
     platform::FolderListing::leaveStartFolder();
 
@@ -28,7 +94,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         platform::WidgetDialogs dialogs(nullptr);
-        MainForm form(MainFormServices{volumes, dialogs, launcher});
+        MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders);
         dialogs.setParent(&form);
         form.show();
         code = Application::exec();

@@ -1,8 +1,10 @@
 #include "app/mainform.h"
 
 #include "app/archivecommands.h"
+#include "app/commandline.h"
 #include "app/encryptioncommand.h"
 #include "app/panelpopupmenu.h"
+#include "app/settingscommands.h"
 
 #include "fileops/filecommands.h"
 #include "fileops/ui/attributecommand.h"
@@ -66,11 +68,13 @@ const char* const builtInMenus[] = {"Fájl", "Parancsok", "Beállítások", "Há
 
 } // namespace
 
-MainForm::MainForm(const MainFormServices& services, QWidget* parent)
+MainForm::MainForm(const MainFormServices& services, QWidget* parent,
+                   const QStringList& startFolders)
     : QMainWindow(parent), services_(services), jobs_(new platform::JobList(this)),
       driveStates_(new platform::DriveStates(services.volumes, this)),
       icons_(std::make_unique<platform::IconList>()),
-      shell_(std::make_unique<platform::ShellNamespace>(services.volumes)) {
+      shell_(std::make_unique<platform::ShellNamespace>(services.volumes)),
+      startFolders_(startFolders) {
     const PanelServices panelServices{services_.volumes,
                                       *shell_,
                                       services_.dialogs,
@@ -101,6 +105,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent)
     config_.leftPanel.folder = config_.rightPanel.folder = current;
     config_.leftPanel.drive = config_.rightPanel.drive = services_.volumes.driveOf(current);
     readConfiguration();
+    settingsCommands_ = std::make_unique<SettingsCommands>(*this, services_.dialogs);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -392,6 +397,12 @@ void MainForm::readConfiguration() {
     if (result.firstStart) {
         loadLanguage();
     }
+    PanelSetting* const panels[] = {&config_.leftPanel, &config_.rightPanel};
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, startFolders_.size()); ++i) {
+        if (!startFolders_[i].isEmpty() && platform::FolderListing::isFolder(startFolders_[i])) {
+            CommandLine::applyStartFolder(*panels[i], startFolders_[i], services_.volumes);
+        }
+    }
     resize(config_.width, config_.height);
     move(config_.left, config_.top);
     leftActive_ = config_.leftActive;
@@ -534,6 +545,10 @@ void MainForm::showEvent(QShowEvent* event) {
 }
 
 void MainForm::onActivated() {
+    // Deferred refreshes wait while the settings dialog is open.
+    if (settingsCommands_ && settingsCommands_->isOpen()) {
+        return;
+    }
     if (!firstActivationDone_) {
         firstActivation();
     }

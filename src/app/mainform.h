@@ -27,6 +27,7 @@ class FileCommands;
 class Renamer;
 class AttributeCommand;
 class PanelPopupMenu;
+class SettingsCommands;
 
 namespace platform {
 class Dialogs;
@@ -48,7 +49,10 @@ struct MainFormServices {
 class MainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainForm(const MainFormServices& services, QWidget* parent = nullptr);
+    // startFolders: the folders the left and the right panel open, instead of the stored ones
+    // (the command line); empty entries and missing ones keep the stored folder.
+    explicit MainForm(const MainFormServices& services, QWidget* parent = nullptr,
+                      const QStringList& startFolders = {});
     ~MainForm() override;
 
     PanelWidget* leftPanel() const { return left_; }
@@ -93,6 +97,8 @@ public:
     platform::DriveStates& driveStates() const { return *driveStates_; }
     // The popup menu both lists share.
     PanelPopupMenu* popupMenu() const { return popupMenu_; }
+    // The settings dialog and the style changes.
+    SettingsCommands* settingsCommands() const { return settingsCommands_.get(); }
 
     // Actions of the window; the commands of later features hang on them.
     QAction* viewAction = nullptr;
@@ -191,6 +197,8 @@ private:
     std::unique_ptr<Renamer> renamer_;
     std::unique_ptr<AttributeCommand> attributeCommand_;
     PanelPopupMenu* popupMenu_ = nullptr;
+    QStringList startFolders_;
+    std::unique_ptr<SettingsCommands> settingsCommands_;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;

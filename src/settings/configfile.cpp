@@ -174,8 +174,9 @@ ConfigFile::ReadResult ConfigFile::read(AppConfig& config, QSize screen) {
             ini.readBool(MainForm, QStringLiteral("Ascending2"), config.rightPanel.ascending);
 
         const int style = ini.readInt(MainForm, QStringLiteral("Styles"), config.style);
+        // Over 39 stores style 0; below 0 is kept as it stands. Neither applies a style.
         config.applyStyle = style >= 0 && style <= 39;
-        config.style = config.applyStyle ? style : 0;
+        config.style = style > 39 ? 0 : style;
 
         const int width = ini.readInt(MainForm, QStringLiteral("Width"), config.width);
         config.width = width > 400 && width < 3840 ? width : screen.width() / 2;

@@ -1,11 +1,13 @@
 #include "settings/languagetable.h"
 
+#include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 LanguageTable::LanguageTable() {
     setBuiltInPieces();
@@ -69,6 +71,7 @@ void LanguageTable::setBuiltInPieces() {
 void LanguageTable::clear() {
     lines_.clear();
     loaded_ = false;
+    loadError_.clear();
     setBuiltInPieces();
 }
 
@@ -103,8 +106,9 @@ QStringList LanguageTable::splitLines(const QString& text) {
 bool LanguageTable::load(const QString& programFolder, bool english) {
     const QString path = findFile(programFolder, english);
     if (path.isEmpty()) {
-        english_ = english;
         clear();
+        english_ = english;
+        loadError_ = fileName(english) + u'\r' + platform::systemErrorText(ENOENT);
         return false;
     }
     return loadFile(path, english);
@@ -114,14 +118,29 @@ bool LanguageTable::loadFile(const QString& path, bool english) {
     clear();
     english_ = english;
     QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        loadError_ = path + u'\r' + platform::systemErrorText(ENOENT);
+        return false;
+    }
+    if (!info.isFile() || file.size() > MaxFileSize) {
+        loadError_ = path + u'\r' + platform::systemErrorText(info.isFile() ? EFBIG : EISDIR);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        loadError_ = path + u'\r' + file.errorString();
         return false;
     }
     const QByteArray bytes = file.read(std::min(file.size(), MaxFileSize + 1));
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileSize) {
+        loadError_ = path + u'\r' + file.errorString();
         return false;
     }
-    return loadBytes(bytes, english);
+    if (!loadBytes(bytes, english)) {
+        loadError_.prepend(path + u'\r');
+        return false;
+    }
+    return true;
 }
 
 bool LanguageTable::loadBytes(const QByteArray& bytes, bool english) {
@@ -129,6 +148,10 @@ bool LanguageTable::loadBytes(const QByteArray& bytes, bool english) {
     english_ = english;
     QStringList lines = splitLines(platform::decodeText(bytes));
     if (lines.size() != LineCount) {
+        loadError_ = (english ? QStringLiteral("%1 lines instead of %2")
+                              : QStringLiteral("%1 sor %2 helyett"))
+                         .arg(lines.size())
+                         .arg(LineCount);
         return false;
     }
     lines_ = std::move(lines);

@@ -31,6 +31,9 @@ public:
     void clear();
 
     bool isLoaded() const { return loaded_; }
+    // Why the last load left the table unloaded: the file and the system's message (or the
+    // line count it had), for the user; empty after a successful load.
+    const QString& loadError() const { return loadError_; }
     bool isEnglish() const { return english_; }
     // Text n of the loaded table; when none is loaded, the built-in value (empty for most).
     QString text(int n) const;
@@ -51,6 +54,7 @@ private:
     QStringList lines_;
     bool loaded_ = false;
     bool english_ = false;
+    QString loadError_;
     QString freeBefore_;
     QString freeAfter_;
 };

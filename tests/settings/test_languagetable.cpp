@@ -177,6 +177,37 @@ TEST(LanguageTable, UnusableFilesAreNotLoaded) {
     expectBuiltIns(table);
 }
 
+TEST(LanguageTable, SaysWhyAFileWasNotLoaded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lng")));
+    ASSERT_TRUE(
+        writeAll(dir.filePath(QStringLiteral("short.lng")), utf8WithBom(numberedTexts(205))));
+    ASSERT_TRUE(
+        writeAll(dir.filePath(QStringLiteral("good.lng")), utf8WithBom(numberedTexts(206))));
+    struct Case {
+        const char* file;
+        bool english;
+        const char* reason; // empty: loaded
+    };
+    const Case cases[] = {
+        {"missing.lng", true, "No such file or directory"},
+        {"folder.lng", false, "Is a directory"},
+        {"short.lng", true, "205 lines instead of 206"},
+        {"short.lng", false, "205 sor 206 helyett"},
+        {"good.lng", false, ""},
+    };
+    LanguageTable table;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        EXPECT_EQ(table.loadFile(path, c.english), *c.reason == 0) << c.file;
+        const QString expected = *c.reason ? path + u'\r' + QString::fromUtf8(c.reason) : QString();
+        EXPECT_EQ(table.loadError(), expected) << c.file;
+    }
+    // Neither folder has the file: its name and the reason.
+    EXPECT_FALSE(table.load(dir.path(), true));
+    EXPECT_EQ(table.loadError(), QStringLiteral("EN.lng\rNo such file or directory"));
+}
+
 TEST(ShippedLanguageFiles, LoadWithTheirTexts) {
     for (const bool english : {false, true}) {
         const QString path = DataFolder + u'/' + LanguageTable::fileName(english);

@@ -1,0 +1,43 @@
+# Installing Tandrel like any desktop program (cmake --install, DESTDIR) and packaging it as a
+# .deb (cpack -G DEB). The program finds its private library through its RUNPATH and its
+# language files in ../share/tandrel beside its folder.
+include(GNUInstallDirs)
+
+set(TANDREL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/tandrel)
+file(RELATIVE_PATH TANDREL_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${TANDREL_PRIVATE_LIBDIR})
+set_target_properties(tandrel PROPERTIES INSTALL_RPATH "$ORIGIN/${TANDREL_BIN_TO_LIB}")
+
+install(TARGETS tandrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vxtool LIBRARY DESTINATION ${TANDREL_PRIVATE_LIBDIR})
+install(FILES ${TANDREL_DATA} DESTINATION ${CMAKE_INSTALL_DATADIR}/tandrel)
+install(FILES data/tandrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/icons/tandrel.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(data/org.tandrel.Tandrel.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/data/org.tandrel.Tandrel.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/data/org.tandrel.Tandrel.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(CPACK_PACKAGE_NAME tandrel)
+set(CPACK_PACKAGE_VENDOR "Tandrel")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-panel file manager")
+set(CPACK_PACKAGE_HOMEPAGE_URL "")
+set(CPACK_PACKAGE_CONTACT "Tandrel developers <tandrel@localhost>")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The synopsis is the summary above; CPack indents these lines below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two folders side by side, worked on from the keyboard: copy, move, delete,
+rename and create folders between them with the function keys; zip archives
+with the traditional zip password, in-place file encryption and checksum
+files. English or Hungarian interface, forty visual styles.")
+# The libraries the program links come from dpkg-shlibdeps; what it loads at run time
+# (SVG icons, picture formats, the file icon theme) is named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${TANDREL_PRIVATE_LIBDIR})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins, adwaita-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gvfs, fonts-dejavu-core")
+include(CPack)

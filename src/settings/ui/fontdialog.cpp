@@ -1,0 +1,137 @@
+#include "settings/ui/fontdialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
+    : QDialog(parent), family_(new QFontComboBox(this)), sizes_(new QListWidget(this)),
+      bold_(new QCheckBox(english ? QStringLiteral("Bold") : QStringLiteral("Félkövér"), this)),
+      italic_(new QCheckBox(english ? QStringLiteral("Italic") : QStringLiteral("Dőlt"), this)),
+      underline_(
+          new QCheckBox(english ? QStringLiteral("Underline") : QStringLiteral("Aláhúzott"), this)),
+      strikeOut_(
+          new QCheckBox(english ? QStringLiteral("Strikeout") : QStringLiteral("Áthúzott"), this)),
+      sample_(new QLineEdit(this)),
+      buttons_(new QDialogButtonBox(
+          QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this)) {
+    setObjectName(QStringLiteral("FontDialog"));
+    setWindowTitle(english ? QStringLiteral("Font") : QStringLiteral("Betűtípus"));
+    for (int size = MinSize; size <= MaxSize; ++size) {
+        sizes_->addItem(QString::number(size));
+    }
+    sizes_->setFixedWidth(sizes_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 40);
+    sample_->setText(QStringLiteral("AaBbÁáŐőŰű 0123"));
+    sample_->setAlignment(Qt::AlignCenter);
+    sample_->setMinimumHeight(48);
+
+    auto* styleBox =
+        new QGroupBox(english ? QStringLiteral("Style") : QStringLiteral("Stílus"), this);
+    auto* styleLayout = new QVBoxLayout(styleBox);
+    styleLayout->addWidget(bold_);
+    styleLayout->addWidget(italic_);
+    auto* effectsBox =
+        new QGroupBox(english ? QStringLiteral("Effects") : QStringLiteral("Effektusok"), this);
+    auto* effectsLayout = new QVBoxLayout(effectsBox);
+    effectsLayout->addWidget(underline_);
+    effectsLayout->addWidget(strikeOut_);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(styleBox);
+    boxes->addWidget(effectsBox);
+
+    auto* familyColumn = new QVBoxLayout;
+    auto* familyLabel =
+        new QLabel(english ? QStringLiteral("&Font:") : QStringLiteral("&Betűtípus:"), this);
+    familyLabel->setBuddy(family_);
+    familyColumn->addWidget(familyLabel);
+    familyColumn->addWidget(family_);
+    familyColumn->addLayout(boxes);
+    familyColumn->addStretch(1);
+    auto* sizeColumn = new QVBoxLayout;
+    auto* sizeLabel =
+        new QLabel(english ? QStringLiteral("&Size:") : QStringLiteral("&Méret:"), this);
+    sizeLabel->setBuddy(sizes_);
+    sizeColumn->addWidget(sizeLabel);
+    sizeColumn->addWidget(sizes_, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(familyColumn, 1);
+    columns->addLayout(sizeColumn);
+
+    auto* sampleBox =
+        new QGroupBox(english ? QStringLiteral("Sample") : QStringLiteral("Minta"), this);
+    auto* sampleLayout = new QVBoxLayout(sampleBox);
+    sampleLayout->addWidget(sample_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(sampleBox);
+    layout->addWidget(buttons_);
+
+    setChosenFont(initial);
+    connect(family_, &QFontComboBox::currentFontChanged, this, [this] {
+        familyChosen_ = true;
+        updateSample();
+    });
+    connect(sizes_, &QListWidget::currentRowChanged, this, &FontDialog::updateSample);
+    for (QCheckBox* box : {bold_, italic_, underline_, strikeOut_}) {
+        connect(box, &QCheckBox::toggled, this, &FontDialog::updateSample);
+    }
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons_->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
+            [this] { Q_EMIT applied(chosenFont()); });
+}
+
+void FontDialog::setChosenFont(const QFont& font) {
+    // A family the system does not have shows the closest one it offers, but stays the family
+    // until another is picked.
+    initialFamily_ = font;
+    familyChosen_ = false;
+    {
+        const QSignalBlocker block(family_);
+        family_->setCurrentFont(font);
+    }
+    const int size = std::clamp(font.pointSize() > 0 ? font.pointSize() : 9, MinSize, MaxSize);
+    sizes_->setCurrentRow(size - MinSize);
+    bold_->setChecked(font.bold());
+    italic_->setChecked(font.italic());
+    underline_->setChecked(font.underline());
+    strikeOut_->setChecked(font.strikeOut());
+    updateSample();
+}
+
+QFont FontDialog::chosenFont() const {
+    QFont font = familyChosen_ ? family_->currentFont() : initialFamily_;
+    font.setPointSize(MinSize + std::max(0, sizes_->currentRow()));
+    font.setBold(bold_->isChecked());
+    font.setItalic(italic_->isChecked());
+    font.setUnderline(underline_->isChecked());
+    font.setStrikeOut(strikeOut_->isChecked());
+    return font;
+}
+
+void FontDialog::updateSample() {
+    sample_->setFont(chosenFont());
+}
+
+std::optional<QFont> FontDialog::choose(const QFont& initial, bool english,
+                                        const std::function<void(const QFont&)>& apply,
+                                        QWidget* parent) {
+    FontDialog dialog(initial, english, parent);
+    if (apply) {
+        connect(&dialog, &FontDialog::applied, &dialog, apply);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.chosenFont();
+}

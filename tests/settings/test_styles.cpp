@@ -1,0 +1,232 @@
+#include "stylescene.h"
+
+#include "app/mainform.h"
+#include "app/settingscommands.h"
+#include "settings/configfile.h"
+#include "settings/contrast.h"
+#include "settings/styletable.h"
+#include "settings/themesheet.h"
+#include "settings/ui/setform.h"
+#include "settings/ui/styleengine.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Entry {
+    const char* caption;
+    const char* name;
+    bool whiteText;
+};
+
+// The fixed style table: index, list caption, style name and drive-box text colour.
+const Entry table[StyleTable::Count] = {
+    {" Amakrits ", "Amakrits", true},
+    {" Amethyst Kamri ", "Amethyst Kamri", false},
+    {" Aqua Graphite ", "Aqua Graphite", true},
+    {" Aqua Light Slate ", "Aqua Light Slate", false},
+    {" Auric ", "Auric", true},
+    {" Carbon ", "Carbon", true},
+    {" Charcoal Dark Slate ", "Charcoal Dark Slate", true},
+    {" Cobalt XEMedia ", "Cobalt XEMedia", true},
+    {" Cyan Dusk ", "Cyan Dusk", false},
+    {" Cyan Night ", "Cyan Night", false},
+    {" Emerald Light Slate ", "Emerald Light Slate", false},
+    {" Glossy ", "Glossy", true},
+    {" Glow ", "Glow", true},
+    {" Golden Graphite ", "Golden Graphite", true},
+    {" Iceberg Classico ", "Iceberg Classico", false},
+    {" Lavender Classico ", "Lavender Classico", false},
+    {" Light ", "Light", false},
+    {" Luna ", "Luna", false},
+    {" Metropolis UI Black ", "Metropolis UI Black", false},
+    {" Metropolis UI Blue ", "Metropolis UI Blue", false},
+    {" Metropolis UI Dark ", "Metropolis UI Dark", false},
+    {" Metropolis UI Green ", "Metropolis UI Green", false},
+    {" Obsidian ", "Obsidian", false},
+    {" Onyx Blue ", "Onyx Blue", true},
+    {" Radiant ", "Radiant", false},
+    {" Ruby Graphite ", "Ruby Graphite", true},
+    {" Sapphire Kamri ", "Sapphire Kamri", false},
+    {" Silver ", "Silver", false},
+    {" Sky ", "Sky", false},
+    {" Slate Classico ", "Slate Classico", false},
+    {" Smokey Quartz Kamri ", "Smokey Quartz Kamri", false},
+    {" Tablet Light ", "Tablet Light", false},
+    {" Tablet Dark ", "TabletDark", true},
+    {" Turquoise Gray ", "Turquoise Gray", false},
+    {" Windows10 ", "Windows10", false},
+    {" Windows10 Blue ", "Windows10 Blue", false},
+    {" Windows10 Dark ", "Windows10 Dark", true},
+    {" Windows10 Green ", "Windows10 Green", false},
+    {" Windows10 Purple ", "Windows10 Purple", false},
+    {" Windows10 SlateGray", "Windows10 SlateGray", true},
+};
+
+bool isDark(std::uint32_t rgb) {
+    return Contrast::luminance(rgb) < 0.18;
+}
+
+} // namespace
+
+TEST(StyleTable, KeepsTheFortyEntriesInTheirPlaces) {
+    for (int i = 0; i < StyleTable::Count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(StyleTable::caption(i), QLatin1String(table[i].caption));
+        EXPECT_EQ(StyleTable::name(i), QLatin1String(table[i].name));
+        EXPECT_EQ(StyleTable::at(i)->driveBoxText,
+                  table[i].whiteText ? VisualStyle::White : VisualStyle::Black);
+        EXPECT_EQ(StyleTable::indexOf(QLatin1String(table[i].name)), i);
+    }
+    EXPECT_EQ(StyleTable::name(StyleTable::GlowIndex), "Glow");
+    for (const int outside : {-1, 40, 1000}) {
+        EXPECT_EQ(StyleTable::at(outside), nullptr) << outside;
+        EXPECT_TRUE(StyleTable::name(outside).isEmpty());
+    }
+    // The caption of "TabletDark" has a blank the name lacks; names are exact.
+    EXPECT_EQ(StyleTable::indexOf("Tablet Dark"), -1);
+    EXPECT_EQ(StyleTable::indexOf("glow"), -1);
+    EXPECT_EQ(StyleTable::windowsColor(VisualStyle::White), 16777215);
+    EXPECT_EQ(StyleTable::windowsColor(VisualStyle::Black), 0);
+    EXPECT_EQ(StyleTable::windowsColor(0x123456), 0x563412);
+}
+
+TEST(StyleTable, ThemesLookLikeTheirNames) {
+    struct Case {
+        const char* name;
+        bool dark;
+    };
+    const Case cases[] = {{"Carbon", true},         {"Glow", true},     {"TabletDark", true},
+                          {"Windows10 Dark", true}, {"Obsidian", true}, {"Light", false},
+                          {"Windows10", false},     {"Sky", false},     {"Silver", false}};
+    for (const Case& c : cases) {
+        const VisualStyle* style = StyleTable::at(StyleTable::indexOf(QLatin1String(c.name)));
+        ASSERT_NE(style, nullptr) << c.name;
+        EXPECT_EQ(isDark(style->colors.window), c.dark) << c.name;
+        EXPECT_EQ(isDark(style->colors.base), c.dark) << c.name;
+    }
+    const auto channels = [](std::uint32_t rgb) {
+        return std::array<int, 3>{int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
+    };
+    // The hue the name promises is the accent's strongest channel.
+    const std::pair<const char*, int> hues[] = {
+        {"Emerald Light Slate", 1}, {"Ruby Graphite", 0},  {"Sky", 2},
+        {"Windows10 Green", 1},     {"Cobalt XEMedia", 2}, {"Metropolis UI Green", 1}};
+    for (const auto& [name, channel] : hues) {
+        const auto rgb = channels(StyleTable::at(StyleTable::indexOf(name))->colors.highlight);
+        EXPECT_EQ(std::max_element(rgb.begin(), rgb.end()) - rgb.begin(), channel) << name;
+    }
+    // Sky is a light blue: blue window, the blue channel leading.
+    const auto sky = channels(StyleTable::at(StyleTable::indexOf("Sky"))->colors.window);
+    EXPECT_GT(sky[2], sky[0]);
+}
+
+TEST(StyleTable, PalettesMeetTheContrastRules) {
+    for (int i = 0; i < StyleTable::Count; ++i) {
+        const VisualStyle& s = *StyleTable::at(i);
+        const ThemeColors& c = s.colors;
+        SCOPED_TRACE(s.name);
+        struct Pair {
+            const char* what;
+            std::uint32_t text, background;
+            double needed;
+        };
+        const Pair pairs[] = {
+            {"text", c.text, c.base, Contrast::Text},
+            {"alternate rows", c.text, c.alternateBase, Contrast::Text},
+            {"window text", c.windowText, c.window, Contrast::Text},
+            {"button text", c.buttonText, c.button, Contrast::Text},
+            {"selected text", c.highlightedText, c.highlight, Contrast::Text},
+            {"tool tip", c.toolTipText, c.toolTipBase, Contrast::Text},
+            {"link", c.link, c.base, Contrast::Text},
+            {"menu bar", c.menuBarText, c.menuBar, Contrast::Text},
+            {"drive box", s.driveBoxText, c.driveBox, Contrast::Text},
+            {"disabled text", c.disabledText, c.base, Contrast::DisabledText},
+            {"disabled on window", c.disabledWindowText, c.window, Contrast::DisabledText},
+            {"disabled on button", c.disabledWindowText, c.button, Contrast::DisabledText},
+        };
+        for (const Pair& p : pairs) {
+            EXPECT_GE(Contrast::ratio(p.text, p.background), p.needed) << p.what;
+        }
+    }
+}
+
+TEST(Contrast, FollowsTheWcagFormula) {
+    EXPECT_NEAR(Contrast::ratio(0x000000, 0xFFFFFF), 21.0, 1e-9);
+    EXPECT_NEAR(Contrast::ratio(0xFFFFFF, 0x000000), 21.0, 1e-9);
+    EXPECT_NEAR(Contrast::ratio(0x777777, 0x777777), 1.0, 1e-9);
+    // Known pairs: #767676 on white is the lightest grey that passes 4.5:1.
+    EXPECT_NEAR(Contrast::ratio(0x767676, 0xFFFFFF), 4.54, 0.01);
+    EXPECT_NEAR(Contrast::ratio(0x0000FF, 0xFFFFFF), 8.59, 0.01);
+    EXPECT_NEAR(Contrast::luminance(0xFF0000), 0.2126, 1e-4);
+}
+
+TEST(ThemeSheet, CarriesTheThemeColours) {
+    const VisualStyle& glow = *StyleTable::at(StyleTable::GlowIndex);
+    const QString sheet = ThemeSheet::build(glow);
+    EXPECT_TRUE(sheet.contains(ThemeSheet::colorName(glow.colors.menuBar)));
+    EXPECT_TRUE(sheet.contains(ThemeSheet::colorName(glow.colors.accent)));
+    EXPECT_EQ(ThemeSheet::colorName(0x0A0B0C), "#0a0b0c");
+}
+
+// Every style, rendered: the texts of the main window, a menu, a message box and the settings
+// dialog, measured from the pixels.
+TEST(StyleRendering, EveryStyleKeepsItsTextsReadable) {
+    StyleScene scene(true);
+    for (int i = 0; i < StyleTable::Count; ++i) {
+        scene.apply(i);
+        ASSERT_EQ(StyleEngine::current(), i);
+        for (const StyleScene::Text& text : scene.texts()) {
+            const StyleScene::Measure m = StyleScene::measure(text.picture, text.area);
+            EXPECT_GE(m.ratio, text.needed)
+                << StyleTable::name(i).toStdString() << ": " << text.what.toStdString()
+                << QStringLiteral(" #%1 on #%2")
+                       .arg(m.text, 6, 16, QLatin1Char('0'))
+                       .arg(m.background, 6, 16, QLatin1Char('0'))
+                       .toStdString();
+        }
+    }
+}
+
+TEST(StyleRendering, DriveBoxesTakeTheTextColourOfTheTable) {
+    StyleScene scene(true);
+    for (const int i : {0, 12, 18, 32, 39}) {
+        scene.apply(i);
+        QComboBox* box = scene.form().leftPanel()->pathBox();
+        EXPECT_EQ(box->palette().color(QPalette::ButtonText).rgb() & 0xFFFFFF,
+                  StyleTable::at(i)->driveBoxText)
+            << i;
+        EXPECT_EQ(scene.form().config().cbColor,
+                  StyleTable::windowsColor(StyleTable::at(i)->driveBoxText));
+    }
+}
+
+TEST(StyleRendering, AStyleChangeReachesEveryOpenWindowAtOnce) {
+    StyleScene scene(false);
+    scene.apply(StyleTable::indexOf("Windows10"));
+    QDialog other;
+    other.resize(200, 100);
+    other.show();
+    scene.form().settingsCommands()->open();
+    TSetForm* settings = scene.form().settingsCommands()->dialog();
+    const int carbon = StyleTable::indexOf("Carbon");
+    // The user picks Carbon in the open settings dialog.
+    settings->showSection(TSetForm::Styles);
+    settings->chooseEntry(carbon);
+    QApplication::processEvents();
+    const std::uint32_t window = StyleTable::at(carbon)->colors.window;
+    for (QWidget* w : {static_cast<QWidget*>(&scene.form()), static_cast<QWidget*>(&other),
+                       static_cast<QWidget*>(settings)}) {
+        const QImage picture = w->grab().toImage();
+        EXPECT_EQ(StyleScene::measure(picture, picture.rect().adjusted(0, 0, 0, -2)).background,
+                  window)
+            << w->metaObject()->className();
+    }
+    EXPECT_EQ(scene.form().config().style, carbon);
+    settings->accept();
+}
