@@ -1,0 +1,64 @@
+#include "console/toolstarter.h"
+
+#include "platform/launcher.h"
+
+#include <QProcess>
+#include <cerrno>
+
+namespace console {
+
+namespace {
+
+const QLatin1String terminalPrefix("terminal:");
+const QLatin1String defaultPrefix("default:");
+
+} // namespace
+
+ToolStarter::ToolStarter(Services services) : services_(std::move(services)) {}
+
+QStringList ToolStarter::argumentsOf(const QString& entry) {
+    QString command = entry.trimmed();
+    if (command.startsWith(terminalPrefix, Qt::CaseInsensitive)) {
+        command = command.mid(terminalPrefix.size());
+    }
+    return QProcess::splitCommand(command);
+}
+
+int ToolStarter::startOne(const QString& entry, const QString& folder) const {
+    const QString trimmed = entry.trimmed();
+    if (trimmed.startsWith(defaultPrefix, Qt::CaseInsensitive)) {
+        const QStringList argv =
+            services_.defaultApplication(trimmed.mid(defaultPrefix.size()).trimmed());
+        return argv.isEmpty() ? ENOENT : services_.launcher.startCommand(argv, folder);
+    }
+    const QStringList argv = argumentsOf(trimmed);
+    if (argv.isEmpty()) {
+        return EINVAL;
+    }
+    if (trimmed.startsWith(terminalPrefix, Qt::CaseInsensitive)) {
+        if (services_.findProgram(argv.first()).isEmpty()) {
+            return ENOENT;
+        }
+        return services_.terminal.open(folder, argv).error;
+    }
+    return services_.launcher.startCommand(argv, folder);
+}
+
+ToolStarter::Result ToolStarter::start(const QStringList& programs, const QString& folder) const {
+    Result result;
+    for (const QString& entry : programs) {
+        const int error = startOne(entry, folder);
+        if (error == 0) {
+            result.started = true;
+            result.program = entry;
+            return result;
+        }
+        if (error != ENOENT) {
+            result.error = error;
+        }
+        result.tried << entry.trimmed();
+    }
+    return result;
+}
+
+} // namespace console
