@@ -70,7 +70,13 @@ OutputText::Change OutputText::append(QStringView text, qint64 skipped) {
     if (skipped > 0) {
         change.removedLines = lineCount() - 1;
         change.cleared = true;
-        const qint64 before = dropped_ + size() + skipped;
+        qint64 before = dropped_ + size() + skipped;
+        // The text after a gap begins inside a line; the area begins with a whole one.
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+        if (newline >= 0) {
+            before += newline + 1;
+            text = text.sliced(newline + 1);
+        }
         clear();
         dropped_ = before;
     }

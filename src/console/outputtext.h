@@ -26,7 +26,8 @@ public:
     // Empties the area; nothing counts as dropped any more.
     void clear();
     // Appends output. skipped characters of output came before text but never reached the
-    // area (they were dropped on the way), so what the area held is older still and goes too.
+    // area (they were dropped on the way), so what the area held is older still and goes too,
+    // and so does the rest of the line the gap cut into.
     Change append(QStringView text, qint64 skipped = 0);
     // The user edited the first line.
     void setFirstLine(const QString& line);

@@ -2,7 +2,6 @@
 
 #include "platform/launcher.h"
 
-#include <QProcess>
 #include <cerrno>
 
 namespace console {
@@ -11,6 +10,53 @@ namespace {
 
 const QLatin1String terminalPrefix("terminal:");
 const QLatin1String defaultPrefix("default:");
+
+// Words as a shell would split them: blanks separate, '...' keeps everything, "..." keeps
+// all but \" and \\, and a backslash outside quotes takes the next character as it is.
+QStringList splitWords(const QString& text) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quote == QLatin1Char('\'')) {
+            if (c == quote) {
+                quote = QChar();
+            } else {
+                word += c;
+            }
+        } else if (quote == QLatin1Char('"')) {
+            if (c == quote) {
+                quote = QChar();
+            } else if (c == QLatin1Char('\\') && i + 1 < text.size() &&
+                       (text[i + 1] == QLatin1Char('"') || text[i + 1] == QLatin1Char('\\'))) {
+                word += text[++i];
+            } else {
+                word += c;
+            }
+        } else if (c.isSpace()) {
+            if (inWord) {
+                words << word;
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            inWord = true;
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+            } else if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+                word += text[++i];
+            } else {
+                word += c;
+            }
+        }
+    }
+    if (inWord) {
+        words << word;
+    }
+    return words;
+}
 
 } // namespace
 
@@ -21,7 +67,7 @@ QStringList ToolStarter::argumentsOf(const QString& entry) {
     if (command.startsWith(terminalPrefix, Qt::CaseInsensitive)) {
         command = command.mid(terminalPrefix.size());
     }
-    return QProcess::splitCommand(command);
+    return splitWords(command);
 }
 
 int ToolStarter::startOne(const QString& entry, const QString& folder) const {

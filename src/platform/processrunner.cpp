@@ -9,8 +9,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -152,7 +152,8 @@ int ShellProcess::start(const QString& command, const QString& folder) {
     fcntl(readEnd.get(), F_SETFL, fcntl(readEnd.get(), F_GETFL) | O_NONBLOCK);
     output_ = std::move(readEnd);
     wakeFd_ = std::move(wakeFd);
-    exitFd_.reset(pidfd_open(pid, 0));
+    // Through syscall(): this glibc's <sys/pidfd.h> cannot be used from C++.
+    exitFd_.reset(int(syscall(SYS_pidfd_open, pid, 0)));
     return 0;
 }
 
