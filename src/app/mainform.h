@@ -27,6 +27,7 @@ class FileCommands;
 class Renamer;
 class AttributeCommand;
 class PanelPopupMenu;
+class ConsoleCommands;
 
 namespace platform {
 class Dialogs;
@@ -93,6 +94,13 @@ public:
     platform::DriveStates& driveStates() const { return *driveStates_; }
     // The popup menu both lists share.
     PanelPopupMenu* popupMenu() const { return popupMenu_; }
+    // The command-line box under the panels.
+    QComboBox* commandLine() const { return commandLine_; }
+    // The tools toolbar, the command line, the terminal and the console window.
+    ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
+    // The toolbar's refresh: halves the panels, rebuilds the drives and places, reads a panel
+    // that shows a place again.
+    void refreshPlaces();
 
     // Actions of the window; the commands of later features hang on them.
     QAction* viewAction = nullptr;
@@ -113,6 +121,7 @@ public:
     QAction* attributesAction = nullptr;
     QAction* checksumAction = nullptr;
     QAction* consoleAction = nullptr;
+    QAction* redirectionAction = nullptr;
     QAction* encryptAction = nullptr;
     QAction* searchAction = nullptr;
     QAction* pictureSearchAction = nullptr;
@@ -191,6 +200,7 @@ private:
     std::unique_ptr<Renamer> renamer_;
     std::unique_ptr<AttributeCommand> attributeCommand_;
     PanelPopupMenu* popupMenu_ = nullptr;
+    std::unique_ptr<ConsoleCommands> consoleCommands_;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;

@@ -23,7 +23,7 @@ bool looksLikeText(const QString& text) {
 
 } // namespace
 
-CommandList::Loaded CommandList::load(const QString& path, qint64 limit) {
+CommandList::Loaded CommandList::load(const QString& path, qint64 limit, bool sorted) {
     Loaded result;
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -51,10 +51,10 @@ CommandList::Loaded CommandList::load(const QString& path, qint64 limit) {
         result.status = Status::TooLarge;
         return result;
     }
-    return fromBytes(bytes);
+    return fromBytes(bytes, sorted);
 }
 
-CommandList::Loaded CommandList::fromBytes(const QByteArray& bytes) {
+CommandList::Loaded CommandList::fromBytes(const QByteArray& bytes, bool sorted) {
     Loaded result;
     const QString text = platform::decodeText(bytes);
     if (!looksLikeText(text)) {
@@ -66,7 +66,9 @@ CommandList::Loaded CommandList::fromBytes(const QByteArray& bytes) {
             result.lines.append(line);
         }
     }
-    sort(result.lines);
+    if (sorted) {
+        sort(result.lines);
+    }
     result.status = Status::Loaded;
     return result;
 }

@@ -24,8 +24,9 @@ public:
 
     // Reads a list file: a byte-order mark decides the encoding, else valid UTF-8 is UTF-8 and
     // anything else Windows-1250. Lines end with CR LF, LF or CR; blank lines are left out.
-    static Loaded load(const QString& path, qint64 limit);
-    static Loaded fromBytes(const QByteArray& bytes);
+    // The lines are sorted unless asked to keep the file's order.
+    static Loaded load(const QString& path, qint64 limit, bool sorted = true);
+    static Loaded fromBytes(const QByteArray& bytes, bool sorted = true);
 
     // Sorted without regard to case, as the list box keeps its entries.
     static void sort(QStringList& lines);
