@@ -13,6 +13,7 @@
 #include "platform/defaultapplication.h"
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
+#include "platform/ui/widgetdialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -66,11 +67,16 @@ void ConsoleCommands::warn(const QString& text) {
 }
 
 void ConsoleCommands::openRedirectionWindow() {
-    TWindow window(TWindow::Services{form_.language(), form_.dialogs(), launcher_,
-                                     form_.config().english, form_.configPath(),
-                                     [] { return platform::FolderListing::currentFolder(); },
-                                     QString()},
-                   &form_);
+    // Message boxes stand over the console window: over the main window they would bring it
+    // in front of the console.
+    platform::WidgetDialogs windowDialogs;
+    const bool realDialogs = dynamic_cast<platform::WidgetDialogs*>(&form_.dialogs()) != nullptr;
+    TWindow window(
+        TWindow::Services{form_.language(), realDialogs ? windowDialogs : form_.dialogs(),
+                          launcher_, form_.config().english, form_.configPath(),
+                          [] { return platform::FolderListing::currentFolder(); }, QString()},
+        &form_);
+    windowDialogs.setParent(&window);
     window.setWindowState(Qt::WindowMaximized);
     window.exec();
 }

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -40,7 +42,15 @@ ConsoleFontDialog::ConsoleFontDialog(const FontChoice& initial, const QString& c
     fonts_->setWindowFlags(Qt::Widget);
     fonts_->setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog |
                        QFontDialog::NoButtons);
-    fonts_->setCurrentFont(initial.font);
+    // A stored family this system lacks ("Terminal") is shown as the font that stands in for it.
+    QFont font = initial.font;
+    if (!QFontDatabase::hasFamily(font.family())) {
+        font.setFamily(QFontInfo(font).family());
+    }
+    fonts_->setCurrentFont(font);
+    // Esc inside the embedded chooser ends this dialog, not just the chooser.
+    connect(fonts_, &QDialog::finished, this,
+            [this](int result) { result == QDialog::Accepted ? accept() : reject(); });
 
     colors_ = new QComboBox(this);
     for (const QColor& color : basicColors) {

@@ -159,6 +159,7 @@ void TWindow::buildWidgets() {
     QPalette listColours = list_->palette();
     listColours.setColor(QPalette::Base, darkBlue);
     listColours.setColor(QPalette::Text, Qt::white);
+    listColours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x90, 0x98, 0xA8));
     list_->setPalette(listColours);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setStyleHint(QFont::SansSerif);
@@ -196,7 +197,8 @@ void TWindow::buildWidgets() {
     const int widths[PanelCount] = {90, 90, 110, 110, 100, 70, 80, 150};
     for (int i = 0; i < PanelCount; ++i) {
         panels_[std::size_t(i)] = new QLabel(status);
-        panels_[std::size_t(i)]->setFixedWidth(widths[i]);
+        // The designed widths, widened where a number would not fit.
+        panels_[std::size_t(i)]->setMinimumWidth(widths[i]);
         panels_[std::size_t(i)]->setFrameShape(QFrame::StyledPanel);
         status->addWidget(panels_[std::size_t(i)]);
     }
