@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardPaths>
 
@@ -34,9 +35,9 @@ ConsoleCommands::ConsoleCommands(MainForm& form, platform::Launcher& launcher,
     connect(form.redirectionAction, &QAction::triggered, this,
             &ConsoleCommands::openRedirectionWindow);
     connect(form.consoleAction, &QAction::triggered, this, &ConsoleCommands::openTerminal);
-    QLineEdit* edit = form.commandLine()->lineEdit();
-    connect(edit, &QLineEdit::returnPressed, this, &ConsoleCommands::runCommandLine);
-    edit->installEventFilter(this);
+    // Enter and a double click are taken from the line edit before the combo box sees them
+    // (it would hand Enter to the line edit a second time).
+    form.commandLine()->lineEdit()->installEventFilter(this);
     loadCommandLineItems();
 }
 
@@ -132,7 +133,10 @@ void ConsoleCommands::runTool(const console::ToolButton& tool) {
 }
 
 bool ConsoleCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    const bool enter = event->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (enter || event->type() == QEvent::MouseButtonDblClick) {
         runCommandLine();
         return true;
     }
