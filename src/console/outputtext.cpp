@@ -4,52 +4,64 @@
 
 namespace console {
 
-OutputText::OutputText(qsizetype limit) : limit_(std::max<qsizetype>(limit, 16)) {}
+OutputText::OutputText(qsizetype limit) : limit_(std::max<qsizetype>(limit, 16)) {
+    clear();
+}
 
 void OutputText::clear() {
-    first_.clear();
-    rest_.clear();
-    restBegin_ = 0;
-    starts_.clear();
+    blocks_.clear();
+    blocks_.push_back(Block{QString(), {0}, 0, 0});
+    lineCount_ = 1;
+    firstLineNumber_ = 0;
+    size_ = 0;
     dropped_ = 0;
     longest_ = 0;
     longestKnown_ = true;
 }
 
-qsizetype OutputText::size() const {
-    return first_.size() + (hasRest() ? 1 + rest_.size() - restBegin_ : 0);
+QStringView OutputText::lineIn(const Block& block, qsizetype line) const {
+    const qsizetype begin = block.starts[std::size_t(line)];
+    const bool last = std::size_t(line) + 1 == block.starts.size();
+    const qsizetype end =
+        last ? (&block == &blocks_.back() ? block.text.size() : block.text.size() - 1)
+             : block.starts[std::size_t(line) + 1] - 1;
+    return QStringView(block.text).mid(begin, end - begin);
+}
+
+const OutputText::Block* OutputText::blockOf(qint64 index, qsizetype* lineInBlock) const {
+    const qint64 number = firstLineNumber_ + index;
+    // The last block whose first line is at or before the wanted one.
+    auto found = std::upper_bound(
+        blocks_.begin(), blocks_.end(), number,
+        [](qint64 wanted, const Block& block) { return wanted < block.firstLine; });
+    const Block& block = *std::prev(found);
+    *lineInBlock = qsizetype(number - block.firstLine);
+    return &block;
 }
 
 QStringView OutputText::line(qint64 index) const {
-    if (index <= 0) {
-        return first_;
-    }
-    if (index >= lineCount()) {
+    if (index < 0 || index >= lineCount_) {
         return {};
     }
-    const qsizetype begin = starts_[std::size_t(index - 1)];
-    const qsizetype end =
-        index < qint64(starts_.size()) ? starts_[std::size_t(index)] - 1 : rest_.size();
-    return QStringView(rest_).mid(begin, end - begin);
+    qsizetype inBlock = 0;
+    const Block* block = blockOf(index, &inBlock);
+    return lineIn(*block, inBlock);
 }
 
 QString OutputText::text() const {
-    if (!hasRest()) {
-        return first_;
-    }
     QString all;
-    all.reserve(size());
-    all += first_;
-    all += QLatin1Char('\n');
-    all += QStringView(rest_).mid(restBegin_);
+    all.reserve(size_);
+    for (const Block& block : blocks_) {
+        all += block.text;
+    }
     return all;
 }
 
 qsizetype OutputText::longestLine() const {
     if (!longestKnown_) {
-        longest_ = first_.size();
-        for (qint64 i = 1; i < lineCount(); ++i) {
-            longest_ = std::max(longest_, line(i).size());
+        longest_ = 0;
+        for (const Block& block : blocks_) {
+            longest_ = std::max(longest_, block.longest);
         }
         longestKnown_ = true;
     }
@@ -57,20 +69,60 @@ qsizetype OutputText::longestLine() const {
 }
 
 void OutputText::setFirstLine(const QString& line) {
-    if (first_.size() > line.size()) {
-        longestKnown_ = false;
-    } else {
-        longest_ = std::max(longest_, line.size());
+    Block& block = blocks_.front();
+    const QStringView old = lineIn(block, 0);
+    const qsizetype delta = line.size() - old.size();
+    block.text.replace(block.starts[0], old.size(), line);
+    for (std::size_t i = 1; i < block.starts.size(); ++i) {
+        block.starts[i] += qint32(delta);
     }
-    first_ = line;
+    size_ += delta;
+    block.longest = std::max(block.longest, line.size());
+    longestKnown_ = false;
+}
+
+void OutputText::appendToBlocks(QStringView text) {
+    while (!text.isEmpty()) {
+        Block& block = blocks_.back();
+        // Fill the block up to its size, then on to the end of the line that crosses it.
+        const qsizetype room = std::max<qsizetype>(1, BlockSize - block.text.size());
+        const qsizetype crossing = text.indexOf(QLatin1Char('\n'), room - 1);
+        const QStringView segment = crossing < 0 ? text : text.first(crossing + 1);
+        const qsizetype offset = block.text.size();
+        block.text += segment;
+        size_ += segment.size();
+        // One pass over the characters: output of short lines has a line end every few.
+        const QChar* data = segment.data();
+        qsizetype lineStart = block.starts.back();
+        for (qsizetype i = 0; i < segment.size(); ++i) {
+            if (data[i] != QLatin1Char('\n')) {
+                continue;
+            }
+            block.longest = std::max(block.longest, offset + i - lineStart);
+            ++lineCount_;
+            lineStart = offset + i + 1;
+            if (i + 1 < segment.size() || crossing < 0) {
+                block.starts.push_back(qint32(lineStart));
+            }
+        }
+        block.longest = std::max(block.longest, block.text.size() - lineStart);
+        longest_ = std::max(longest_, block.longest);
+        text = text.sliced(segment.size());
+        if (crossing >= 0) {
+            // The block is full and ends with a line end: the open line begins a new one.
+            Block next{QString(), {0}, block.firstLine + qint64(block.starts.size()), 0};
+            next.text.reserve(BlockSize + BlockSize / 4);
+            blocks_.push_back(std::move(next));
+        }
+    }
 }
 
 OutputText::Change OutputText::append(QStringView text, qint64 skipped) {
     Change change;
     if (skipped > 0) {
-        change.removedLines = lineCount() - 1;
+        change.removedLines = lineCount_ - 1;
         change.cleared = true;
-        qint64 before = dropped_ + size() + skipped;
+        qint64 before = dropped_ + size_ + skipped;
         // The text after a gap begins inside a line; the area begins with a whole one.
         const qsizetype newline = text.indexOf(QLatin1Char('\n'));
         if (newline >= 0) {
@@ -80,84 +132,62 @@ OutputText::Change OutputText::append(QStringView text, qint64 skipped) {
         clear();
         dropped_ = before;
     }
-    if (!hasRest()) {
-        const qsizetype newline = text.indexOf(QLatin1Char('\n'));
-        if (newline < 0) {
-            first_ += text;
-            longest_ = std::max(longest_, first_.size());
-            change.removedLines += trim();
-            return change;
-        }
-        first_ += text.first(newline);
-        longest_ = std::max(longest_, first_.size());
-        starts_.push_back(rest_.size());
-        text = text.sliced(newline + 1);
-    }
-    appendToRest(text);
+    appendToBlocks(text);
     change.removedLines += trim();
     return change;
 }
 
-void OutputText::appendToRest(QStringView text) {
-    const qsizetype offset = rest_.size();
-    rest_ += text;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype newline = text.indexOf(QLatin1Char('\n'), from);
-        if (newline < 0) {
-            break;
-        }
-        longest_ = std::max(longest_, offset + newline - starts_.back());
-        starts_.push_back(offset + newline + 1);
-        from = newline + 1;
-    }
-    longest_ = std::max(longest_, rest_.size() - starts_.back());
-}
-
 qint64 OutputText::trim() {
-    if (size() <= limit_) {
+    if (size_ <= limit_) {
         return 0;
     }
     const qsizetype target = limit_ - limit_ / 4;
     qint64 removed = 0;
-    while (size() > target && hasRest()) {
-        dropFirstLine();
-        ++removed;
+    while (size_ > target && blocks_.size() > 1) {
+        const Block& front = blocks_.front();
+        const qint64 lines = blocks_[1].firstLine - firstLineNumber_;
+        size_ -= front.text.size();
+        dropped_ += front.text.size();
+        removed += lines;
+        lineCount_ -= lines;
+        firstLineNumber_ = blocks_[1].firstLine;
+        blocks_.pop_front();
     }
-    if (first_.size() > target) {
+    Block& only = blocks_.front();
+    if (size_ > target && only.starts.size() > 1) {
+        // One block left with several lines: its first lines go.
+        std::size_t keepFrom = 0;
+        qsizetype cut = 0;
+        while (keepFrom + 1 < only.starts.size() && size_ - cut > target) {
+            ++keepFrom;
+            cut = only.starts[keepFrom];
+        }
+        only.text.remove(0, cut);
+        only.starts.erase(only.starts.begin(), only.starts.begin() + qsizetype(keepFrom));
+        for (qint32& start : only.starts) {
+            start -= qint32(cut);
+        }
+        only.firstLine += qint64(keepFrom);
+        only.longest = 0;
+        for (std::size_t i = 0; i < only.starts.size(); ++i) {
+            only.longest = std::max(only.longest, lineIn(only, qsizetype(i)).size());
+        }
+        firstLineNumber_ = only.firstLine;
+        lineCount_ -= qint64(keepFrom);
+        removed += qint64(keepFrom);
+        size_ -= cut;
+        dropped_ += cut;
+    }
+    if (size_ > target) {
         // One line longer than the whole area: its front goes.
-        const qsizetype cut = first_.size() - target;
-        first_.remove(0, cut);
+        const qsizetype cut = size_ - target;
+        only.text.remove(0, cut);
+        only.longest = only.text.size();
+        size_ -= cut;
         dropped_ += cut;
     }
     longestKnown_ = false;
-    compact();
     return removed;
-}
-
-void OutputText::dropFirstLine() {
-    dropped_ += first_.size() + 1;
-    first_ = line(1).toString();
-    if (starts_.size() > 1) {
-        restBegin_ = starts_[1];
-        starts_.pop_front();
-    } else {
-        rest_.clear();
-        restBegin_ = 0;
-        starts_.clear();
-    }
-}
-
-void OutputText::compact() {
-    // The dead front of rest_ is removed once it is the larger part: amortized linear.
-    if (restBegin_ == 0 || restBegin_ < rest_.size() / 2) {
-        return;
-    }
-    rest_.remove(0, restBegin_);
-    for (qsizetype& start : starts_) {
-        start -= restBegin_;
-    }
-    restBegin_ = 0;
 }
 
 } // namespace console

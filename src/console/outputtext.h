@@ -3,10 +3,12 @@
 // to run) and the lines of output after it. Output only ever grows at the end; to keep memory
 // bounded the area holds at most limit() characters, and when more arrives whole lines are
 // dropped from the front (down to three quarters of the limit, so dropping is rare) and counted
-// in dropped(). Appending and dropping cost time in proportion to the text they touch.
+// in dropped(). Appending costs time in proportion to the text appended, dropping in
+// proportion to the number of lines dropped.
 #include <QString>
 #include <QStringView>
 #include <deque>
+#include <vector>
 
 namespace console {
 
@@ -32,11 +34,11 @@ public:
     // The user edited the first line.
     void setFirstLine(const QString& line);
 
-    qint64 lineCount() const { return 1 + qint64(starts_.size()); }
+    qint64 lineCount() const { return lineCount_; }
     QStringView line(qint64 index) const;
-    const QString& firstLine() const { return first_; }
+    QString firstLine() const { return line(0).toString(); }
     // Characters held, line ends included.
-    qsizetype size() const;
+    qsizetype size() const { return size_; }
     // Characters of output dropped from the front since the last clear().
     qint64 dropped() const { return dropped_; }
     qsizetype limit() const { return limit_; }
@@ -45,18 +47,28 @@ public:
     QString text() const;
 
 private:
-    bool hasRest() const { return !starts_.empty(); }
-    void appendToRest(QStringView text);
+    // The text is kept in blocks of whole lines, so that dropping the front frees memory a
+    // block at a time and nothing large is ever copied or moved.
+    struct Block {
+        QString text;
+        // Where each line of the block begins in text (a block never nears 2 GiB characters).
+        std::vector<qint32> starts;
+        qint64 firstLine = 0; // the number of its first line, counted since clear()
+        qsizetype longest = 0;
+    };
+    static constexpr qsizetype BlockSize = 16 * 1024;
+
+    const Block* blockOf(qint64 index, qsizetype* lineInBlock) const;
+    QStringView lineIn(const Block& block, qsizetype line) const;
+    // The last line is always open: output extends it until a line end closes it.
+    void appendToBlocks(QStringView text);
     qint64 trim();
-    void dropFirstLine();
-    void compact();
 
     qsizetype limit_;
-    QString first_;
-    // Lines 1.. live in rest_ from restBegin_ on; starts_[k] is where line k + 1 begins.
-    QString rest_;
-    qsizetype restBegin_ = 0;
-    std::deque<qsizetype> starts_;
+    std::deque<Block> blocks_;
+    qint64 lineCount_ = 1;
+    qint64 firstLineNumber_ = 0; // of the first line held
+    qsizetype size_ = 0;
     qint64 dropped_ = 0;
     mutable qsizetype longest_ = 0;
     mutable bool longestKnown_ = true;

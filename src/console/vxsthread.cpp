@@ -59,7 +59,9 @@ void TVxSThread::work(Options options, Shared* sharedPointer) {
     Shared& shared = *sharedPointer;
     platform::ShellProcess& process = shared.process;
     OutputDecoder decoder;
-    std::vector<char> buffer(64 * 1024);
+    // Reads of 32 KiB keep each decoded piece below the size the allocator maps pages for, so
+    // that handing pieces over and freeing them costs no system calls.
+    std::vector<char> buffer(32 * 1024);
     bool stopping = false;
     bool killed = false;
     Clock::time_point killAt;
@@ -162,25 +164,21 @@ qint64 TVxSThread::bytes() const {
 }
 
 void TVxSThread::deliver() {
-    QString text;
+    // The pieces are handed over as the worker made them: joining them would copy megabytes
+    // on this thread for nothing.
+    std::vector<QString> pieces;
     qint64 skipped = 0;
     bool ended = false;
     int status = 0;
     {
         const std::lock_guard lock(shared_->mutex);
         skipped = std::exchange(shared_->skipped, 0);
-        while (!shared_->pending.empty() && text.size() < options_.batchChars) {
-            QString& front = shared_->pending.front();
-            const qsizetype room = options_.batchChars - text.size();
-            if (front.size() <= room) {
-                text += front;
-                shared_->pendingSize -= front.size();
-                shared_->pending.pop_front();
-            } else {
-                text += QStringView(front).first(room);
-                front.remove(0, room);
-                shared_->pendingSize -= room;
-            }
+        qsizetype taken = 0;
+        while (!shared_->pending.empty() && taken < options_.batchChars) {
+            taken += shared_->pending.front().size();
+            shared_->pendingSize -= shared_->pending.front().size();
+            pieces.push_back(std::move(shared_->pending.front()));
+            shared_->pending.pop_front();
         }
         ended = shared_->done && shared_->pending.empty();
         status = shared_->status;
@@ -189,8 +187,11 @@ void TVxSThread::deliver() {
         timer_.stop();
         worker_.join();
     }
-    if (!text.isEmpty() || skipped > 0) {
-        Q_EMIT output(text, skipped);
+    if (pieces.empty() && skipped > 0) {
+        Q_EMIT output(QString(), skipped);
+    }
+    for (const QString& piece : pieces) {
+        Q_EMIT output(piece, std::exchange(skipped, 0));
     }
     if (ended) {
         running_ = false;

@@ -20,9 +20,9 @@ public:
         // Output waiting for the owner beyond this many characters is dropped from its front:
         // the owner shows no more than that many anyway.
         qsizetype keepChars = 8 * 1024 * 1024;
-        // At most this many characters per batch, so that taking one never holds up the
+        // About this many characters per batch, so that taking one never holds up the
         // owner's thread for long; the rest follows with the next batches.
-        qsizetype batchChars = 2 * 1024 * 1024;
+        qsizetype batchChars = 1024 * 1024;
         int batchMs = 50;
         int graceMs = 500;
     };
@@ -46,8 +46,9 @@ public:
     qint64 bytes() const;
 
 Q_SIGNALS:
-    // The next text of the output. skipped characters between the text of the previous signal
-    // and this one were dropped because they were not taken in time.
+    // The next text of the output (a batch comes as several signals, one after the other).
+    // skipped characters between the text of the previous signal and this one were dropped
+    // because they were not taken in time.
     void output(const QString& text, qint64 skipped);
     // The command has ended and all of its output went out; status as waitpid() gives it.
     void finished(int status);

@@ -62,23 +62,38 @@ TEST(OutputText, FirstLineEditedAndClear) {
 }
 
 TEST(OutputText, HoldsTheLastOfAnEndlessOutputAndCountsTheRest) {
-    constexpr qsizetype limit = 1000;
-    OutputText text(limit);
-    QString all;
-    qint64 removed = 0;
-    for (int i = 0; i < 5000; ++i) {
-        const QString line = QStringLiteral("line %1\n").arg(i);
-        all += line;
-        removed += text.append(line).removedLines;
-        ASSERT_LE(text.size(), limit);
+    // A limit within one block of storage, and one across many.
+    for (const qsizetype limit : {qsizetype(1000), qsizetype(300000)}) {
+        SCOPED_TRACE(limit);
+        OutputText text(limit);
+        QString all;
+        qint64 removed = 0;
+        for (int i = 0; i < 50000; ++i) {
+            const QString line = QStringLiteral("line %1\n").arg(i);
+            all += line;
+            removed += text.append(line).removedLines;
+            ASSERT_LE(text.size(), limit);
+        }
+        // What is held is the end of the output, starting at a line, and nothing is lost
+        // unseen.
+        EXPECT_TRUE(all.endsWith(text.text()));
+        EXPECT_EQ(text.text().size(), text.size());
+        EXPECT_TRUE(text.firstLine().startsWith(QStringLiteral("line ")));
+        EXPECT_EQ(text.dropped() + text.size(), all.size());
+        EXPECT_EQ(removed, 50000 + 1 - text.lineCount());
+        EXPECT_EQ(text.line(text.lineCount() - 2), QStringLiteral("line 49999"));
+        EXPECT_EQ(text.line(text.lineCount() - 1), QString());
+        const QStringList held = text.text().split(QLatin1Char('\n'));
+        ASSERT_EQ(held.size(), text.lineCount());
+        for (qint64 i = 0; i < text.lineCount(); i += 97) {
+            ASSERT_EQ(text.line(i), held[i]) << i;
+        }
+        EXPECT_EQ(text.longestLine(), 10);
+        text.setFirstLine(QStringLiteral("edited"));
+        EXPECT_EQ(text.firstLine(), QStringLiteral("edited"));
+        EXPECT_EQ(text.line(1), held[1]);
+        EXPECT_EQ(text.size(), text.text().size());
     }
-    // What is held is the end of the output, starting at a line, and nothing is lost unseen.
-    EXPECT_TRUE(all.endsWith(text.text()));
-    EXPECT_TRUE(text.firstLine().startsWith(QStringLiteral("line ")));
-    EXPECT_EQ(text.dropped() + text.size(), all.size());
-    EXPECT_EQ(removed, 5000 + 1 - text.lineCount());
-    EXPECT_EQ(text.line(text.lineCount() - 2), QStringLiteral("line 4999"));
-    EXPECT_EQ(text.longestLine(), 9);
 }
 
 TEST(OutputText, OneLineLongerThanTheLimitKeepsItsEnd) {

@@ -113,7 +113,7 @@ qint64 OutputArea::topRow() const {
 }
 
 bool OutputArea::firstLineEditable() const {
-    return text_.firstLine().size() <= EditableLength;
+    return text_.line(0).size() <= EditableLength;
 }
 
 void OutputArea::setDroppedText(std::function<QString(qint64, qsizetype)> droppedText) {
