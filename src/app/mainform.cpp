@@ -2,6 +2,7 @@
 
 #include "app/archivecommands.h"
 #include "app/commandline.h"
+#include "app/consolecommands.h"
 #include "app/encryptioncommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/settingscommands.h"
@@ -91,6 +92,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     buildDrives();
     buildFileCommands();
     buildPopupMenu();
+    consoleCommands_ = std::make_unique<ConsoleCommands>(
+        *this, services_.launcher, [this] { return activePanel()->panel().state().folder; });
 
     const int folderError = ConfigFile::createConfigFolder();
     if (folderError != 0) {
@@ -149,7 +152,8 @@ void MainForm::buildActions() {
                                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     attributesAction = makeAction(this, QStringLiteral("Fájl attribútumok módosítása"));
     checksumAction = makeAction(this, QStringLiteral("Ellenőrző összeg fájl létrehozása"));
-    consoleAction = makeAction(this, QStringLiteral("Parancssori ablak megnyitása"));
+    consoleAction = makeAction(this, QStringLiteral("&Parancssor ablak megnyitása"));
+    redirectionAction = makeAction(this, QStringLiteral("I/O Redirection"));
     encryptAction = makeAction(this, QStringLiteral("Titkosítás"));
     searchAction = makeAction(this, QStringLiteral("Keresés"));
     pictureSearchAction = makeAction(this, QStringLiteral("Képkeresés"));
@@ -225,7 +229,7 @@ void MainForm::buildWidgets() {
     const std::pair<QString, QAction*> strip[] = {{QStringLiteral("A"), attributesAction},
                                                   {QStringLiteral("Z/U"), zipAction},
                                                   {QStringLiteral("Cf"), checksumAction},
-                                                  {QStringLiteral("I/O"), consoleAction},
+                                                  {QStringLiteral("I/O"), redirectionAction},
                                                   {QStringLiteral("E/D"), encryptAction}};
     for (const auto& [caption, action] : strip) {
         auto* button = new QToolButton(toolStrip_);
@@ -521,9 +525,12 @@ void MainForm::loadLanguage() {
     stripButtons_[1]->setToolTip(text(85, QStringLiteral("Zip")) + QLatin1Char('\n') +
                                  text(84, QStringLiteral("UnZip")));
     stripButtons_[2]->setToolTip(text(179, checksumAction->text()));
-    stripButtons_[3]->setToolTip(text(195, consoleAction->text()));
+    stripButtons_[3]->setToolTip(text(195, redirectionAction->text()));
     stripButtons_[4]->setToolTip(text(182, QStringLiteral("Titkosítás")) + QLatin1Char('\n') +
                                  text(183, QStringLiteral("Visszafejtés")));
+    if (consoleCommands_) {
+        consoleCommands_->retranslate();
+    }
 }
 
 void MainForm::showEvent(QShowEvent* event) {
@@ -632,6 +639,17 @@ void MainForm::refreshPanels() {
             FileCommands::reread(w->panel(), w->currentRow());
         }
         writeDriveSize(w);
+    }
+}
+
+void MainForm::refreshPlaces() {
+    splitRatio_ = 2.0;
+    applySplitRatio();
+    rebuildDrives();
+    for (PanelWidget* w : {left_, right_}) {
+        if (w->panel().state().shellMode) {
+            w->panel().reread();
+        }
     }
 }
 

@@ -28,6 +28,7 @@ class Renamer;
 class AttributeCommand;
 class PanelPopupMenu;
 class SettingsCommands;
+class ConsoleCommands;
 
 namespace platform {
 class Dialogs;
@@ -99,6 +100,13 @@ public:
     PanelPopupMenu* popupMenu() const { return popupMenu_; }
     // The settings dialog and the style changes.
     SettingsCommands* settingsCommands() const { return settingsCommands_.get(); }
+    // The command-line box under the panels.
+    QComboBox* commandLine() const { return commandLine_; }
+    // The tools toolbar, the command line, the terminal and the console window.
+    ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
+    // The toolbar's refresh: halves the panels, rebuilds the drives and places, reads a panel
+    // that shows a place again.
+    void refreshPlaces();
 
     // Actions of the window; the commands of later features hang on them.
     QAction* viewAction = nullptr;
@@ -119,6 +127,7 @@ public:
     QAction* attributesAction = nullptr;
     QAction* checksumAction = nullptr;
     QAction* consoleAction = nullptr;
+    QAction* redirectionAction = nullptr;
     QAction* encryptAction = nullptr;
     QAction* searchAction = nullptr;
     QAction* pictureSearchAction = nullptr;
@@ -199,6 +208,7 @@ private:
     PanelPopupMenu* popupMenu_ = nullptr;
     QStringList startFolders_;
     std::unique_ptr<SettingsCommands> settingsCommands_;
+    std::unique_ptr<ConsoleCommands> consoleCommands_;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;

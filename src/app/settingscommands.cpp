@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 SettingsCommands::SettingsCommands(MainForm& form, platform::Dialogs& dialogs)
     : form_(form), dialog_(new TSetForm(*this, dialogs, &form)) {

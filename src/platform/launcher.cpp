@@ -2,6 +2,7 @@
 
 #include "platform/folderlisting.h"
 #include "platform/path.h"
+#include "platform/processrunner.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 #include "platform/uniquefd.h"
@@ -238,6 +239,14 @@ int SystemLauncher::startElevated(const QString& program, const QStringList& arg
 
 int Launcher::startElevated(const QString&, const QStringList&, const QString&) {
     return ENOSYS;
+}
+
+int Launcher::startCommand(const QStringList& argv, const QString& folder) {
+    return argv.isEmpty() ? EINVAL : start(argv.first(), argv.mid(1), folder);
+}
+
+int SystemLauncher::startCommand(const QStringList& argv, const QString& folder) {
+    return ProcessRunner::startDetached(argv, folder);
 }
 
 int Launcher::restartElevated(const QString& folder) {

@@ -24,6 +24,10 @@ public:
                               const QString& folder);
     // Starts this program again elevated, in folder.
     int restartElevated(const QString& folder);
+    // Starts argv (argv[0] looked up on PATH) in folder, in a session of its own, without
+    // waiting; it keeps no descriptor of ours but standard output and error. Returns 0 or an
+    // errno value, ENOENT when the program is not installed or the folder does not exist.
+    virtual int startCommand(const QStringList& argv, const QString& folder);
 };
 
 class SystemLauncher : public Launcher {
@@ -33,6 +37,7 @@ public:
     int start(const QString& program, const QStringList& arguments, const QString& folder) override;
     int startElevated(const QString& program, const QStringList& arguments,
                       const QString& folder) override;
+    int startCommand(const QStringList& argv, const QString& folder) override;
 
     // A regular file with an x bit that starts with the ELF magic or "#!".
     static bool isExecutable(const QString& path);

@@ -27,7 +27,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <unistd.h>
 
@@ -66,7 +66,7 @@ QRect buttonText(const QPushButton* button) {
     return textBox(button, button->text(), contents, Qt::AlignCenter);
 }
 
-int rowOf(const QTreeView* list, const QString& name) {
+int rowOf(const QAbstractItemView* list, const QString& name) {
     const QAbstractItemModel* model = list->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->index(row, 0).data().toString() == name) {
@@ -77,7 +77,7 @@ int rowOf(const QTreeView* list, const QString& name) {
 }
 
 // The date column holds nothing but text.
-QRect dateCell(const QTreeView* list, int row) {
+QRect dateCell(const QAbstractItemView* list, int row) {
     return list->visualRect(list->model()->index(row, 3)).adjusted(2, 1, -2, -1);
 }
 
@@ -234,7 +234,7 @@ std::vector<StyleScene::Text> StyleScene::texts() {
     };
 
     PanelWidget* left = form_->leftPanel();
-    QTreeView* list = left->list();
+    PanelList* list = left->list();
     const auto cell = [&](const QString& name) {
         return inWindow(list->viewport(), dateCell(list, rowOf(list, name)), form_.get());
     };

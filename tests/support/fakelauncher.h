@@ -2,6 +2,8 @@
 #include "platform/launcher.h"
 
 #include <QStringList>
+#include <cerrno>
+#include <optional>
 
 namespace platform {
 
@@ -27,6 +29,21 @@ public:
                       const QString& folder) override {
         elevated << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
                         QLatin1Char('@') + folder;
+        return result;
+    }
+    QStringList commands; // argv joined by " ", then "@" folder; only those that started
+    // When set, the only programs startCommand finds; the others give ENOENT.
+    std::optional<QStringList> installed;
+    int startCommand(const QStringList& argv, const QString& folder) override {
+        if (argv.isEmpty()) {
+            return EINVAL;
+        }
+        if (installed && !installed->contains(argv.first())) {
+            return ENOENT;
+        }
+        if (result == 0) {
+            commands << argv.join(QLatin1Char(' ')) + QLatin1Char('@') + folder;
+        }
         return result;
     }
 };

@@ -1,0 +1,144 @@
+#include "app/consolecommands.h"
+
+#include "app/mainform.h"
+
+#include "console/commandline.h"
+#include "console/commandlist.h"
+#include "console/consoletexts.h"
+#include "console/datafiles.h"
+#include "console/terminal.h"
+#include "console/toolstarter.h"
+#include "console/ui/redirectionwindow.h"
+#include "console/ui/toolsbar.h"
+#include "platform/defaultapplication.h"
+#include "platform/dialogs.h"
+#include "platform/folderlisting.h"
+#include "platform/ui/widgetdialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+ConsoleCommands::ConsoleCommands(MainForm& form, platform::Launcher& launcher,
+                                 std::function<QString()> activeFolder)
+    : findProgram([](const QString& name) { return QStandardPaths::findExecutable(name); }),
+      defaultApplication(platform::defaultApplicationCommand), form_(form), launcher_(launcher),
+      activeFolder_(std::move(activeFolder)),
+      table_(console::ToolsTable::load(console::DataFiles::find(console::ToolsTable::FileName))) {
+    bar_ = new ToolsBar(table_, &form);
+    form.addToolBar(Qt::TopToolBarArea, bar_);
+    connect(bar_, &ToolsBar::toolClicked, this, &ConsoleCommands::runTool);
+    connect(form.redirectionAction, &QAction::triggered, this,
+            &ConsoleCommands::openRedirectionWindow);
+    connect(form.consoleAction, &QAction::triggered, this, &ConsoleCommands::openTerminal);
+    // Enter and a double click are taken from the line edit before the combo box sees them
+    // (it would hand Enter to the line edit a second time).
+    form.commandLine()->lineEdit()->installEventFilter(this);
+    loadCommandLineItems();
+}
+
+ConsoleCommands::~ConsoleCommands() = default;
+
+void ConsoleCommands::retranslate() {
+    const LanguageTable& language = form_.language();
+    bar_->retranslate([&language](int line, const QString& builtIn) {
+        return language.isLoaded() ? language.text(line) : builtIn;
+    });
+}
+
+void ConsoleCommands::loadCommandLineItems() {
+    // red.txt: the command-line box's items, in the file's order.
+    const QString path = console::DataFiles::find(QStringLiteral("red.txt"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const console::CommandList::Loaded loaded =
+        console::CommandList::load(path, console::CommandList::RedirectionLimit, false);
+    if (loaded.status == console::CommandList::Status::Loaded) {
+        form_.commandLine()->addItems(loaded.lines);
+    }
+}
+
+void ConsoleCommands::warn(const QString& text) {
+    form_.dialogs().message(text, platform::MessageIcon::Warning, platform::Ok);
+}
+
+void ConsoleCommands::openRedirectionWindow() {
+    // Message boxes stand over the console window: over the main window they would bring it
+    // in front of the console.
+    platform::WidgetDialogs windowDialogs;
+    const bool realDialogs = dynamic_cast<platform::WidgetDialogs*>(&form_.dialogs()) != nullptr;
+    TWindow window(
+        TWindow::Services{form_.language(), realDialogs ? windowDialogs : form_.dialogs(),
+                          launcher_, form_.config().english, form_.configPath(),
+                          [] { return platform::FolderListing::currentFolder(); }, QString()},
+        &form_);
+    windowDialogs.setParent(&window);
+    window.setWindowState(Qt::WindowMaximized);
+    window.exec();
+}
+
+void ConsoleCommands::openTerminal() {
+    const QString folder = activeFolder_();
+    const console::Terminal::Result result = console::Terminal(launcher_).open(folder);
+    if (result.error == 0) {
+        return;
+    }
+    const console::ConsoleTexts texts(form_.config().english);
+    warn(result.folderGone ? texts.folderGone(folder, result.error)
+                           : texts.terminalNotInstalled(result.tried, result.error));
+}
+
+void ConsoleCommands::runCommandLine() {
+    using Kind = console::CommandLine::Result::Kind;
+    const QString folder = activeFolder_();
+    const console::CommandLine::Result result =
+        console::CommandLine::run(form_.commandLine()->currentText(), folder, launcher_);
+    const console::ConsoleTexts texts(form_.config().english);
+    if (result.kind == Kind::FolderGone) {
+        warn(texts.folderGone(folder, result.error));
+    } else if (result.kind == Kind::Failed) {
+        warn(result.errorText);
+    }
+}
+
+void ConsoleCommands::runTool(const console::ToolButton& tool) {
+    switch (tool.kind) {
+    case console::ToolButton::Kind::Terminal:
+        openTerminal();
+        return;
+    case console::ToolButton::Kind::Refresh:
+        form_.refreshPlaces();
+        return;
+    case console::ToolButton::Kind::Programs:
+        break;
+    }
+    // Tools start where the program is: the folder a panel read last.
+    QString folder = platform::FolderListing::currentFolder();
+    if (!platform::FolderListing::isFolder(folder)) {
+        folder = QDir::homePath();
+    }
+    const console::ToolStarter starter(
+        {launcher_, console::Terminal(launcher_), findProgram, defaultApplication});
+    const console::ToolStarter::Result result =
+        starter.start(table_.programs(QString::fromLatin1(tool.name)), folder);
+    if (!result.started) {
+        warn(console::ConsoleTexts(form_.config().english)
+                 .toolNotInstalled(result.tried, result.error));
+    }
+}
+
+bool ConsoleCommands::eventFilter(QObject* watched, QEvent* event) {
+    const bool enter = event->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (enter || event->type() == QEvent::MouseButtonDblClick) {
+        runCommandLine();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The command runner: "/bin/sh -c COMMAND" in a folder, in a process group of its own, its
+// standard output and error read on a worker thread and decoded as they come. The owner gets
+// the new text on its own thread at most every batch interval (output()), and finished() once
+// the command has ended and every character was handed over. Stop ends the whole group:
+// SIGTERM, then SIGKILL after a grace period. Destroying the runner stops the command and
+// waits for it, so nothing it started is left behind and nothing arrives afterwards.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <thread>
+
+namespace console {
+
+class TVxSThread : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Output waiting for the owner beyond this many characters is dropped from its front:
+        // the owner shows no more than that many anyway.
+        qsizetype keepChars = 8 * 1024 * 1024;
+        // About this many characters per batch, so that taking one never holds up the
+        // owner's thread for long; the rest follows with the next batches.
+        qsizetype batchChars = 1024 * 1024;
+        int batchMs = 50;
+        int graceMs = 500;
+    };
+
+    explicit TVxSThread(QObject* parent = nullptr);
+    explicit TVxSThread(Options options, QObject* parent = nullptr);
+    ~TVxSThread() override;
+
+    // Starts command in folder. Returns 0 or an errno value, and then nothing runs: ENOENT or
+    // ENOTDIR when folder is not there any more.
+    [[nodiscard]] int start(const QString& command, const QString& folder);
+    // Ends the command's process group; output read until then still arrives. Does not wait.
+    void stop();
+
+    // From a successful start until finished() was emitted.
+    bool isRunning() const { return running_; }
+    // The shell's process id, which is also its process group's id.
+    qint64 pid() const { return pid_; }
+    // Reads that brought output, and the bytes they brought.
+    qint64 chunks() const;
+    qint64 bytes() const;
+
+Q_SIGNALS:
+    // The next text of the output (a batch comes as several signals, one after the other).
+    // skipped characters between the text of the previous signal and this one were dropped
+    // because they were not taken in time.
+    void output(const QString& text, qint64 skipped);
+    // The command has ended and all of its output went out; status as waitpid() gives it.
+    void finished(int status);
+
+private:
+    struct Shared;
+    static void work(Options options, Shared* shared);
+    void deliver();
+
+    Options options_;
+    std::unique_ptr<Shared> shared_;
+    std::thread worker_;
+    QTimer timer_;
+    qint64 pid_ = 0;
+    bool running_ = false;
+};
+
+} // namespace console

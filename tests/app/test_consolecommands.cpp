@@ -1,0 +1,155 @@
+// The console side of the main window: the tools toolbar, the command-line box, the terminal
+// of the Commands menu and the console window of the "I/O" button.
+#include "mainformfixture.h"
+
+#include "app/consolecommands.h"
+#include "console/ui/outputarea.h"
+#include "console/ui/redirectionwindow.h"
+#include "console/ui/toolsbar.h"
+#include "settings/configfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConsoleCommandsTest : public MainFormFixture {
+protected:
+    ConsoleCommandsTest() {
+        addVolume("/");
+        makeTree({"left/", "right/", "left/notes.txt"});
+        leftFolder = path("left/");
+        rightFolder = path("right/");
+        writeConfig();
+        // Only these programs are "installed".
+        launcher.installed = QStringList{"xterm", "kcalc", "/bin/sh"};
+    }
+
+    std::unique_ptr<MainForm> start() {
+        auto form = startForm();
+        form->consoleCommands()->findProgram = [](const QString&) { return QString(); };
+        form->consoleCommands()->defaultApplication = [](const QString&) { return QStringList(); };
+        return form;
+    }
+
+    static QToolButton* tool(MainForm& form, const char* name) {
+        return form.consoleCommands()->toolsBar()->button(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+TEST_F(ConsoleCommandsTest, ToolbarButtonsInOrderWithTheirHints) {
+    auto form = start();
+    ToolsBar* bar = form->consoleCommands()->toolsBar();
+    EXPECT_EQ(bar->objectName(), "ICPTB");
+    const std::vector<QToolButton*>& buttons = bar->buttons();
+    ASSERT_EQ(buttons.size(), 30u);
+    EXPECT_EQ(buttons.front()->objectName(), "GodModeToolButton");
+    EXPECT_EQ(buttons[2]->objectName(), "CMDToolButton");
+    EXPECT_EQ(buttons.back()->objectName(), "myRefreshToolButton");
+    ASSERT_TRUE(form->language().isLoaded());
+    EXPECT_EQ(buttons.front()->toolTip(), form->language().text(120));
+    EXPECT_EQ(buttons[28]->toolTip(), form->language().text(148));
+    EXPECT_EQ(buttons.back()->toolTip(), form->language().text(149));
+    for (QToolButton* button : buttons) {
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_EQ(button->size(), QSize(40, 38));
+    }
+}
+
+TEST_F(ConsoleCommandsTest, ToolsStartTheFirstInstalledProgramOrSayWhatWasTried) {
+    auto form = start();
+    tool(*form, "CalcToolButton")->click();
+    ASSERT_EQ(launcher.commands.size(), 1);
+    EXPECT_TRUE(launcher.commands.front().startsWith("kcalc@"));
+    EXPECT_TRUE(dialogs.calls.empty());
+
+    tool(*form, "MsPaintToolButton")->click();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString message = dialogs.messages().front();
+    for (const char* program : {"pinta", "kolourpaint", "gimp", "krita"}) {
+        EXPECT_TRUE(message.contains(QLatin1String(program))) << program;
+    }
+    EXPECT_EQ(launcher.commands.size(), 1);
+}
+
+TEST_F(ConsoleCommandsTest, TerminalOpensInTheActivePanelsFolder) {
+    auto form = start();
+    form->setActivePanel(form->rightPanel());
+    tool(*form, "CMDToolButton")->click();
+    form->setActivePanel(form->leftPanel());
+    form->consoleAction->trigger();
+    EXPECT_EQ(launcher.commands, (QStringList{"xterm@" + rightFolder, "xterm@" + leftFolder}));
+
+    launcher.installed = QStringList{};
+    form->consoleAction->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().front().contains("xterm"));
+}
+
+TEST_F(ConsoleCommandsTest, CommandLineRunsOrOpensInTheActivePanelsFolder) {
+    auto form = start();
+    form->setActivePanel(form->leftPanel());
+    QLineEdit* edit = form->commandLine()->lineEdit();
+    edit->setText("notes.txt");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(launcher.opened, QStringList{leftFolder + "notes.txt"});
+
+    form->setActivePanel(form->rightPanel());
+    edit->setText("make -j2 > log");
+    QTest::keyClick(edit, Qt::Key_Return);
+    // A double click runs it too.
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    EXPECT_EQ(launcher.commands, QStringList(2, "/bin/sh -c make -j2 > log@" + rightFolder));
+}
+
+TEST_F(ConsoleCommandsTest, CommandLineItemsComeFromRedTxt) {
+    ASSERT_EQ(ConfigFile::createConfigFolder(), 0);
+    writeFile(ConfigFile::configFolderPath() + "/red.txt", "df -h\nuptime\nfree -h\n");
+    auto form = start();
+    QFile::remove(ConfigFile::configFolderPath() + "/red.txt");
+    QComboBox* box = form->commandLine();
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), "df -h");
+    EXPECT_EQ(box->itemText(2), "free -h");
+}
+
+TEST_F(ConsoleCommandsTest, IoButtonOpensTheConsoleWindowModally) {
+    auto form = start();
+    EXPECT_EQ(form->redirectionAction->text(), "I/O Redirection");
+    bool opened = false;
+    QString caption;
+    QString output;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
+        if (!window) {
+            return;
+        }
+        poll.stop();
+        opened = true;
+        caption = window->windowTitle();
+        window->output()->setFirstLine("pwd");
+        window->RunCommand();
+        QTest::qWaitFor([&] { return !window->running(); }, 10000);
+        output = window->output()->text().text();
+        window->close();
+    });
+    poll.start();
+    form->redirectionAction->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(caption, form->windowTitle());
+    // Commands run where the program is: the folder a panel read last.
+    EXPECT_TRUE(output == QDir::cleanPath(leftFolder) + "\n" ||
+                output == QDir::cleanPath(rightFolder) + "\n")
+        << output.toStdString();
+}

@@ -1,0 +1,150 @@
+// The tools toolbar's table and starting a tool: the first installed program of its list,
+// else a message naming all that were tried.
+#include "console/toolstable.h"
+#include "console/toolstarter.h"
+#include "support/fakelauncher.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using console::ToolButton;
+using console::ToolsTable;
+using console::ToolStarter;
+
+TEST(ToolsTable, ThirtyButtonsInTheirOrder) {
+    const std::vector<ToolButton>& buttons = ToolsTable::buttons();
+    ASSERT_EQ(buttons.size(), 30u);
+    QSet<QString> names;
+    for (std::size_t i = 0; i < 29; ++i) {
+        EXPECT_EQ(buttons[i].tag, int(i));
+        EXPECT_EQ(buttons[i].hintLine, 120 + int(i));
+        names.insert(QString::fromLatin1(buttons[i].name));
+    }
+    EXPECT_EQ(names.size(), 29);
+    EXPECT_STREQ(buttons[2].name, "CMDToolButton");
+    EXPECT_EQ(buttons[2].kind, ToolButton::Kind::Terminal);
+    EXPECT_STREQ(buttons[28].name, "CalcToolButton");
+    EXPECT_EQ(buttons[29].tag, 30);
+    EXPECT_EQ(buttons[29].kind, ToolButton::Kind::Refresh);
+    EXPECT_EQ(buttons[29].hintLine, 149);
+}
+
+TEST(ToolsTable, Parsing) {
+    const ToolsTable table = ToolsTable::parse(QStringLiteral(
+        "# comment\n[calctoolbutton]\nicon = accessories-calculator\n; another comment\n"
+        "try = gnome-calculator\ntry=kcalc\ntry =\nnonsense line\n[Other]\ntry = x\n"));
+    EXPECT_EQ(table.icons("CalcToolButton"), QStringList{"accessories-calculator"});
+    EXPECT_EQ(table.programs("CalcToolButton"), (QStringList{"gnome-calculator", "kcalc"}));
+    EXPECT_EQ(table.programs("other"), QStringList{"x"});
+    EXPECT_TRUE(table.programs("GodModeToolButton").isEmpty());
+    EXPECT_TRUE(ToolsTable::load(QString()).isEmpty());
+}
+
+TEST(ToolsTable, ShippedTableCoversEveryToolButton) {
+    const ToolsTable table =
+        ToolsTable::load(QStringLiteral(TANDREL_SOURCE_DATA "/") + ToolsTable::FileName);
+    for (const ToolButton& button : ToolsTable::buttons()) {
+        SCOPED_TRACE(button.name);
+        EXPECT_FALSE(table.icons(button.name).isEmpty());
+        if (button.kind == ToolButton::Kind::Programs) {
+            EXPECT_GE(table.programs(button.name).size(), 2);
+            for (const QString& entry : table.programs(button.name)) {
+                EXPECT_FALSE(ToolStarter::argumentsOf(entry).isEmpty()) << entry.toStdString();
+            }
+        }
+    }
+}
+
+TEST(ToolStarter, EntriesAreSplitLikeAShellWouldWithoutOne) {
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"gnome-calculator", {"gnome-calculator"}},
+        {"  systemsettings   kcm_clock ", {"systemsettings", "kcm_clock"}},
+        {"terminal: htop -d 5", {"htop", "-d", "5"}},
+        {"sh -c \"a; read -r -p 'Enter closes.' _\"",
+         {"sh", "-c", "a; read -r -p 'Enter closes.' _"}},
+        {"x 'one \"two\"' \"a\\\"b\" c\\ d ''", {"x", "one \"two\"", "a\"b", "c d", ""}},
+        {"", {}},
+    };
+    for (const auto& [entry, argv] : cases) {
+        EXPECT_EQ(ToolStarter::argumentsOf(entry), argv) << entry.toStdString();
+    }
+}
+
+TEST(ToolStarter, TriesInOrder) {
+    QTemporaryDir dir;
+    const QString at = QLatin1Char('@') + dir.path();
+    struct Case {
+        const char* name;
+        QStringList installed; // programs the launcher finds
+        QStringList onPath;    // programs found for the terminal
+        QStringList programs;
+        bool started;
+        QString command;
+        QStringList tried;
+    };
+    const std::vector<Case> cases = {
+        {"first installed",
+         {"kcalc"},
+         {},
+         {"gnome-calculator", "kcalc", "xcalc"},
+         true,
+         "kcalc" + at,
+         {"gnome-calculator"}},
+        {"arguments and quotes",
+         {"gnome-control-center"},
+         {},
+         {"gnome-control-center 'date time'"},
+         true,
+         "gnome-control-center date time" + at,
+         {}},
+        {"in the terminal",
+         {"xterm"},
+         {"htop"},
+         {"plasma-systemmonitor", "terminal: htop -d 5"},
+         true,
+         "xterm -e htop -d 5" + at,
+         {"plasma-systemmonitor"}},
+        {"terminal program missing",
+         {"xterm"},
+         {},
+         {"terminal: htop", "terminal: top"},
+         false,
+         {},
+         {"terminal: htop", "terminal: top"}},
+        {"default application",
+         {"gedit"},
+         {},
+         {"default: text/plain", "kate"},
+         true,
+         "gedit --new-window" + at,
+         {}},
+        {"nothing installed",
+         {},
+         {},
+         {"a", "b c", "default: image/x-none"},
+         false,
+         {},
+         {"a", "b c", "default: image/x-none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FakeLauncher launcher;
+        launcher.installed = c.installed;
+        const QStringList onPath = c.onPath;
+        ToolStarter starter({launcher, console::Terminal(launcher, QString()),
+                             [onPath](const QString& program) {
+                                 return onPath.contains(program) ? "/usr/bin/" + program
+                                                                 : QString();
+                             },
+                             [](const QString& mime) {
+                                 return mime == QLatin1String("text/plain")
+                                            ? QStringList{"gedit", "--new-window"}
+                                            : QStringList{};
+                             }});
+        const ToolStarter::Result result = starter.start(c.programs, dir.path());
+        EXPECT_EQ(result.started, c.started);
+        EXPECT_EQ(launcher.commands, c.command.isEmpty() ? QStringList() : QStringList{c.command});
+        EXPECT_EQ(result.tried, c.tried);
+    }
+}
