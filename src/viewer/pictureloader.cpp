@@ -13,8 +13,9 @@ namespace viewer {
 
 namespace {
 
-// An open reader over the file, its format guessed from the extension first and from the
-// content when that fails.
+// An open reader over the file. The extension names the format first (TGA has no signature
+// to tell it by); when the content is not that format, the content decides, so a JPEG named
+// .png still shows.
 struct OpenPicture {
     platform::UniqueFd fd;
     QFile file;
@@ -35,9 +36,15 @@ struct OpenPicture {
             error = EIO;
             return;
         }
+        reader.setAutoTransform(true);
         reader.setDevice(&file);
         reader.setFormat(extensionOf(path).mid(1).toLower().toLatin1());
-        reader.setAutoTransform(true);
+        if (!reader.canRead()) {
+            file.seek(0);
+            reader.setDevice(nullptr);
+            reader.setFormat(QByteArray());
+            reader.setDevice(&file);
+        }
     }
 
     bool rotated() const {
