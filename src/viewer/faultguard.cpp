@@ -44,7 +44,9 @@ void FaultGuard::install() {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_sigaction = onBusError;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        // SA_NODEFER keeps SIGBUS unblocked in the handler, so jumping out of it needs no
+        // signal mask restored: the copy saves none, which spares a system call per copy.
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
         sigemptyset(&action.sa_mask);
         sigaction(SIGBUS, &action, &previousAction);
     });
@@ -53,7 +55,7 @@ void FaultGuard::install() {
 bool FaultGuard::copy(unsigned char* to, const unsigned char* from, std::size_t count) {
     install();
     sigjmp_buf jump;
-    if (sigsetjmp(jump, 1) != 0) {
+    if (sigsetjmp(jump, 0) != 0) {
         activeJump = nullptr;
         return false;
     }

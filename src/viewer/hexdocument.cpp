@@ -4,6 +4,7 @@
 #include "viewer/faultguard.h"
 #include "viewer/viewedfile.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <sys/mman.h>
@@ -57,7 +58,11 @@ void HexDocument::close() {
 
 void HexDocument::unmapWindow() {
     if (window_) {
-        ::munmap(const_cast<unsigned char*>(window_), std::size_t(windowLength_));
+        // Tearing down a large mapping costs page-table work and TLB flushes: it is done off
+        // the thread that shows the lines.
+        void* address = const_cast<unsigned char*>(window_);
+        const std::size_t length = std::size_t(windowLength_);
+        QThreadPool::globalInstance()->start([address, length] { ::munmap(address, length); });
         window_ = nullptr;
     }
 }
@@ -82,7 +87,9 @@ bool HexDocument::ensureWindow(qint64 p) {
         return false;
     }
     unmapWindow();
-    const qint64 length = size_ - base;
+    // Lines at WindowReach or more past the start take a new window, so the mapping ends
+    // there (or at the end of the file).
+    const qint64 length = std::min(size_ - base, WindowReach + 16);
     void* address =
         ::mmap(nullptr, std::size_t(length), PROT_READ, MAP_SHARED, fd_.get(), off_t(base));
     if (address == MAP_FAILED) {
@@ -90,6 +97,8 @@ bool HexDocument::ensureWindow(qint64 p) {
         failedBase_ = base;
         return false;
     }
+    // A screen needs a page or two: reading ahead around them is wasted work.
+    ::madvise(address, std::size_t(length), MADV_RANDOM);
     failedBase_ = -1;
     window_ = static_cast<const unsigned char*>(address);
     windowOffset_ = base;
@@ -116,35 +125,47 @@ QString HexDocument::lineText(qint64 line) {
 
 QString HexDocument::formatLine(qint64 line, qint64 fileSize, const unsigned char* bytes,
                                 int count) {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char16_t digits[] = u"0123456789ABCDEF";
     const qint64 p = line * 16;
     const qint64 remaining = fileSize - p;
-    QString text;
-    text.reserve(96);
-    text += QStringLiteral("%1").arg(p, 9, 16, QLatin1Char('0')).toUpper();
-    text += QLatin1Char(':');
+    // Offset (9 to 16 digits), ":", 16 bytes of 3 characters, " |" in the middle, " | ", and
+    // at most 16 characters.
+    char16_t text[16 + 1 + 48 + 2 + 3 + 16];
+    int n = 0;
+    int width = 9;
+    while (width < 16 && (quint64(p) >> (4 * width)) != 0) {
+        ++width;
+    }
+    for (int i = width - 1; i >= 0; --i) {
+        text[n++] = digits[(quint64(p) >> (4 * i)) & 0xF];
+    }
+    text[n++] = u':';
     for (int i = 0; i < 16; ++i) {
         if (i == 8) {
-            text += QLatin1String(" |");
+            text[n++] = u' ';
+            text[n++] = u'|';
         }
+        text[n++] = u' ';
         if (i < remaining && i < count) {
-            text += QLatin1Char(' ');
-            text += QLatin1Char(digits[bytes[i] >> 4]);
-            text += QLatin1Char(digits[bytes[i] & 0xF]);
+            text[n++] = digits[bytes[i] >> 4];
+            text[n++] = digits[bytes[i] & 0xF];
         } else {
-            text += QLatin1String("   ");
+            text[n++] = u' ';
+            text[n++] = u' ';
         }
     }
-    text += QLatin1String(" | ");
+    text[n++] = u' ';
+    text[n++] = u'|';
+    text[n++] = u' ';
     // A full line that is not the last turns every byte below 32 into "."; the last line keeps
     // 31 as itself.
     const bool lastLine = remaining <= 16;
     const int shown = lastLine ? std::min<int>(count, int(remaining)) : std::min(count, 16);
     const unsigned char below = lastLine ? 31 : 32;
     for (int i = 0; i < shown; ++i) {
-        text += bytes[i] < below ? QLatin1Char('.') : platform::cp1250ToUnicode(bytes[i]);
+        text[n++] = bytes[i] < below ? u'.' : platform::cp1250ToUnicode(bytes[i]).unicode();
     }
-    return text;
+    return QString(reinterpret_cast<const QChar*>(text), n);
 }
 
 } // namespace viewer

@@ -2,7 +2,8 @@
 // A file shown as lines of 16 bytes, never read into memory: the file is mapped read-only in a
 // window that starts up to 2 GiB before the line needed and is moved only when a line 4 GiB
 // or more past its start (or before it) is needed. Only the lines asked for are formatted, so
-// the cost does not depend on the file's size.
+// the cost does not depend on the file's size. A window that is replaced is unmapped on a
+// worker.
 #include "platform/uniquefd.h"
 
 #include <QString>
