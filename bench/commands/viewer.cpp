@@ -6,6 +6,7 @@
 #include "viewer/hexnavigator.h"
 #include "viewer/iconlisting.h"
 #include "viewer/pictureloader.h"
+#include "viewer/textloader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -157,6 +158,34 @@ int icons(const std::vector<std::string>& args) {
     return 0;
 }
 
+int text(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return 2;
+    }
+    const QString path = platform::fileNameFromBytes(args[0].c_str());
+    const long residentBefore = residentKiB();
+    const auto start = Clock::now();
+    const viewer::TextLoader::Result result =
+        viewer::TextLoader::load(path, viewer::TextLoader::Decoding::Default);
+    const double elapsed = microsecondsSince(start);
+    if (result.error != 0) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), std::strerror(result.error));
+        return 1;
+    }
+    long peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            std::sscanf(line, "VmHWM: %ld", &peak);
+        }
+        std::fclose(f);
+    }
+    std::printf("text %s: %lld lines in %.2f s; resident memory grew by %ld KiB (peak %ld KiB)\n",
+                qPrintable(path), static_cast<long long>(result.document->lineCount()),
+                elapsed / 1e6, residentKiB() - residentBefore, peak);
+    return 0;
+}
+
 const BenchCommand
     hexviewCommand("hexview",
                    "FILE [--at OFFSET] [--lines N] [--repeat R]   open, first screen, last screen",
@@ -164,5 +193,7 @@ const BenchCommand
 const BenchCommand pictureCommand("picture", "FILE WxH [--repeat R]   decode and fit a picture",
                                   picture);
 const BenchCommand iconsCommand("icons", "FILE   list the icons of a program or icon file", icons);
+const BenchCommand textCommand("text", "FILE   load a file for the text view (read, decode, lines)",
+                               text);
 
 } // namespace

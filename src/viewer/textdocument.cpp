@@ -29,11 +29,11 @@ TextDocument::TextDocument(QString text) : base_(std::move(text)) {
     auto addLine = [&](qsizetype from, qsizetype to) {
         while (to - from > MaxLineLength) {
             const qsizetype cut = cutAt(data, from, to, MaxLineLength);
-            lines_.push_back(Line{from, std::uint32_t(cut - from) | 0x80000000u, 0});
+            lines_.push_back(Line(from, cut - from, true, false));
             from = cut;
         }
         longest_ = std::max(longest_, to - from);
-        lines_.push_back(Line{from, std::uint32_t(to - from), 0});
+        lines_.push_back(Line(from, to - from, false, false));
     };
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = data[i].unicode();
@@ -51,10 +51,10 @@ TextDocument::TextDocument(QString text) : base_(std::move(text)) {
 
 QString TextDocument::line(qsizetype index) const {
     const Line& l = lines_[std::size_t(index)];
-    if (l.edited) {
-        return edits_[std::size_t(l.start)];
+    if (l.edited()) {
+        return edits_[std::size_t(l.start())];
     }
-    return base_.mid(l.start, l.length());
+    return base_.mid(l.start(), l.length());
 }
 
 TextPosition TextDocument::end() const {
@@ -79,13 +79,13 @@ TextDocument::Line TextDocument::storeEdit(const QString& text, bool continues) 
         edits_.push_back(text);
     }
     longest_ = std::max(longest_, text.size());
-    return Line{slot, std::uint32_t(text.size()) | (continues ? 0x80000000u : 0u), 1};
+    return Line(slot, text.size(), continues, true);
 }
 
 void TextDocument::release(const Line& line) {
-    if (line.edited) {
-        edits_[std::size_t(line.start)] = QString();
-        freeEdits_.push_back(line.start);
+    if (line.edited()) {
+        edits_[std::size_t(line.start())] = QString();
+        freeEdits_.push_back(line.start());
     }
 }
 

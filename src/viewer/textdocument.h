@@ -48,14 +48,25 @@ public:
     QString toPlainText() const { return text(TextPosition{}, end()); }
 
 private:
-    // A line: a range of base_, or one of edits_. 16 bytes, as a file may have millions.
-    struct Line {
-        std::int64_t start = 0; // offset in base_, or the index in edits_ when edited
-        std::uint32_t lengthAndFlag = 0;
-        std::int32_t edited = 0; // 1 when start is an index in edits_
-        qsizetype length() const { return qsizetype(lengthAndFlag & 0x7FFFFFFF); }
-        bool continues() const { return lengthAndFlag & 0x80000000u; }
+    // A line: a range of base_, or one of edits_, packed in 8 bytes as a file may have
+    // millions: where it starts (48 bits: the offset in base_ or the index in edits_), its
+    // length (14 bits; no line is longer than MaxLineLength), whether it continues in the
+    // next line and whether it is an edited one.
+    class Line {
+    public:
+        Line() = default;
+        Line(qint64 start, qsizetype length, bool continues, bool edited)
+            : bits_(std::uint64_t(start) << 16 | std::uint64_t(length) << 2 |
+                    (continues ? 2u : 0u) | (edited ? 1u : 0u)) {}
+        qint64 start() const { return qint64(bits_ >> 16); }
+        qsizetype length() const { return qsizetype((bits_ >> 2) & 0x3FFF); }
+        bool continues() const { return bits_ & 2u; }
+        bool edited() const { return bits_ & 1u; }
+
+    private:
+        std::uint64_t bits_ = 0;
     };
+    static_assert(MaxLineLength < 0x3FFF);
     struct Piece {
         QString text;
         bool continues = false;
