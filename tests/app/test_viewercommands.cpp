@@ -78,6 +78,7 @@ TEST_F(ViewerCommandsTest, WhatF3DoesNotView) {
     };
     writeFile(path("left/gone.txt"));
     form->refreshPanels();
+    settle(*form);
     QFile::remove(path("left/gone.txt"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +111,7 @@ TEST_F(ViewerCommandsTest, SavedIconsAppearInTheOtherPanel) {
         startFolder = dialogs.last().initial;
     }));
     EXPECT_EQ(startFolder, form->rightPanel()->panel().state().folder);
+    settle(*form);
     EXPECT_GE(rowOf(form->rightPanel(), "saved-2.ico"), 0);
 }
 
