@@ -6,6 +6,7 @@
 #include "app/encryptioncommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/settingscommands.h"
+#include "app/viewercommands.h"
 
 #include "fileops/filecommands.h"
 #include "fileops/ui/attributecommand.h"
@@ -172,6 +173,8 @@ void MainForm::buildActions() {
     connect(encryptAction, &QAction::triggered, this, [this] { openEncryptionWindow(*this); });
     connect(zipAction, &QAction::triggered, this, [this] { openZipWindow(*this); });
     connect(checksumAction, &QAction::triggered, this, [this] { openChecksumWindow(*this); });
+    connect(viewAction, &QAction::triggered, this, [this] { viewSelected(*this); });
+    connect(editAction, &QAction::triggered, this, [this] { editSelected(*this); });
 }
 
 void MainForm::buildWidgets() {
@@ -892,6 +895,7 @@ void MainForm::buildPopupMenu() {
     popupMenu_ = new PanelPopupMenu(
         [this](int line, const QString& builtIn) { return text(line, builtIn); }, this);
     const std::pair<Entry, QAction*> commands[] = {
+        {Entry::View, viewAction},     {Entry::Edit, editAction},
         {Entry::Rename, renameAction}, {Entry::Copy, copyAction},
         {Entry::Move, moveAction},     {Entry::NewFolder, newFolderAction},
         {Entry::Delete, deleteAction}, {Entry::Zip, zipAction},

@@ -65,6 +65,7 @@ public:
     AppConfig& config() { return config_; }
     const LanguageTable& language() const { return language_; }
     platform::Dialogs& dialogs() { return services_.dialogs; }
+    platform::Launcher& launcher() { return services_.launcher; }
     const platform::Volumes& volumes() const { return services_.volumes; }
     const QString& configPath() const { return configPath_; }
 

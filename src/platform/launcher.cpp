@@ -249,6 +249,45 @@ int SystemLauncher::startCommand(const QStringList& argv, const QString& folder)
     return ProcessRunner::startDetached(argv, folder);
 }
 
+int Launcher::openAs(const QString&, const QString&, QString* errorText) {
+    if (errorText) {
+        *errorText = systemErrorText(ENOSYS);
+    }
+    return ENOSYS;
+}
+
+int SystemLauncher::openAs(const QString& path, const QString& mimeType, QString* errorText) {
+    auto fail = [&](int error, const QString& text) {
+        if (errorText) {
+            *errorText = text;
+        }
+        return error;
+    };
+    const QByteArray raw = fileNameToBytes(path);
+    struct stat st;
+    if (::stat(raw.constData(), &st) != 0) {
+        const int error = errno;
+        return fail(error, systemErrorText(error));
+    }
+    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE));
+    if (!app) {
+        return fail(ENOENT, QStringLiteral("No application is set to open %1 files").arg(mimeType));
+    }
+    GObjectPtr<GFile> file(g_file_new_for_path(raw.constData()));
+    std::unique_ptr<char, GFreeChars> uri(g_file_get_uri(file.get()));
+    GList uris{};
+    uris.data = uri.get();
+    GError* rawError = nullptr;
+    if (g_app_info_launch_uris(app.get(), &uris, nullptr, &rawError)) {
+        return 0;
+    }
+    std::unique_ptr<GError, GErrorFree> error(rawError);
+    if (!error) {
+        return fail(EIO, systemErrorText(EIO));
+    }
+    return fail(errnoOfGError(error.get()), QString::fromUtf8(error->message));
+}
+
 int Launcher::restartElevated(const QString& folder) {
     return startElevated(QCoreApplication::applicationFilePath(), {}, folder);
 }

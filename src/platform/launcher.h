@@ -28,6 +28,11 @@ public:
     // waiting; it keeps no descriptor of ours but standard output and error. Returns 0 or an
     // errno value, ENOENT when the program is not installed or the folder does not exist.
     virtual int startCommand(const QStringList& argv, const QString& folder);
+    // Opens path with the default application for mimeType whatever the file's own type
+    // (F4 edits any file in the text editor: "text/plain"). The application gets the file in
+    // its argument vector. Returns 0 or an errno value (ENOENT when no application is set for
+    // the type, ENOSYS for launchers that cannot); errorText receives a readable reason.
+    virtual int openAs(const QString& path, const QString& mimeType, QString* errorText);
 };
 
 class SystemLauncher : public Launcher {
@@ -38,6 +43,7 @@ public:
     int startElevated(const QString& program, const QStringList& arguments,
                       const QString& folder) override;
     int startCommand(const QStringList& argv, const QString& folder) override;
+    int openAs(const QString& path, const QString& mimeType, QString* errorText) override;
 
     // A regular file with an x bit that starts with the ELF magic or "#!".
     static bool isExecutable(const QString& path);

@@ -113,9 +113,9 @@ TEST_F(PanelPopupMenuTest, OffersTheCommandsOfTheProductInOrderWithTheirKeys) {
     ASSERT_TRUE(form->language().isLoaded());
     const auto caption = [&](int line) { return form->language().text(line); };
     EXPECT_EQ(shownItems(),
-              QStringList({caption(74) + "\tF9", caption(75) + "\tF5", caption(76) + "\tF6",
-                           caption(77) + "\tF7", caption(78) + "\tF8", "-",
-                           caption(85) + "\tAlt+F9", "-", caption(15)}));
+              QStringList({caption(73) + "\tF3", caption(74) + "\tF9", caption(75) + "\tF5",
+                           caption(76) + "\tF6", caption(77) + "\tF7", caption(78) + "\tF8", "-",
+                           caption(79) + "\tF4", "-", caption(85) + "\tAlt+F9", "-", caption(15)}));
     EXPECT_EQ(form->popupMenu()->entryAction(Entry::GetAssoc), nullptr);
 }
 
@@ -192,6 +192,7 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
         QAction* MainForm::*command;
     };
     const std::vector<Case> cases = {
+        {Entry::View, &MainForm::viewAction},     {Entry::Edit, &MainForm::editAction},
         {Entry::Rename, &MainForm::renameAction}, {Entry::Copy, &MainForm::copyAction},
         {Entry::Move, &MainForm::moveAction},     {Entry::NewFolder, &MainForm::newFolderAction},
         {Entry::Delete, &MainForm::deleteAction}, {Entry::Zip, &MainForm::zipAction},
@@ -206,6 +207,9 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
         // The zip window would open for a selection; with none, it only says so.
         if (cases[i].entry == Entry::Zip) {
             left->list()->selectionModel()->clearSelection();
+        } else if (cases[i].entry == Entry::View) {
+            // On a folder the viewer shows its properties instead of opening a window.
+            left->selectRow(rowOf(left, "sub"));
         } else {
             left->selectRow(rowOf(left, "a.txt"));
         }
@@ -226,6 +230,8 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
     }
     EXPECT_TRUE(askedForName);
     EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("No files selected!\r\n")));
+    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Name: sub\n")));
+    EXPECT_EQ(launcher.openedAs, QStringList{"text/plain " + dir.path() + "/left/a.txt"});
     EXPECT_FALSE(form->isVisible());
 }
 

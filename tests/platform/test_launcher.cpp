@@ -175,6 +175,19 @@ TEST(Launcher, OpenUsesTheDefaultApplicationOfTheTypeInTheFilesFolder) {
     ASSERT_EQ(launcher.open(tmp.path() + "/docs/table.csv", &error), 0) << error.toStdString();
     EXPECT_EQ(waitForLines(openedElsewhere),
               (QStringList{tmp.path() + "/own", tmp.path() + "/docs/table.csv"}));
+
+    // Edit (F4): any file goes to the text editor, its name in the argument vector as it is.
+    const QString odd = tmp.path() + "/docs/$(touch pwned) 'q' ;.csv";
+    writeFile(odd, "x\n", plain);
+    QFile::remove(opened);
+    ASSERT_EQ(launcher.openAs(odd, "text/plain", &error), 0) << error.toStdString();
+    const QStringList edited = waitForLines(opened);
+    ASSERT_EQ(edited.size(), 2);
+    EXPECT_EQ(edited[1], odd);
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/docs/pwned"));
+    EXPECT_EQ(launcher.openAs(tmp.path() + "/docs/missing.txt", "text/plain", &error), ENOENT);
+    EXPECT_EQ(launcher.openAs(odd, "application/x-nothing-opens-this", &error), ENOENT);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Launcher, StartWithoutAFolderUsesTheProgramsCurrentFolder) {

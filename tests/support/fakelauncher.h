@@ -46,6 +46,14 @@ public:
         }
         return result;
     }
+    QStringList openedAs; // MIME type, " ", path
+    int openAs(const QString& path, const QString& mimeType, QString* errorText) override {
+        openedAs << mimeType + QLatin1Char(' ') + path;
+        if (result != 0 && errorText) {
+            *errorText = QStringLiteral("no editor");
+        }
+        return result;
+    }
 };
 
 } // namespace platform

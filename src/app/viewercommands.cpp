@@ -1,0 +1,89 @@
+#include "app/viewercommands.h"
+
+#include "app/mainform.h"
+
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+#include "platform/openforwriting.h"
+#include "platform/ui/widgetdialogs.h"
+#include "viewer/foldersummary.h"
+#include "viewer/ui/imageform.h"
+#include "viewer/viewedfile.h"
+
+#include <QTreeView>
+
+namespace {
+
+// Properties of what F3 does not view. The properties window replaces this summary.
+void showProperties(MainForm& form, const QString& path) {
+    const bool english = form.config().english;
+    form.dialogs().message(
+        viewer::FolderSummary::text(path, english), platform::MessageIcon::Information,
+        platform::Ok, english ? QStringLiteral("Properties") : QString::fromUtf8("Tulajdonságok"));
+}
+
+} // namespace
+
+int viewedRow(const PanelWidget& panel) {
+    const std::vector<int> selected = panel.selectedRows();
+    if (selected.empty()) {
+        return -1;
+    }
+    const int current = panel.currentRow();
+    for (const int row : selected) {
+        if (row == current) {
+            return current;
+        }
+    }
+    return selected.front();
+}
+
+void viewSelected(MainForm& form) {
+    PanelWidget* panel = form.activePanel();
+    const int row = viewedRow(*panel);
+    const auto& entries = panel->panel().state().entries;
+    if (row < 0 || std::size_t(row) >= entries.size()) {
+        return;
+    }
+    const QString path = panel->panel().entryPath(row);
+    if (!entries[std::size_t(row)].IsFile) {
+        showProperties(form, path);
+        return;
+    }
+    const int error = viewer::ViewedFile::check(path, platform::openForWritingElsewhere);
+    if (error != 0) {
+        form.dialogs().message(viewer::ViewedFile::errorText(error), platform::MessageIcon::Warning,
+                               platform::Ok);
+        return;
+    }
+    const ViewerServices services{form.dialogs(),    form.launcher(),
+                                  form.language(),   form.config().english,
+                                  form.configPath(), form.otherPanel()->panel().state().folder};
+    TImageForm window(path, services, &form);
+    QObject::connect(&window, &TImageForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
+    // The viewer is a window of its own: its questions and choosers stand over it, not over
+    // the main window, which would come up in front of the viewer with them.
+    auto* widgetDialogs = dynamic_cast<platform::WidgetDialogs*>(&form.dialogs());
+    if (widgetDialogs) {
+        widgetDialogs->setParent(&window);
+    }
+    window.exec();
+    if (widgetDialogs) {
+        widgetDialogs->setParent(&form);
+    }
+    panel->list()->setFocus();
+}
+
+void editSelected(MainForm& form) {
+    PanelWidget* panel = form.activePanel();
+    const int row = viewedRow(*panel);
+    const auto& entries = panel->panel().state().entries;
+    if (row < 0 || std::size_t(row) >= entries.size() || !entries[std::size_t(row)].IsFile) {
+        return;
+    }
+    QString reason;
+    if (form.launcher().openAs(panel->panel().entryPath(row), QStringLiteral("text/plain"),
+                               &reason) != 0) {
+        form.dialogs().message(reason, platform::MessageIcon::Warning, platform::Ok);
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// F3 ("F3 Nézőke") and F4 ("F4 Szerkesztés") of the main window, its buttons and the panels'
+// popup entries "Nézőke" and "Szerkesztés".
+
+class MainForm;
+class PanelWidget;
+
+// The row F3 and F4 act on: the cursor row when it is selected, else the first selected row;
+// -1 when nothing is selected.
+int viewedRow(const PanelWidget& panel);
+
+// F3: a file of the active panel opens in the viewer, unless it cannot be opened for reading
+// (the system's message) or another program holds it open for writing; a folder, a link or a
+// place shows its properties instead.
+void viewSelected(MainForm& form);
+
+// F4: a file of the active panel opens in the default application for plain text; anything
+// else does nothing.
+void editSelected(MainForm& form);

@@ -1,0 +1,118 @@
+#include "viewer/pictureloader.h"
+
+#include "viewer/numbertext.h"
+#include "viewer/viewedfile.h"
+#include "viewer/viewmode.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace viewer {
+
+namespace {
+
+// An open reader over the file. The extension names the format first (TGA has no signature
+// to tell it by); when the content is not that format, the content decides, so a JPEG named
+// .png still shows.
+struct OpenPicture {
+    platform::UniqueFd fd;
+    QFile file;
+    QImageReader reader;
+    int error = 0;
+    qint64 fileSize = 0;
+
+    explicit OpenPicture(const QString& path) {
+        fd = ViewedFile::open(path, &error);
+        if (!fd.valid()) {
+            return;
+        }
+        struct stat st;
+        if (::fstat(fd.get(), &st) == 0) {
+            fileSize = st.st_size;
+        }
+        if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            error = EIO;
+            return;
+        }
+        reader.setAutoTransform(true);
+        reader.setDevice(&file);
+        reader.setFormat(extensionOf(path).mid(1).toLower().toLatin1());
+        if (!reader.canRead()) {
+            file.seek(0);
+            reader.setDevice(nullptr);
+            reader.setFormat(QByteArray());
+            reader.setDevice(&file);
+        }
+    }
+
+    bool rotated() const {
+        return reader.transformation() & QImageIOHandler::TransformationRotate90;
+    }
+
+    // The picture's size as shown: turned when its orientation says so.
+    QSize shownSize() const {
+        const QSize stored = reader.size();
+        return rotated() ? stored.transposed() : stored;
+    }
+};
+
+} // namespace
+
+QSize PictureLoader::pictureSize(const QString& path) {
+    OpenPicture picture(path);
+    if (picture.error != 0) {
+        return QSize();
+    }
+    return picture.shownSize();
+}
+
+PictureLoader::Result PictureLoader::load(const QString& path, QSize box, QSize stripPanel) {
+    Result result;
+    OpenPicture picture(path);
+    result.fileSize = picture.fileSize;
+    if (picture.error != 0) {
+        result.systemError = picture.error;
+        result.error = ViewedFile::errorText(picture.error);
+        result.status = picture.error == ENOENT ? Status::Missing : Status::NotDecodable;
+        return result;
+    }
+    QImageReader& reader = picture.reader;
+    result.size = picture.shownSize();
+    if (!result.size.isValid() || result.size.isEmpty()) {
+        result.error = reader.errorString();
+        return result;
+    }
+    result.layout = PictureFit::fit(box, result.size, stripPanel);
+    const QSize target = result.layout.target.size();
+    // With no room to show it, the picture is still decoded (at one pixel) to learn whether
+    // it can be.
+    const QSize decodeSize = target.isEmpty() ? QSize(1, 1) : target;
+    if (result.layout.scaled || target.isEmpty()) {
+        // The scaled size applies before the orientation turns the picture.
+        reader.setScaledSize(picture.rotated() ? decodeSize.transposed() : decodeSize);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        result.error = reader.errorString();
+        return result;
+    }
+    if (target.isEmpty()) {
+        image = QImage();
+    } else if (image.size() != target) {
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    result.image = std::move(image);
+    result.status = Status::Decoded;
+    return result;
+}
+
+QString PictureLoader::caption(const QString& path, QSize size, qint64 fileSize) {
+    return path + QStringLiteral("  ") +
+           QString::asprintf(" Image Size: (%d x %d)", size.width(), size.height()) +
+           QStringLiteral(" px FileSize: ") + NumberText::grouped(fileSize) +
+           QStringLiteral(" bytes   ");
+}
+
+} // namespace viewer

@@ -1,0 +1,145 @@
+// F3 and F4 of the main window: what reaches the viewer, what shows properties instead, what is
+// refused with the system's message, and the text editor started for F4.
+#include "mainformfixture.h"
+
+#include "app/viewercommands.h"
+#include "viewer/ui/imageform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class ViewerCommandsTest : public MainFormFixture {
+protected:
+    ViewerCommandsTest() {
+        addVolume("/");
+        makeTree({"left/sub/", "right/", "left/a.txt", "left/b.bin"});
+        ::mkfifo(path("left/pipe.txt").toUtf8().constData(), 0644);
+        QFile::copy(QStringLiteral(TANDREL_TEST_DATA "/viewer/five.exe"), path("left/five.exe"));
+        leftFolder = path("left");
+        rightFolder = path("right");
+        writeConfig();
+    }
+
+    // Presses F3; while a viewer is open, drive() works it, then it is closed. Returns whether
+    // one opened.
+    bool view(MainForm& form, const std::function<void(TImageForm&)>& drive = {}) {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+            auto* window = qobject_cast<TImageForm*>(QApplication::activeModalWidget());
+            if (!window) {
+                return;
+            }
+            poll.stop();
+            opened = true;
+            QTest::qWaitFor([&] { return !window->busy(); }, 20000);
+            if (drive) {
+                drive(*window);
+            }
+            window->close();
+        });
+        poll.start();
+        form.viewAction->trigger();
+        poll.stop();
+        QCoreApplication::processEvents();
+        return opened;
+    }
+};
+
+TEST_F(ViewerCommandsTest, F3OpensTheSelectedFile) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"b.bin"});
+    QString shown;
+    EXPECT_TRUE(view(*form, [&](TImageForm& window) { shown = window.fileName(); }));
+    EXPECT_EQ(shown, path("left/b.bin"));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(ViewerCommandsTest, WhatF3DoesNotView) {
+    auto form = startForm();
+    struct Case {
+        const char* name;
+        platform::MessageIcon icon;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"sub", platform::MessageIcon::Information, "Name: sub\nType: Folder\n"},
+        {"pipe.txt", platform::MessageIcon::Warning, "Not a regular file"},
+        {"gone.txt", platform::MessageIcon::Warning, "No such file or directory"},
+    };
+    writeFile(path("left/gone.txt"));
+    form->refreshPanels();
+    settle(*form);
+    QFile::remove(path("left/gone.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        selectInLeftPanel(*form, {QString::fromUtf8(c.name)});
+        EXPECT_FALSE(view(*form));
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.last().icon, c.icon);
+        EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8(c.text)))
+            << dialogs.last().text.toStdString();
+    }
+    // Nothing selected: nothing happens.
+    dialogs.clear();
+    selectInLeftPanel(*form, {});
+    EXPECT_FALSE(view(*form));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(ViewerCommandsTest, SavedIconsAppearInTheOtherPanel) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"five.exe"});
+    QString startFolder;
+    EXPECT_TRUE(view(*form, [&](TImageForm& window) {
+        QListWidget* list = window.iconList();
+        ASSERT_EQ(list->count(), 5);
+        const QRect rect = list->visualItemRect(list->item(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        dialogs.saveFileAnswers = {path("right/saved")};
+        window.SaveOneIcon();
+        startFolder = dialogs.last().initial;
+    }));
+    EXPECT_EQ(startFolder, form->rightPanel()->panel().state().folder);
+    settle(*form);
+    EXPECT_GE(rowOf(form->rightPanel(), "saved-2.ico"), 0);
+}
+
+TEST_F(ViewerCommandsTest, F4OpensFilesInTheTextEditor) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"b.bin"});
+    form->editAction->trigger();
+    EXPECT_EQ(launcher.openedAs, QStringList{"text/plain " + path("left/b.bin")});
+    EXPECT_TRUE(dialogs.calls.empty());
+    // No editor: the reason is shown.
+    launcher.result = ENOENT;
+    form->editAction->trigger();
+    EXPECT_EQ(dialogs.messages(), QStringList{"no editor"});
+    // A folder: nothing.
+    launcher.openedAs.clear();
+    selectInLeftPanel(*form, {"sub"});
+    form->editAction->trigger();
+    EXPECT_TRUE(launcher.openedAs.isEmpty());
+}
+
+TEST_F(ViewerCommandsTest, TheCursorRowWinsOverOtherSelectedRows) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"a.txt", "b.bin"});
+    PanelWidget* left = form->leftPanel();
+    EXPECT_EQ(viewedRow(*left), left->currentRow());
+    left->list()->selectionModel()->setCurrentIndex(
+        left->list()->model()->index(rowOf(left, "sub"), 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(viewedRow(*left), left->selectedRows().front());
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The hex view's document: the line format, which lines exist, the sliding mapped window, and
+// files that are too large, empty, not regular, or cut short while they are mapped.
+#include "viewer/hexdocument.h"
+#include "viewer/viewedfile.h"
+
+#include "viewertestdata.h"
+
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using viewer::HexDocument;
+
+namespace {
+
+constexpr qint64 GiB = qint64(1) << 30;
+
+QString line(const char* hexAndChars) {
+    return QString::fromUtf8(hexAndChars);
+}
+
+// A sparse file of the given size.
+void makeSparse(const QString& path, qint64 size) {
+    const int fd = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(HexDocument, LineFormat) {
+    const unsigned char mz[16] = {0x4D, 0x5A, 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+    const unsigned char abcd[4] = {'A', 'B', 'C', 'D'};
+    // Twelve blank byte columns around the middle bar.
+    const QString gap =
+        QString(13, QLatin1Char(' ')) + QLatin1Char('|') + QString(25, QLatin1Char(' '));
+    const unsigned char unit[16] = {0x1F, 'x',  0x20, 0x7E, 0x80, 0x8A, 0xE1, 0xF5,
+                                    0x1E, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F};
+    struct Case {
+        const char* name;
+        qint64 line;
+        qint64 fileSize;
+        const unsigned char* bytes;
+        int count;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a full line that is not the last", 0, 100, mz, 16,
+         line("000000000: 4D 5A 90 00 03 00 00 00 | 04 00 00 00 FF FF 00 00 | MZ\xC2\x90"
+              ".........\xCB\x99\xCB\x99..")},
+        {"the last four bytes of a 20-byte file", 1, 20, abcd, 4,
+         line("000000010: 41 42 43 44") + gap + line("| ABCD")},
+        {"the offset grows past nine digits", qint64(0x123456789A), qint64(0x123456789A4), abcd, 4,
+         line("123456789A0: 41 42 43 44") + gap + line("| ABCD")},
+        {"0x1F is a dot in a full line", 0, 17, unit, 16,
+         line("000000000: 1F 78 20 7E 80 8A E1 F5 | 1E 1F 1F 1F 1F 1F 1F 1F | .x ~\xE2\x82\xAC"
+              "\xC5\xA0\xC3\xA1\xC5\x91........")},
+        {"0x1F is itself in the last line", 0, 16, unit, 16,
+         line("000000000: 1F 78 20 7E 80 8A E1 F5 | 1E 1F 1F 1F 1F 1F 1F 1F | \x1Fx ~\xE2\x82\xAC"
+              "\xC5\xA0\xC3\xA1\xC5\x91.\x1F\x1F\x1F\x1F\x1F\x1F\x1F")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HexDocument::formatLine(c.line, c.fileSize, c.bytes, c.count), c.expected);
+    }
+}
+
+TEST(HexDocument, LinesThatExist) {
+    QTemporaryDir dir;
+    struct Case {
+        qint64 size;
+        qint64 lastLine;
+    };
+    const Case cases[] = {{0, -1}, {10, 0}, {16, 0}, {20, 1}, {32, 1}, {33, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = dir.filePath(QString::number(c.size));
+        QByteArray bytes(c.size, 'a');
+        writeBytes(path, bytes);
+        HexDocument doc;
+        ASSERT_EQ(doc.open(path), 0);
+        EXPECT_EQ(doc.fileSize(), c.size);
+        EXPECT_EQ(doc.lastLine(), c.lastLine);
+        EXPECT_EQ(doc.mapped(), c.size > 0);
+        for (qint64 n = 0; n <= c.lastLine; ++n) {
+            EXPECT_FALSE(doc.lineText(n).isEmpty()) << n;
+        }
+        EXPECT_TRUE(doc.lineText(c.lastLine + 1).isEmpty());
+        EXPECT_TRUE(doc.lineText(-1).isEmpty());
+    }
+    // 20 bytes: the second line has four byte columns, twelve blank ones and four characters.
+    writeBytes(dir.filePath("twenty"), QByteArray("0123456789abcdefWXYZ"));
+    HexDocument doc;
+    ASSERT_EQ(doc.open(dir.filePath("twenty")), 0);
+    EXPECT_EQ(doc.lineText(1), QStringLiteral("000000010: 57 58 59 5A") +
+                                   QString(13, QLatin1Char(' ')) + QLatin1Char('|') +
+                                   QString(25, QLatin1Char(' ')) + QStringLiteral("| WXYZ"));
+}
+
+TEST(HexDocument, WindowStartsTwoGibibytesBeforeTheLine) {
+    struct Case {
+        qint64 p;
+        qint64 granularity;
+        qint64 base;
+    };
+    const Case cases[] = {
+        {0, 4096, 0},
+        {2 * GiB - 1, 4096, 0},
+        {2 * GiB + 3 * 4096 + 5, 4096, 3 * 4096},
+        {10 * GiB - 16, 4096, 8 * GiB - 4096},
+        {10 * GiB - 16, 65536, 8 * GiB - 65536},
+        {10 * GiB, 65536, 8 * GiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.p);
+        EXPECT_EQ(HexDocument::windowBase(c.p, c.granularity), c.base);
+    }
+}
+
+TEST(HexDocument, TenGibibyteFileRemapsOnlyPastFourGibibytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big");
+    makeSparse(path, 10 * GiB);
+    HexDocument doc;
+    doc.setGranularity(4096);
+    ASSERT_EQ(doc.open(path), 0);
+    EXPECT_EQ(doc.windowsMapped(), 0);
+    EXPECT_EQ(doc.lineText(0).left(10), QStringLiteral("000000000:"));
+    EXPECT_EQ(doc.windowOffset(), 0);
+    doc.lineText(4 * GiB / 16 - 1);
+    EXPECT_EQ(doc.windowsMapped(), 1) << "the first window reaches 4 GiB";
+    doc.lineText(4 * GiB / 16);
+    EXPECT_EQ(doc.windowsMapped(), 2);
+    EXPECT_EQ(doc.windowOffset(), 2 * GiB);
+    // Jumping to the end maps a window 2 GiB (rounded down) before the last line.
+    const QString last = doc.lineText(doc.lastLine());
+    EXPECT_TRUE(last.startsWith(QStringLiteral("27FFFFFF0:"))) << last.toStdString();
+    EXPECT_EQ(doc.windowOffset(), 8 * GiB - 4096);
+    EXPECT_EQ(doc.windowsMapped(), 3);
+    // Scrolling back a little does not remap.
+    doc.lineText(doc.lastLine() - 1000);
+    EXPECT_EQ(doc.windowsMapped(), 3);
+}
+
+TEST(HexDocument, FilesOfHalfATebibyteAreRefused) {
+    QTemporaryDir dir;
+    makeSparse(dir.filePath("huge"), HexDocument::SizeLimit);
+    makeSparse(dir.filePath("just-below"), HexDocument::SizeLimit - 1);
+    HexDocument doc;
+    EXPECT_EQ(doc.open(dir.filePath("huge")), EFBIG);
+    EXPECT_EQ(doc.fileSize(), HexDocument::SizeLimit);
+    EXPECT_FALSE(doc.mapped());
+    EXPECT_TRUE(doc.lineText(0).isEmpty());
+    EXPECT_EQ(doc.open(dir.filePath("just-below")), 0);
+    EXPECT_TRUE(doc.mapped());
+    EXPECT_FALSE(doc.lineText(doc.lastLine()).isEmpty());
+}
+
+TEST(HexDocument, FileCutShortWhileMappedDoesNotCrash) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shrinks");
+    writeBytes(path, QByteArray(1 << 20, 'x'));
+    HexDocument doc;
+    ASSERT_EQ(doc.open(path), 0);
+    ASSERT_FALSE(doc.lineText(doc.lastLine()).isEmpty());
+    ASSERT_EQ(::truncate(path.toUtf8().constData(), 100), 0);
+    // The first page still has bytes; pages past the new end fault and show nothing.
+    EXPECT_FALSE(doc.lineText(0).isEmpty());
+    EXPECT_TRUE(doc.lineText(doc.lastLine()).isEmpty());
+    EXPECT_TRUE(doc.lineText(5000).isEmpty());
+    ASSERT_EQ(::truncate(path.toUtf8().constData(), 0), 0);
+    EXPECT_TRUE(doc.lineText(0).isEmpty());
+    EXPECT_TRUE(doc.lineText(doc.lastLine()).isEmpty());
+}
+
+TEST(HexDocument, WhatCannotBeOpened) {
+    QTemporaryDir dir;
+    ASSERT_EQ(::mkfifo(dir.filePath("fifo").toUtf8().constData(), 0644), 0);
+    HexDocument doc;
+    EXPECT_EQ(doc.open(QString()), ENOENT);
+    EXPECT_EQ(doc.open(dir.filePath("missing")), ENOENT);
+    EXPECT_EQ(doc.open(dir.path()), EISDIR);
+    // A FIFO is never opened: this would block without a writer.
+    EXPECT_EQ(doc.open(dir.filePath("fifo")), viewer::ViewedFile::NotRegularFile);
+    EXPECT_FALSE(doc.mapped());
+}
