@@ -1,4 +1,6 @@
 #include "panels/folderreader.h"
+
+#include "platform/path.h"
 #include "platform/textdecoding.h"
 
 #include "panels/entrysorter.h"
@@ -70,6 +72,19 @@ void resetCounters(PanelState& panel) {
 FolderReader::FolderReader(const platform::Volumes& volumes, const platform::ShellNamespace& shell)
     : volumes_(volumes), shell_(shell) {}
 
+QString FolderReader::nearestFolderAbove(const QString& gone) const {
+    const platform::Path root = platform::Path::fromString(volumes_.driveRoot(gone));
+    platform::Path up = platform::Path::fromString(gone).parent();
+    while (!up.isEmpty() && up.isChildOf(root)) {
+        if (platform::FolderListing::isFolder(up.toString()) &&
+            platform::FolderListing::canOpen(up.toString())) {
+            return up.toString();
+        }
+        up = up.parent();
+    }
+    return QString();
+}
+
 void FolderReader::fillNameParts(TFileEntry& e) {
     e.extensionDot = extensionDotOf(e.RealName);
     e.kit = e.extensionDot > 0 ? e.RealName.mid(e.extensionDot + 1).toLower() : QString();
@@ -97,7 +112,10 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
         panel.folder = platform::Volumes::defaultDrive();
     }
     if (!FolderListing::canOpen(panel.folder)) {
-        panel.targetFolder = volumes_.driveRoot(panel.folder);
+        // A folder deleted or moved away: the nearest folder above it on its drive.
+        const QString above =
+            FolderListing::isFolder(panel.folder) ? QString() : nearestFolderAbove(panel.folder);
+        panel.targetFolder = above.isEmpty() ? volumes_.driveRoot(panel.folder) : above;
         panel.folder = panel.targetFolder;
     }
     if (panel.targetFolder.isEmpty()) {

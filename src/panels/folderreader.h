@@ -45,6 +45,9 @@ public:
     static void fillNameParts(TFileEntry& entry);
 
 private:
+    // The nearest folder above gone that can be listed, strictly below its drive's root;
+    // empty when there is none.
+    QString nearestFolderAbove(const QString& gone) const;
     static void setShellIcon(TFileEntry& entry, const QString& iconName, bool container,
                              std::vector<QString>& iconNames);
 

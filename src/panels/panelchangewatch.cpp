@@ -39,7 +39,13 @@ void PanelChangeWatch::stop() {
     monitor_.Stop();
 }
 
-void PanelChangeWatch::handleChange(platform::TDirectoryMonitorAction, const QString& path) {
+void PanelChangeWatch::handleChange(platform::TDirectoryMonitorAction action, const QString& path) {
+    if (action == platform::daFolderGone) {
+        if (!state_.shellMode && path == withoutSlash(state_.folder)) {
+            Q_EMIT folderGone();
+        }
+        return;
+    }
     const int cut = path.lastIndexOf(QLatin1Char('/'));
     if (cut < 0) {
         return;
@@ -50,6 +56,7 @@ void PanelChangeWatch::handleChange(platform::TDirectoryMonitorAction, const QSt
     }
     reported_ = path;
     state_.changed = true;
+    Q_EMIT changed();
 }
 
 int PanelChangeWatch::rowAfterChange(const PanelState& state, const QString& reported,

@@ -34,6 +34,12 @@ public:
     // reported item's row, row 0 when it no longer exists, else fallbackRow.
     static int rowAfterChange(const PanelState& state, const QString& reported, int fallbackRow);
 
+Q_SIGNALS:
+    // An item directly in the panel's folder changed (the panel is marked as changed).
+    void changed();
+    // The panel's folder itself was deleted, moved away or unmounted.
+    void folderGone();
+
 private:
     PanelState& state_;
     platform::TDirectoryMonitor monitor_;

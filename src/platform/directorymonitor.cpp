@@ -114,7 +114,7 @@ struct TDirectoryMonitor::Worker {
             if (self->inotify.get() < 0 || self->wake.get() < 0) {
                 return;
             }
-            self->rootWd = self->addWatch(QByteArray(), false);
+            self->rootWd = self->addWatch(QByteArray(), false, IN_MOVE_SELF | IN_DELETE_SELF);
             if (self->rootWd < 0 || self->channel->closed) {
                 return;
             }
@@ -134,10 +134,10 @@ struct TDirectoryMonitor::Worker {
         return mask;
     }
 
-    int addWatch(const QByteArray& relative, bool dontFollow) {
+    int addWatch(const QByteArray& relative, bool dontFollow, std::uint32_t extra = 0) {
         const QByteArray path = root + relative;
         const int wd = inotify_add_watch(inotify.get(), path.constData(),
-                                         watchMask() | (dontFollow ? IN_DONT_FOLLOW : 0));
+                                         watchMask() | extra | (dontFollow ? IN_DONT_FOLLOW : 0));
         if (wd >= 0) {
             folders[wd] = relative;
         }
@@ -197,7 +197,10 @@ struct TDirectoryMonitor::Worker {
     }
 
     void post(TDirectoryMonitorAction action, const QByteArray& relative) {
-        Report report{action, fileNameFromBytes(root + relative)};
+        // An empty relative path stands for the watched folder itself.
+        const QByteArray full =
+            relative.isEmpty() && root.size() > 1 ? root.chopped(1) : root + relative;
+        Report report{action, fileNameFromBytes(full)};
         bool first = false;
         {
             const std::lock_guard<std::mutex> lock(channel->mutex);
@@ -272,10 +275,12 @@ struct TDirectoryMonitor::Worker {
             if (e.consumed || (e.mask & IN_Q_OVERFLOW)) {
                 continue;
             }
+            if (e.wd == rootWd && (e.mask & (IN_IGNORED | IN_MOVE_SELF | IN_DELETE_SELF))) {
+                // The folder itself went away (or moved out of its path): watching ends.
+                post(daFolderGone, QByteArray());
+                return false;
+            }
             if (e.mask & IN_IGNORED) {
-                if (e.wd == rootWd) {
-                    return false;
-                }
                 folders.erase(e.wd);
                 continue;
             }
@@ -297,12 +302,14 @@ struct TDirectoryMonitor::Worker {
                 if (partnerFolder != folders.end()) {
                     partner->consumed = true;
                     const QByteArray to = partnerFolder->second + partner->name;
+                    // The watches follow first: once the report is seen, changes below the
+                    // new name are reported under it.
+                    if (isDir && subtree) {
+                        renameFolders(relative + '/', to + '/');
+                    }
                     if (wants(isDir)) {
                         post(daFileRenamedOldName, relative);
                         post(daFileRenamedNewName, to);
-                    }
-                    if (isDir && subtree) {
-                        renameFolders(relative + '/', to + '/');
                     }
                 } else {
                     if (wants(isDir)) {
@@ -313,11 +320,13 @@ struct TDirectoryMonitor::Worker {
                     }
                 }
             } else if (e.mask & (IN_MOVED_TO | IN_CREATE)) {
-                if (wants(isDir)) {
-                    post(daFileAdded, relative);
-                }
+                // Watched before it is reported: once the report is seen, changes inside the
+                // new folder are reported too.
                 if (isDir && subtree && addWatch(relative + '/', true) >= 0) {
                     addSubfolders(relative + '/');
+                }
+                if (wants(isDir)) {
+                    post(daFileAdded, relative);
                 }
             } else if (e.mask & IN_DELETE) {
                 if (wants(isDir)) {

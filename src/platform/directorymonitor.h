@@ -37,6 +37,7 @@ enum TDirectoryMonitorAction {
     daFileModified,
     daFileRenamedOldName,
     daFileRenamedNewName,
+    daFolderGone, // the watched folder itself was deleted, moved away or unmounted
 };
 
 class TDirectoryMonitor : public QObject {

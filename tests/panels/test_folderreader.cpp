@@ -125,12 +125,13 @@ TEST_F(FolderReaderTest, FolderWithOnlyParent) {
     EXPECT_EQ(panel.fileCount, 0);
 }
 
-TEST_F(FolderReaderTest, VanishedFolderListsTheDriveRoot) {
-    makeFolder("gone");
-    panel.targetFolder = path("gone/");
-    ASSERT_TRUE(QDir(path("gone")).removeRecursively());
+TEST_F(FolderReaderTest, VanishedFolderListsTheNearestFolderAbove) {
+    // Two levels went away: the nearest folder that still exists, on the same drive.
+    makeFolder("kept/gone/deeper");
+    panel.targetFolder = path("kept/gone/deeper/");
+    ASSERT_TRUE(QDir(path("kept/gone")).removeRecursively());
     reader.readFolder(panel, QString());
-    EXPECT_EQ(panel.folder, "/");
+    EXPECT_EQ(panel.folder, path("kept/"));
     EXPECT_EQ(panel.drive, "/");
 }
 

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,16 +50,23 @@ protected:
         f.write("more");
     }
 
-    // Runs the event loop until n reports arrived, or a generous limit passed; then a little
-    // longer, so reports that should not come get their chance to show up.
-    void waitFor(size_t n) {
+    // Runs the event loop until the condition holds, or a generous limit passed.
+    static bool waitUntil(const std::function<bool()>& condition) {
         QElapsedTimer t;
         t.start();
-        while (seen.size() < n && t.elapsed() < 5000) {
+        while (!condition() && t.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             usleep(2000);
         }
-        settle();
+        return condition();
+    }
+    void waitFor(size_t n) {
+        waitUntil([&] { return seen.size() >= n; });
+    }
+    // Waits for one report. Reports of one folder arrive in the order of the changes, so once
+    // a change made last is seen, anything the earlier changes would have caused is in.
+    bool waitForReport(const Seen& report) {
+        return waitUntil([&] { return std::find(seen.begin(), seen.end(), report) != seen.end(); });
     }
     // Starts the monitor and waits until its worker watches the folder.
     void start() {
@@ -69,14 +78,22 @@ protected:
         }
         ASSERT_TRUE(monitor.Watching());
     }
-    void settle() {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 80) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            usleep(2000);
+    // A second monitor on the same folder: once it has reported a change, everything the
+    // monitor under test posted before that change has been delivered (or dropped).
+    struct Witness {
+        explicit Witness(const QString& folder) {
+            monitor.OnChange = [this](TDirectoryMonitor&, TDirectoryMonitorAction,
+                                      const QString& path) { paths << path; };
+            monitor.setDirectory(folder);
+            monitor.Start();
+            waitUntil([this] { return monitor.Watching(); });
         }
-    }
+        bool sees(const QString& path) {
+            return waitUntil([&] { return paths.contains(path); });
+        }
+        TDirectoryMonitor monitor;
+        QStringList paths;
+    };
 
     QTemporaryDir dir;
     TDirectoryMonitor monitor;
@@ -98,7 +115,7 @@ TEST_F(DirectoryMonitorTest, ReportsEachKindOfChangeWithItsFullPath) {
               0);
     ASSERT_TRUE(QDir().mkdir(path("folder")));
     ASSERT_TRUE(QFile::remove(path("b.txt")));
-    waitFor(7);
+    ASSERT_TRUE(waitForReport({daFileRemoved, path("b.txt")}));
 
     // Creating gives "added" and, when the file is closed after writing, "modified"; repeats
     // of one report in a row are folded.
@@ -132,6 +149,7 @@ TEST_F(DirectoryMonitorTest, ActionSetChoosesWhatIsReported) {
         {"everything", allActions(), true, true, true},
     };
     touch(path("existing"));
+    touch(path("sentinel"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seen.clear();
@@ -144,7 +162,18 @@ TEST_F(DirectoryMonitorTest, ActionSetChoosesWhatIsReported) {
         ASSERT_TRUE(QDir().mkdir(folder));
         ASSERT_EQ(::chmod(fileNameToBytes(path("existing")).constData(), 0600), 0);
         ASSERT_EQ(::chmod(fileNameToBytes(path("existing")).constData(), 0644), 0);
-        waitFor(1);
+        // A last change of a kind this set reports: once it is in, the others would be too.
+        Seen last{daFileModified, path("sentinel")};
+        if (c.fileAdded) {
+            last = {daFileAdded, path(QStringLiteral("z-") + c.name)};
+            touch(last.path);
+        } else if (c.folderAdded) {
+            last = {daFileAdded, path(QStringLiteral("z-") + c.name)};
+            ASSERT_TRUE(QDir().mkdir(last.path));
+        } else {
+            ASSERT_EQ(::chmod(fileNameToBytes(last.path).constData(), 0600), 0);
+        }
+        ASSERT_TRUE(waitForReport(last));
         monitor.Stop();
         const auto has = [&](TDirectoryMonitorAction a, const QString& p) {
             return std::find(seen.begin(), seen.end(), Seen{a, p}) != seen.end();
@@ -162,7 +191,7 @@ TEST_F(DirectoryMonitorTest, SubfoldersAreWatchedOnlyWhenAsked) {
     start();
     touch(path("sub/quiet.txt"));
     touch(path("top.txt"));
-    waitFor(1);
+    ASSERT_TRUE(waitForReport({daFileAdded, path("top.txt")}));
     for (const Seen& s : seen) {
         EXPECT_EQ(s.path, path("top.txt"));
     }
@@ -177,16 +206,16 @@ TEST_F(DirectoryMonitorTest, SubfoldersAreWatchedOnlyWhenAsked) {
     }
     touch(path("sub/deeper/d.txt"));
     ASSERT_TRUE(QDir().mkdir(path("sub/new")));
-    waitFor(2);
+    ASSERT_TRUE(waitForReport({daFileAdded, path("sub/new")}));
     // A folder made after the start is watched as well, also after it is renamed.
     touch(path("sub/new/n.txt"));
-    waitFor(3);
+    ASSERT_TRUE(waitForReport({daFileAdded, path("sub/new/n.txt")}));
     ASSERT_EQ(::rename(fileNameToBytes(path("sub/new")).constData(),
                        fileNameToBytes(path("sub/renamed")).constData()),
               0);
-    waitFor(5);
+    ASSERT_TRUE(waitForReport({daFileRenamedNewName, path("sub/renamed")}));
     touch(path("sub/renamed/r.txt"));
-    waitFor(6);
+    ASSERT_TRUE(waitForReport({daFileAdded, path("sub/renamed/r.txt")}));
     const auto has = [&](TDirectoryMonitorAction a, const QString& p) {
         return std::find(seen.begin(), seen.end(), Seen{a, p}) != seen.end();
     };
@@ -234,8 +263,9 @@ TEST_F(DirectoryMonitorTest, StopEndsTheWorkerAndDropsWhatWasNotDelivered) {
     usleep(100 * 1000);
     monitor.Stop();
     EXPECT_FALSE(monitor.Active());
+    Witness witness(dir.path());
     touch(path("after-stop"));
-    settle();
+    ASSERT_TRUE(witness.sees(path("after-stop")));
     EXPECT_TRUE(seen.empty());
 
     // A restart on another folder reports that folder only.
@@ -244,28 +274,47 @@ TEST_F(DirectoryMonitorTest, StopEndsTheWorkerAndDropsWhatWasNotDelivered) {
     start();
     touch(path("old-folder"));
     touch(other.path() + "/new-folder");
-    waitFor(1);
+    ASSERT_TRUE(waitForReport({daFileAdded, other.path() + "/new-folder"}));
     ASSERT_FALSE(seen.empty());
     for (const Seen& s : seen) {
         EXPECT_EQ(s.path, other.path() + "/new-folder");
     }
 }
 
-TEST_F(DirectoryMonitorTest, FolderThatCannotBeWatchedOrGoesAwayGivesNoReports) {
+TEST_F(DirectoryMonitorTest, FolderThatGoesAwayIsReportedOnce) {
     monitor.setDirectory(path("missing"));
     monitor.Start();
     EXPECT_TRUE(monitor.Active());
-    settle();
-    monitor.Stop();
-
-    ASSERT_TRUE(QDir().mkdir(path("doomed")));
-    monitor.setDirectory(path("doomed"));
-    start();
-    ASSERT_TRUE(QDir(path("doomed")).removeRecursively());
-    settle();
-    EXPECT_TRUE(seen.empty());
     monitor.Stop();
     EXPECT_FALSE(monitor.Active());
+
+    // Deleted, or moved away (the watch would follow it to its new place).
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "deleted");
+        seen.clear();
+        ASSERT_TRUE(QDir().mkpath(path("doomed/inside")));
+        monitor.setDirectory(path("doomed"));
+        start();
+        if (moved) {
+            ASSERT_EQ(::rename(fileNameToBytes(path("doomed")).constData(),
+                               fileNameToBytes(path("elsewhere")).constData()),
+                      0);
+            touch(path("elsewhere/late"));
+        } else {
+            ASSERT_TRUE(QDir(path("doomed")).removeRecursively());
+        }
+        ASSERT_TRUE(waitForReport({daFolderGone, path("doomed")}));
+        Witness witness(dir.path());
+        touch(path("after"));
+        ASSERT_TRUE(witness.sees(path("after")));
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                                [](const Seen& s) { return s.action == daFolderGone; }),
+                  1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), Seen{daFileAdded, path("elsewhere/late")}),
+                  0);
+        monitor.Stop();
+        QDir(path("elsewhere")).removeRecursively();
+    }
 }
 
 TEST_F(DirectoryMonitorTest, DestroyingWithReportsInFlightIsSafe) {
@@ -286,7 +335,9 @@ TEST_F(DirectoryMonitorTest, DestroyingWithReportsInFlightIsSafe) {
     }
     usleep(50 * 1000);
     doomed.reset();
-    settle();
+    Witness witness(dir.path());
+    touch(path("after"));
+    ASSERT_TRUE(witness.sees(path("after")));
     EXPECT_EQ(calls, 0);
 }
 

@@ -66,6 +66,21 @@ PanelChrome::PanelChrome(PanelWidget& widget, const Services& services, QObject*
     diskSpace_.OnSpaceChange = [this](platform::TDiskSpace&, std::int64_t, std::int64_t) {
         Q_EMIT spaceChanged();
     };
+    // While the window is active the list follows other programs' changes, at most a few
+    // times a second; an inactive window reads them when it is activated again.
+    liveChanges_.setSingleShot(true);
+    liveChanges_.setInterval(300);
+    connect(&liveChanges_, &QTimer::timeout, this, &PanelChrome::applyLiveChanges);
+    connect(&watch_, &PanelChangeWatch::changed, this, [this] {
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive &&
+            !liveChanges_.isActive()) {
+            liveChanges_.start();
+        }
+    });
+    // The read of a folder that went away lands on the nearest folder above it.
+    connect(&watch_, &PanelChangeWatch::folderGone, this, [this] {
+        panel().reread([this](const Panel::ReadOutcome&) { widget_.selectRow(0); });
+    });
 
     QTabBar* bar = widget_.tabBar();
     bar->setFocusPolicy(Qt::NoFocus);
@@ -188,6 +203,36 @@ void PanelChrome::rewatch() {
     if (shownPlace_.isEmpty() && !state.folder.isEmpty()) {
         watch_.watch(state.folder);
     }
+}
+
+void PanelChrome::applyLiveChanges() {
+    PanelState& state = panel().state();
+    if (!state.changed || state.shellMode) {
+        return;
+    }
+    // Not under a running read or an open rename editor: try again a little later.
+    QWidget* focus = QApplication::focusWidget();
+    if (panel().isReading() ||
+        (focus && focus != widget_.list() && widget_.list()->isAncestorOf(focus))) {
+        liveChanges_.start();
+        return;
+    }
+    state.changed = false;
+    const int row = widget_.currentRow();
+    const QString name = row >= 0 && size_t(row) < state.entries.size()
+                             ? state.entries[size_t(row)].RealName
+                             : QString();
+    panel().reread([this, name, row](const Panel::ReadOutcome&) {
+        const auto& entries = panel().state().entries;
+        int target = std::min(row, int(entries.size()) - 1);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].RealName == name) {
+                target = int(i);
+                break;
+            }
+        }
+        widget_.selectRow(std::max(target, 0));
+    });
 }
 
 void PanelChrome::afterRead() {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QObject>
+#include <QTimer>
 
 class DriveButtons;
 class DriveList;
@@ -88,6 +89,8 @@ Q_SIGNALS:
 
 private:
     void activate();
+    // Reads the folder again after changes other programs made, keeping the cursor's item.
+    void applyLiveChanges();
     void fillHistoryMenu();
 
     PanelWidget& widget_;
@@ -100,4 +103,5 @@ private:
     QString shownPlace_;
     QMenu* tabMenu_ = nullptr;
     QMenu* historyMenu_ = nullptr;
+    QTimer liveChanges_;
 };
