@@ -135,6 +135,11 @@ void DriveNavigation::openHistoryFolder(Panel& panel, const QString& folder,
 bool DriveNavigation::followDriveChange(Panel& panel) {
     PanelState& state = panel.state();
     if (state.shellMode) {
+        // The computer lists the drives and is read again; the trash, recent files and the
+        // network do not depend on one drive and stay where they are.
+        if (state.shellPath != platform::ShellNamespace::computer()) {
+            return false;
+        }
         openComputer(panel);
         return true;
     }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -286,4 +287,28 @@ TEST_F(MainFormDrivesTest, DriveSizeLabelFollowsFreeSpace) {
     form->chrome(form->rightPanel())->diskSpace().poll();
     EXPECT_TRUE(waitUntil([label] { return label->text().contains("4.00"); }))
         << label->text().toStdString();
+}
+
+TEST_F(MainFormDrivesTest, MountTableChangesMoveOnlyPanelsWhoseDriveWent) {
+    writeConfig();
+    auto form = start();
+    PanelWidget* left = form->leftPanel();
+    form->chrome(left)->choosePathBoxEntry(form->driveList().indexOfPlace("::trash"));
+    settle(*form);
+    ASSERT_EQ(left->panel().state().shellPath, "::trash");
+
+    // The mount table changed, the drives did not (a container started): nothing is read.
+    QSignalSpy leftReads(&left->panel(), &Panel::readDone);
+    QSignalSpy rightReads(&form->rightPanel()->panel(), &Panel::readDone);
+    form->rebuildDrives();
+    settle(*form);
+    EXPECT_EQ(leftReads.count() + rightReads.count(), 0);
+
+    // A card comes: the place stays, and so does the panel on the stick.
+    addVolume(path("card"), platform::SpaceInfo{1, 2});
+    form->rebuildDrives();
+    settle(*form);
+    EXPECT_EQ(left->panel().state().shellPath, "::trash");
+    EXPECT_EQ(form->rightPanel()->panel().state().folder, path("usb/stuff/"));
+    EXPECT_GE(form->driveList().indexOfDrive(path("card")), 0);
 }

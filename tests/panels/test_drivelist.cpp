@@ -257,11 +257,18 @@ TEST_F(DriveTest, PanelsFollowDrivesThatComeAndGo) {
     EXPECT_EQ(left.state().folder, path("mnt/point/"));
     EXPECT_EQ(left.state().drive, path("mnt/point"));
 
-    // A panel showing a place goes to the computer.
+    // A panel showing a place stays there; the computer is read again to list the drives.
     navigation.openPlace(right, "::recent");
     settle();
+    EXPECT_FALSE(navigation.followDriveChange(right));
+    settle();
+    EXPECT_EQ(right.state().shellPath, "::recent");
+    navigation.openComputer(right);
+    settle();
+    QSignalSpy computerReads(&right, &Panel::readDone);
     EXPECT_TRUE(navigation.followDriveChange(right));
     settle();
+    EXPECT_EQ(computerReads.count(), 1);
     EXPECT_EQ(right.state().shellPath, "::computer");
 }
 
