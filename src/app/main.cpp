@@ -11,6 +11,7 @@
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
+#include "platform/quitsignals.h"
 #include "platform/ui/widgetdialogs.h"
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
@@ -96,6 +97,13 @@ int main(int argc, char** argv) {
         platform::WidgetDialogs dialogs(nullptr);
         MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders);
         dialogs.setParent(&form);
+        // A session that ends, or `kill`: the configuration is written and the program ends
+        // as after Alt+F4, without questions.
+        platform::QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &platform::QuitSignals::received, &form, [&form] {
+            form.writeConfiguration();
+            Application::quit();
+        });
         form.show();
         code = Application::exec();
     }

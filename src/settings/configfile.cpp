@@ -3,12 +3,14 @@
 
 #include "platform/deadline.h"
 #include "platform/folderlisting.h"
+#include "platform/systemerror.h"
 #include "platform/volumes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -236,7 +238,10 @@ ConfigFile::ReadResult ConfigFile::read(AppConfig& config, QSize screen) {
         config.leftPanel.filters = masks;
         config.rightPanel.filters = masks;
     } catch (const std::exception& e) {
-        result.error = QString::fromLocal8Bit(e.what());
+        // What went wrong, then the system's text for the last error on its own line.
+        const int lastError = errno;
+        result.error = QString::fromLocal8Bit(e.what()) + QLatin1Char('\n') +
+                       platform::systemErrorText(lastError);
     }
     fs_.setCurrentFolder(config.leftPanel.folder);
     QString flushError;
