@@ -112,6 +112,10 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     settingsCommands_ = std::make_unique<SettingsCommands>(*this, services_.dialogs);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
+    // Logging out ends the program without closing its window: write the folders, tabs and
+    // history when the session asks, and again when the event loop ends.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { writeConfiguration(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { writeConfiguration(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
             onActivated();
@@ -194,6 +198,27 @@ void MainForm::buildWidgets() {
         connect(w->list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, w] { writeStatus(w); });
         connect(w, &PanelWidget::deleteRequested, deleteAction, &QAction::trigger);
+        // A sum that left out folders it could not read says so, with the first reason.
+        connect(&w->panel(), &Panel::folderSizeDone, this,
+                [this, w](int row, int unreadable, const QString& reason) {
+                    const auto& entries = w->panel().state().entries;
+                    if (unreadable == 0 || row < 0 || size_t(row) >= entries.size()) {
+                        return;
+                    }
+                    const QString name = entries[size_t(row)].RealName;
+                    w->statusLabel()->setText(
+                        config_.english
+                            ? QStringLiteral("%1: %2 folder(s) could not be read (%3); the size "
+                                             "counts the rest")
+                                  .arg(name)
+                                  .arg(unreadable)
+                                  .arg(reason)
+                            : QStringLiteral("%1: %2 mappa nem olvasható (%3); a méret a többit "
+                                             "számolja")
+                                  .arg(name)
+                                  .arg(unreadable)
+                                  .arg(reason));
+                });
         connect(w, &PanelWidget::columnWidthsChanged, this, [this](PanelWidget* source) {
             PanelWidget* other = source == left_ ? right_ : left_;
             std::vector<int> widths;
@@ -316,9 +341,12 @@ void MainForm::buildMenus() {
     QMenu* settings = menuBar()->addMenu(QString::fromUtf8(builtInMenus[2]));
     settings->addActions({settingsAction, addTabAction});
     QMenu* network = menuBar()->addMenu(QString::fromUtf8(builtInMenus[3]));
-    network->addAction(makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása")));
-    network->addAction(makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása")));
-    network->addAction(makeAction(this, QStringLiteral("Távoli asztal")));
+    networkActions_ = {makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása")),
+                       makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása")),
+                       makeAction(this, QStringLiteral("Távoli asztal"))};
+    for (QAction* action : networkActions_) {
+        network->addAction(action);
+    }
     QMenu* help = menuBar()->addMenu(QString::fromUtf8(builtInMenus[4]));
     help->addAction(aboutAction);
     menus_ = {file, commands, settings, network, help};
@@ -374,10 +402,24 @@ platform::ShellNamespace::SpaceLookup MainForm::knownSpace() const {
 }
 
 void MainForm::rebuildDrives() {
+    // The mount table changes for many reasons that leave the drives as they were (a
+    // container or an AppImage starting): only a changed list of drives moves panels.
+    const auto driveNames = [](const DriveList& list) {
+        QStringList names;
+        for (const TalapDrivekFileEntry& entry : list.entries()) {
+            names << entry.hosszunev;
+        }
+        return names;
+    };
+    DriveList rebuilt;
+    rebuilt.build(services_.volumes, *shell_, icons_.get(), knownSpace());
+    if (driveNames(rebuilt) == driveNames(driveList_)) {
+        return;
+    }
     for (PanelChrome* panelChrome : chromes_) {
         panelChrome->changeWatch().stop();
     }
-    driveList_.build(services_.volumes, *shell_, icons_.get(), knownSpace());
+    driveList_ = std::move(rebuilt);
     driveButtons_->rebuild(driveList_);
     for (PanelChrome* panelChrome : chromes_) {
         panelChrome->fillPathBox();
@@ -524,6 +566,11 @@ void MainForm::loadLanguage() {
     addTabAction->setText(text(19, addTabAction->text()));
     pictureSearchAction->setText(text(98, pictureSearchAction->text()));
     aboutAction->setText(text(26, aboutAction->text()));
+    associateAction->setText(text(86, associateAction->text()));
+    refreshAction->setText(text(149, refreshAction->text()));
+    for (size_t i = 0; i < networkActions_.size(); ++i) {
+        networkActions_[i]->setText(text(23 + int(i), networkActions_[i]->text()));
+    }
     stripButtons_[0]->setToolTip(text(111, attributesAction->text()));
     stripButtons_[1]->setToolTip(text(85, QStringLiteral("Zip")) + QLatin1Char('\n') +
                                  text(84, QStringLiteral("UnZip")));
@@ -565,6 +612,24 @@ void MainForm::onActivated() {
     refreshChangedPanels();
 }
 
+void MainForm::applyListColours() {
+    // Stored as Windows colour values (0x00BBGGRR). The defaults, a white background and
+    // black text, leave the style's own colours, so that dark styles stay readable.
+    const auto colour = [](int value) {
+        return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+    };
+    for (PanelWidget* w : {left_, right_}) {
+        QPalette palette = w->list()->palette();
+        if (config_.listColor != 0xFFFFFF) {
+            palette.setColor(QPalette::Base, colour(config_.listColor));
+        }
+        if (config_.listFont.color != 0) {
+            palette.setColor(QPalette::Text, colour(config_.listFont.color));
+        }
+        w->list()->setPalette(palette);
+    }
+}
+
 void MainForm::firstActivation() {
     firstActivationDone_ = true;
     for (PanelWidget* w : {left_, right_}) {
@@ -579,6 +644,7 @@ void MainForm::firstActivation() {
                               : QFont::SansSerif);
     left_->list()->setFont(listFont);
     right_->list()->setFont(listFont);
+    applyListColours();
     applySplitRatio();
     // Half the panel for the name, as long as the other columns still fit beside it.
     const int others = 60 + 110 + 120 + 70;

@@ -75,7 +75,9 @@ public:
     void refreshChangedPanels();
     // Loads the language file and puts its texts on the window.
     void loadLanguage();
-    // Writes the configuration file (done once, when the window goes).
+    // The stored colours of both file lists (background and text), where they were changed.
+    void applyListColours();
+    // Writes the configuration file: when the window goes, and when the session ends.
     void writeConfiguration();
     // Switches the active panel (Tab).
     void switchPanels();
@@ -196,6 +198,7 @@ private:
     std::vector<QPushButton*> functionButtons_;
     std::vector<QToolButton*> stripButtons_;
     std::vector<QMenu*> menus_;
+    std::vector<QAction*> networkActions_;
 
     DriveList driveList_;
     std::unique_ptr<DriveNavigation> driveNavigation_;

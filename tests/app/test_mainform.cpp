@@ -3,10 +3,14 @@
 #include "settings/inifile.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -111,4 +115,110 @@ TEST_F(MainFormTest, QtOwnButtonsFollowTheLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Igen");
     form.reset();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+}
+
+TEST_F(MainFormTest, ActiveWindowFollowsOtherProgramsAndLeavesAFolderThatWentAway) {
+    makeTree({"left/sub/deeper/"});
+    writeConfig();
+    auto form = startForm();
+    form->activateWindow();
+    ASSERT_TRUE(
+        waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    PanelWidget* left = form->leftPanel();
+    left->selectRow(rowOf(left, "b.txt"));
+
+    // Another program adds a file: it shows without F11, and the cursor stays on its item.
+    writeFile(path("left/0-new.txt"));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(left, "0-new.txt") >= 0; }));
+    settle(*form);
+    EXPECT_EQ(left->currentRow(), rowOf(left, "b.txt"));
+
+    // The folder the panel shows is deleted together with its parent: the panel goes to the
+    // nearest folder above that still exists.
+    left->selectRow(rowOf(left, "sub"));
+    QTest::keyClick(left->list(), Qt::Key_Return);
+    settle(*form);
+    left->selectRow(rowOf(left, "deeper"));
+    QTest::keyClick(left->list(), Qt::Key_Return);
+    settle(*form);
+    ASSERT_EQ(left->panel().state().folder, path("left/sub/deeper/"));
+    ASSERT_TRUE(QDir(path("left/sub")).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return left->panel().state().folder == path("left/"); }));
+    settle(*form);
+    EXPECT_GE(rowOf(left, "a.txt"), 0);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// Every menu and menu entry shows its line of the language file, in both languages.
+TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
+    struct Menu {
+        int title;
+        std::vector<int> entries; // language lines of the entries, separators left out
+    };
+    const std::vector<Menu> menus = {
+        {0, {72, 111, 97, 86, 15}},
+        {1, {16, 98, 17, 149}},
+        {2, {18, 19}},
+        {3, {23, 24, 25}},
+        {4, {26}},
+    };
+    for (const auto& [type, file] : {std::pair{"1", "EN.lng"}, std::pair{"0", "HUN.lng"}}) {
+        SCOPED_TRACE(file);
+        QFile language(QCoreApplication::applicationDirPath() + "/" + file);
+        ASSERT_TRUE(language.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(language.readAll()).split('\n');
+        lines[0].remove(QChar(0xFEFF));
+        writeConfig();
+        QFile config(ConfigFile::configFilePath());
+        ASSERT_TRUE(config.open(QIODevice::ReadWrite));
+        const QByteArray chosen = config.readAll().replace("type=1", QByteArray("type=") + type);
+        config.resize(0);
+        config.write(chosen);
+        config.close();
+
+        auto form = startForm();
+        const QList<QAction*> bar = form->menuBar()->actions();
+        ASSERT_EQ(bar.size(), qsizetype(menus.size()));
+        for (size_t m = 0; m < menus.size(); ++m) {
+            EXPECT_EQ(bar[qsizetype(m)]->text(), lines[menus[m].title].trimmed());
+            QStringList shown;
+            QStringList expected;
+            for (QAction* entry : bar[qsizetype(m)]->menu()->actions()) {
+                if (!entry->isSeparator()) {
+                    shown << entry->text();
+                }
+            }
+            for (int line : menus[m].entries) {
+                expected << lines[line].trimmed();
+            }
+            EXPECT_EQ(shown, expected);
+        }
+    }
+}
+
+// The stored list colours (Windows values, 0x00BBGGRR) reach both lists; the defaults leave
+// the style's colours alone.
+TEST_F(MainFormTest, StoredListColoursAreApplied) {
+    struct Case {
+        const char* name;
+        QString sections;
+        std::optional<QColor> base;
+        std::optional<QColor> text;
+    };
+    const Case cases[] = {
+        {"defaults", "[win1]\nFILColor=16777215\n[OrlaFont]\nColor=0\n", {}, {}},
+        {"changed", "[win1]\nFILColor=255\n[OrlaFont]\nColor=16711680\n", QColor(255, 0, 0),
+         QColor(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeConfig(c.sections);
+        auto form = startForm();
+        const QPalette style = QApplication::palette(form->leftPanel()->list());
+        for (PanelWidget* w : {form->leftPanel(), form->rightPanel()}) {
+            const QPalette shown = w->list()->palette();
+            EXPECT_EQ(shown.color(QPalette::Base), c.base.value_or(style.color(QPalette::Base)));
+            EXPECT_EQ(shown.color(QPalette::Text), c.text.value_or(style.color(QPalette::Text)));
+        }
+    }
 }
