@@ -1,22 +1,24 @@
 #include "platform/events.h"
 
 #include <QCoreApplication>
-#include <chrono>
 
 namespace platform {
 
-void pumpEvents() {
-    using Clock = std::chrono::steady_clock;
+bool pumpEventsAt(std::chrono::steady_clock::time_point now) {
     // Per thread: each thread pumps its own event queue.
-    thread_local Clock::time_point last{};
-    const Clock::time_point now = Clock::now();
+    thread_local std::chrono::steady_clock::time_point last{};
     if (now - last < std::chrono::milliseconds(15)) {
-        return;
+        return false;
     }
     last = now;
     if (QCoreApplication::instance()) {
         QCoreApplication::processEvents();
     }
+    return true;
+}
+
+void pumpEvents() {
+    pumpEventsAt(std::chrono::steady_clock::now());
 }
 
 } // namespace platform

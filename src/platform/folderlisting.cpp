@@ -1,4 +1,5 @@
 #include "platform/folderlisting.h"
+#include "platform/attributes.h"
 #include "platform/textdecoding.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,21 +26,26 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-std::uint32_t attributesFromStat(const char* name, const struct stat& st, bool isDir) {
+// The listing's attributes from the one statx of each entry, the encrypted flag included.
+std::uint32_t attributesFromStatx(const char* name, const struct statx& st, bool isDir) {
     std::uint32_t attr = 0;
+    if ((st.stx_attributes_mask & STATX_ATTR_ENCRYPTED) &&
+        (st.stx_attributes & STATX_ATTR_ENCRYPTED)) {
+        attr |= AttrEncrypted;
+    }
     if (isDir) {
         attr |= 0x10;
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.stx_mode)) {
         attr |= 0x400;
     }
-    if (!(st.st_mode & S_IWUSR)) {
+    if (!(st.stx_mode & S_IWUSR)) {
         attr |= 0x1;
     }
     if (name[0] == '.' && !(name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
         attr |= 0x2;
     }
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.stx_mode)) {
         attr |= 0x20;
     }
     return attr;
@@ -95,16 +102,17 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
 
     for (const std::size_t start : starts) {
         const char* name = names.data() + start;
-        struct stat st;
-        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        struct statx st;
+        if (statx(fd, name, AT_SYMLINK_NOFOLLOW,
+                  STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME, &st) != 0) {
             continue; // vanished between readdir and stat
         }
         ListedItem item;
         item.name = name;
-        item.isLink = S_ISLNK(st.st_mode);
-        item.isDir = S_ISDIR(st.st_mode);
-        item.device = st.st_dev;
-        item.inode = st.st_ino;
+        item.isLink = S_ISLNK(st.stx_mode);
+        item.isDir = S_ISDIR(st.stx_mode);
+        item.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+        item.inode = st.stx_ino;
         if (item.isLink) {
             struct stat target;
             item.isDir = fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
@@ -113,10 +121,10 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
                 item.inode = target.st_ino;
             }
         }
-        item.isRegular = S_ISREG(st.st_mode);
-        item.attr = attributesFromStat(name, st, item.isDir);
-        item.size = item.isDir ? 0 : st.st_size;
-        item.mtimeMs = std::int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        item.isRegular = S_ISREG(st.stx_mode);
+        item.attr = attributesFromStatx(name, st, item.isDir);
+        item.size = item.isDir ? 0 : std::int64_t(st.stx_size);
+        item.mtimeMs = std::int64_t(st.stx_mtime.tv_sec) * 1000 + st.stx_mtime.tv_nsec / 1000000;
         sink(item);
     }
     return 0;

@@ -72,6 +72,11 @@ QStringList TrashListing::trashFolders(const Volumes& volumes, const QString& da
     add(Path::fromString(dataHome).child("Trash"));
     const QByteArray id = QByteArray::number(uid);
     for (const Volume& v : volumes.drives()) {
+        // A mount that does not answer keeps its trash to itself: the others still list.
+        if (volumes.probe(v.mountPoint, std::chrono::milliseconds(200)).health !=
+            DriveHealth::Ready) {
+            continue;
+        }
         const Path mountPoint = Path::fromString(v.mountPoint);
         const Path shared = mountPoint.child(".Trash");
         mode_t mode = 0;

@@ -140,7 +140,7 @@ TEST_F(ConsoleCommandsTest, IoButtonOpensTheConsoleWindowModally) {
         caption = window->windowTitle();
         window->output()->setFirstLine("pwd");
         window->RunCommand();
-        QTest::qWaitFor([&] { return !window->running(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->running(); }, 10000));
         output = window->output()->text().text();
         window->close();
     });

@@ -104,7 +104,7 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
 TEST_F(MainFormPlacesTest, LongDriveSizeAndPathTextsDoNotHoldTheWindowWide) {
     start();
     PanelWidget* left = form->leftPanel();
-    pump(200); // the first activation reads both panels and rewrites the labels
+    settle(*form); // the first activation reads both panels and rewrites the labels
     for (QLabel* label : {left->driveSizeLabel(), left->pathLabel()}) {
         SCOPED_TRACE(label == left->pathLabel() ? "path label" : "drive size label");
         label->setText("/");

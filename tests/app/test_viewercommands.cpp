@@ -41,7 +41,7 @@ protected:
             }
             poll.stop();
             opened = true;
-            QTest::qWaitFor([&] { return !window->busy(); }, 20000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->busy(); }, 20000));
             if (drive) {
                 drive(*window);
             }

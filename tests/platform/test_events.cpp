@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -15,22 +14,21 @@ TEST(SystemError, TextOfErrno) {
 }
 
 TEST(PumpEvents, RunsPendingEventsButNotOnEveryCall) {
-    using Clock = std::chrono::steady_clock;
-    QThread::msleep(20); // whatever pumped before is long enough ago
+    using namespace std::chrono_literals;
+    // Far enough past any earlier pump of this thread, near enough not to hold up later ones.
+    const auto start = std::chrono::steady_clock::now() + 20ms;
     int ran = 0;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
-    platform::pumpEvents();
-    const Clock::time_point pumped = Clock::now();
+    const auto post = [&ran] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
+    };
+    post();
+    EXPECT_TRUE(platform::pumpEventsAt(start));
     EXPECT_EQ(ran, 1);
 
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
-    platform::pumpEvents();
-    if (Clock::now() - pumped < std::chrono::milliseconds(14)) {
-        EXPECT_EQ(ran, 1); // too soon: left for the next pump
-    }
-    QThread::msleep(20);
-    platform::pumpEvents();
+    post();
+    EXPECT_FALSE(platform::pumpEventsAt(start + 14ms)); // too soon: left for the next pump
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(platform::pumpEventsAt(start + 15ms));
     EXPECT_EQ(ran, 2);
 }

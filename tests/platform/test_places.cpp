@@ -119,11 +119,15 @@ TEST(TrashListing, VolumeTrashFoldersAndTheirRelativePaths) {
     ASSERT_EQ(::chmod(fileNameToBytes(stick + "/.Trash").constData(), 01777), 0);
     ASSERT_TRUE(QDir().mkpath(unsafe + "/.Trash/1234"));
 
+    // dead: a network share that stopped answering; its trash is never touched.
+    const QString dead = dir.path() + "/dead";
+    ASSERT_TRUE(QDir().mkpath(dead + "/.Trash-1234"));
+
     FakeVolumes volumes;
-    for (const QString& point : {QStringLiteral("/"), usb, stick, unsafe}) {
+    for (const QString& point : {QStringLiteral("/"), usb, stick, unsafe, dead}) {
         Volume v;
         v.mountPoint = point;
-        volumes.list.push_back({v, SpaceInfo{1, 2}});
+        volumes.list.push_back({v, SpaceInfo{1, 2}, point != dead});
     }
     const QStringList folders = TrashListing::trashFolders(volumes, home, uid);
     EXPECT_EQ(folders,

@@ -108,6 +108,10 @@ TEST(DefaultApplication, CommandLineWithoutPlaceholders) {
     ASSERT_TRUE(apps.open(QIODevice::WriteOnly | QIODevice::Append));
     apps.write("[Default Applications]\napplication/x-tandrel-test=tandrel-test-viewer.desktop\n");
     apps.close();
+    // GIO notices new desktop entries through a file monitor once it has read them before.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return !platform::defaultApplicationCommand("application/x-tandrel-test").isEmpty(); },
+        5000));
     EXPECT_EQ(platform::defaultApplicationCommand("application/x-tandrel-test"),
               (QStringList{"sh", "-c", "exit 0", "--zoom=100%"}));
     EXPECT_TRUE(platform::defaultApplicationCommand("application/x-tandrel-nothing").isEmpty());

@@ -1,12 +1,15 @@
 // Shared main of every test executable: a private HOME and XDG folders, an offscreen
 // QApplication, then GoogleTest.
+#include "filetrees.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
+    // Named here: before the application exists Qt would call it "qt_temp-*".
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tandrel-test-XXXXXX"));
     if (!home.isValid()) {
         return 2;
     }
@@ -27,5 +30,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // By bytes: names that are not UTF-8 (trashed by the raw-name tests) defeat QDir.
+    filetrees::removeTree(QFile::encodeName(home.path()));
+    return result;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +51,12 @@ QString WidgetDialogs::normalizeLineBreaks(const QString& text) {
     return out;
 }
 
+// Wide enough that the window manager shows the whole title (with its icon and buttons):
+// short texts under a long title otherwise give a box whose title is cut off.
+static int widthForTitle(const QWidget& dialog, const QString& title) {
+    return dialog.fontMetrics().horizontalAdvance(title) + 160;
+}
+
 Button WidgetDialogs::message(const QString& text, MessageIcon icon, Buttons buttons,
                               const QString& title) {
     if (buttons == NoButton) {
@@ -78,6 +85,11 @@ Button WidgetDialogs::message(const QString& text, MessageIcon icon, Buttons but
     } else if (buttons & No) {
         box.setEscapeButton(QMessageBox::No);
     }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(widthForTitle(box, box.windowTitle()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const ButtonMapping& m : buttonOrder) {
@@ -91,13 +103,15 @@ Button WidgetDialogs::message(const QString& text, MessageIcon icon, Buttons but
 
 std::optional<QString> WidgetDialogs::inputText(const QString& title, const QString& label,
                                                 const QString& initial) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent_, title, label, QLineEdit::Normal, initial, &ok);
-    if (!ok) {
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(initial);
+    dialog.setMinimumWidth(widthForTitle(dialog, title));
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return dialog.textValue();
 }
 
 QString WidgetDialogs::saveFileName(const QString& title, const QString& folder,
