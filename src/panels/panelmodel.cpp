@@ -1,6 +1,7 @@
 #include "panels/panelmodel.h"
 
 #include "panels/folderreader.h"
+#include "panels/iconworker.h"
 #include "panels/rowformatter.h"
 
 #include "platform/iconlist.h"
@@ -25,10 +26,13 @@ int PanelModel::columnCount(const QModelIndex& parent) const {
 }
 
 const TFileEntry& PanelModel::paintedEntry(int row) const {
-    TFileEntry& e = state_.entries[size_t(row)];
-    // Icons and stored attribute bits are fetched for painted rows only.
+    // What is filled in here is the same for a panel that shares the listing.
+    TFileEntry& e = state_.entries.sharedAt(size_t(row));
+    // Icons and stored attribute bits are fetched for painted rows only; the icons read from
+    // the files themselves come from the panel's icon worker.
     FolderReader::resolveStoredAttributes(e);
-    if (!e.updated && !e.IsDir && !e.isDrive && !e.isParent()) {
+    if (!e.updated && !e.IsDir && !e.isDrive && !e.isParent() &&
+        IconWorker::kindOf(e) == IconWorker::Kind::None) {
         e.ImageIndex = icons_.indexForFileName(e.RealName);
         e.updated = true;
     }
@@ -138,5 +142,12 @@ void PanelModel::refreshRow(int row) {
 void PanelModel::dropCachedTexts() {
     for (CachedRow& slot : cache_) {
         slot.row = -1;
+    }
+}
+
+void PanelModel::refreshAll() {
+    dropCachedTexts();
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 4));
     }
 }

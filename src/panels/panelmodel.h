@@ -34,6 +34,8 @@ public:
     void refreshRow(int row);
     // Forgets the texts kept of painted rows: the entries changed under them.
     void dropCachedTexts();
+    // Repaints every row.
+    void refreshAll();
     void refreshHeader() { Q_EMIT headerDataChanged(Qt::Horizontal, 0, 4); }
 
 private:
