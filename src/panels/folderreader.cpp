@@ -93,7 +93,7 @@ void FolderReader::fillNameParts(TFileEntry& e) {
 FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString& path) const {
     using platform::FolderListing;
     Outcome out;
-    std::vector<TFileEntry>().swap(panel.entries); // give the old list's memory back
+    panel.entries.clear();
     panel.shellMode = false;
     panel.rootView = false;
     resetCounters(panel);
@@ -142,13 +142,13 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     const QString folder = panel.folder;
     ExtensionPool extensions;
     double sizeSum = 0;
+    EntryList::Vector& list = panel.entries.edit();
     out.error = FolderListing::list(
         folder, [&](const char* name) { return mask.matches(name); },
         [&](const platform::ListedItem& item) {
             // Filled in place: a 240-byte entry moved and destroyed per name shows in the profile.
-            TFileEntry& e = panel.entries.emplace_back();
+            TFileEntry& e = list.emplace_back();
             e.RealName = platform::fileNameFromBytes(item.name);
-            e.rovidnev = e.RealName;
             const bool parent = e.isParent();
             if (!parent) {
                 e.extensionDot = extensionDotOf(e.RealName);
@@ -186,8 +186,8 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
             }
         },
         [&](std::size_t count) {
-            panel.entries.reserve(count);
-            platform::adviseLargePages(panel.entries.data(), count * sizeof(TFileEntry));
+            list.reserve(count);
+            platform::adviseLargePages(list.data(), count * sizeof(TFileEntry));
         });
     panel.sizeSumKB = sizeSum / 1024.0;
     resort(panel);
@@ -222,20 +222,20 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName,
         e.IsFile = !item.container;
         e.isDrive = true;
         e.date_tim = item.modified.isValid() ? item.modified.toMSecsSinceEpoch() : now;
-        e.rovidnev = item.displayName;
+        QString longName;
         if (!item.path.isEmpty() && volumes_.isDrive(item.path)) {
             // A drive is named by its mount point, as in the root view.
             e.RealName = item.path;
-            e.longName = item.path;
+            longName = item.path;
         } else if (!item.path.isEmpty()) {
             e.RealName = item.displayName.section(QLatin1Char('/'), -1);
-            e.longName = item.path;
+            longName = item.path;
         } else {
             e.RealName = item.displayName;
-            e.longName = withSlash(parsingName) + item.displayName;
+            longName = withSlash(parsingName) + item.displayName;
             e.ShellNameSpace = true;
         }
-        e.Pidl = item.parsingName;
+        e.setShellNames(item.displayName, longName, item.parsingName);
         setShellIcon(e, item.iconName, item.container, iconNames);
         if (!item.container) {
             fillNameParts(e);
@@ -253,9 +253,7 @@ bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName,
     parent.attr = -1;
     parent.isDrive = true;
     parent.ShellNameSpace = true;
-    parent.rovidnev = panel.displayPath.section(QLatin1Char('/'), -1);
-    parent.longName = parsingName;
-    parent.Pidl = parsingName;
+    parent.setShellNames(panel.displayPath.section(QLatin1Char('/'), -1), parsingName, parsingName);
     parent.date_tim = now;
     panel.entries.push_back(std::move(parent));
     panel.sizeSumKB = sizeSum > 0 ? sizeSum / 1024.0 : 0;
@@ -276,12 +274,11 @@ void FolderReader::readRootView(PanelState& panel, std::vector<QString>& iconNam
         e.isDrive = true;
         e.IsDir = item.path.isEmpty(); // places without a path open like folders
         e.date_tim = now;
-        e.longName = item.path.isEmpty() ? item.parsingName : item.path;
-        e.Pidl = item.parsingName;
+        e.setShellNames(item.displayName, item.path.isEmpty() ? item.parsingName : item.path,
+                        item.parsingName);
         e.size = item.size < 0 ? 0 : item.size;
         e.szint = 0;
         e.RealName = item.path.isEmpty() ? item.displayName : item.parsingName;
-        e.rovidnev = item.displayName;
         e.ShellNameSpace = !isFolderInTime(e.hosszunev());
         setShellIcon(e, item.iconName, true, iconNames);
         panel.entries.push_back(std::move(e));
@@ -306,8 +303,8 @@ void FolderReader::setShellIcon(TFileEntry& e, const QString& iconName, bool con
     e.updated = true;
 }
 
-void FolderReader::resolveIcons(std::vector<TFileEntry>& entries,
-                                const std::vector<QString>& iconNames, platform::IconList& icons) {
+void FolderReader::resolveIcons(EntryList& entries, const std::vector<QString>& iconNames,
+                                platform::IconList& icons) {
     if (iconNames.empty()) {
         return;
     }
@@ -327,7 +324,8 @@ void FolderReader::resort(PanelState& panel) {
             resolveStoredAttributes(e);
         }
     }
-    EntrySorter::sort(panel.entries, panel.sortColumn, panel.ascending, panel.folderCount > 0);
+    EntrySorter::sort(panel.entries.edit(), panel.sortColumn, panel.ascending,
+                      panel.folderCount > 0);
 }
 
 void FolderReader::resolveStoredAttributes(TFileEntry& e) {

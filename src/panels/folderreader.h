@@ -23,8 +23,8 @@ public:
     // whose ImageIndex is pendingIcon(i) gets the icon named iconNames[i] on the main thread
     // (resolveIcons): a theme icon name, or "mime:" and a MIME type.
     static constexpr int pendingIcon(std::size_t i) { return -1 - int(i); }
-    static void resolveIcons(std::vector<TFileEntry>& entries,
-                             const std::vector<QString>& iconNames, platform::IconList& icons);
+    static void resolveIcons(EntryList& entries, const std::vector<QString>& iconNames,
+                             platform::IconList& icons);
 
     FolderReader(const platform::Volumes& volumes, const platform::ShellNamespace& shell);
 

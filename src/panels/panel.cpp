@@ -2,9 +2,11 @@
 
 #include "panels/foldersize.h"
 #include "panels/rowformatter.h"
+#include "panels/sharedlistings.h"
 
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
+#include "platform/iconlist.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/shellnamespace.h"
@@ -13,9 +15,11 @@
 #include "platform/workerthreads.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QPointer>
 #include <QStandardPaths>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -33,11 +37,13 @@ QString withoutSlash(const QString& path) {
 
 // Large lists are freed on a worker, so swapping in a new listing costs the main thread
 // nothing per entry.
-void disposeLater(std::vector<TFileEntry>&& entries) {
+void disposeLater(EntryList&& entries) {
     if (entries.size() < 10000) {
         return;
     }
-    platform::WorkerThreads::detach([old = std::move(entries)] {});
+    EntryList old;
+    old.swap(entries);
+    platform::WorkerThreads::detach([old = std::move(old)] {});
 }
 
 } // namespace
@@ -71,6 +77,8 @@ Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
       reader_(std::make_shared<FolderReader>(services.volumes, services.shell)),
       model_(state_, services.icons, this) {
     state_.side = side;
+    SharedListings::add(&state_, [this] { model_.refreshAll(); });
+    connect(&iconWorker_, &IconWorker::iconRead, this, &Panel::applyIcon);
     slowTimer_.setSingleShot(true);
     slowTimer_.setInterval(SlowReadMs);
     connect(&slowTimer_, &QTimer::timeout, this, [this] {
@@ -80,7 +88,9 @@ Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
     });
 }
 
-Panel::~Panel() = default;
+Panel::~Panel() {
+    SharedListings::remove(&state_);
+}
 
 bool Panel::english() const {
     return !services_.english || services_.english();
@@ -141,9 +151,13 @@ void Panel::reread(Then then) {
 
 void Panel::resort(Then then) {
     if (state_.shellMode || state_.entries.size() <= MainThreadSortLimit) {
+        iconWorker_.stop();
         model_.beginUpdate();
         FolderReader::resort(state_);
+        // The rows moved: work started on the old order must not land on them.
+        ++state_.generation;
         model_.endUpdate();
+        startIconWorker();
         if (then) {
             then(ReadOutcome{});
         }
@@ -184,6 +198,7 @@ void Panel::setSlow(bool slow) {
 }
 
 void Panel::startRead(Request request, Then then) {
+    iconWorker_.stop();
     auto pending = std::make_shared<Pending>();
     pending->request = request;
     pending->then = std::move(then);
@@ -304,6 +319,13 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
     setSlow(false);
     if (!outcome.refused) {
         FolderReader::resolveIcons(result.entries, iconNames, services_.icons);
+        // The other panel may show an equal listing of this folder already: hold that one.
+        if (const EntryList* shown = SharedListings::find(state_, result)) {
+            EntryList own;
+            own.swap(result.entries);
+            result.entries.shareWith(*shown);
+            disposeLater(std::move(own));
+        }
         model_.beginUpdate();
         state_.entries.swap(result.entries);
         state_.folder = result.folder;
@@ -330,9 +352,51 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
     if (!outcome.failedFolder.isEmpty()) {
         Q_EMIT readFailed(outcome.failedFolder, outcome.error);
     }
+    startIconWorker();
     if (pending->then) {
         pending->then(outcome);
     }
+}
+
+void Panel::startIconWorker() {
+    if (state_.shellMode) {
+        return;
+    }
+    std::vector<IconWorker::Item> items;
+    const EntryList& entries = state_.entries; // read only: a shared listing stays shared
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TFileEntry& e = entries[i];
+        if (e.updated) {
+            continue;
+        }
+        if (const IconWorker::Kind kind = IconWorker::kindOf(e); kind != IconWorker::Kind::None) {
+            items.push_back({int(i), e.hosszunev(), kind});
+        }
+    }
+    iconWorker_.start(std::move(items), state_.generation);
+}
+
+void Panel::applyIcon(unsigned generation, int row, const IconWorker::Icon& icon) {
+    // A read since the worker took its list replaced the rows: the icon belongs to none.
+    if (generation != state_.generation || row < 0 || std::size_t(row) >= state_.entries.size()) {
+        return;
+    }
+    int index = -1;
+    if (!icon.images.empty()) {
+        index = services_.icons.indexForImages(icon.images);
+    } else if (!icon.iconName.isEmpty()) {
+        if (QIcon::hasThemeIcon(icon.iconName)) {
+            index = services_.icons.indexForIconName(icon.iconName);
+        }
+    }
+    TFileEntry& e = state_.entries.sharedAt(std::size_t(row));
+    if (index < 0) {
+        // Nothing inside: the icon of its type.
+        index = services_.icons.indexForFileName(e.RealName);
+    }
+    e.ImageIndex = index;
+    e.updated = true;
+    model_.refreshRow(row);
 }
 
 // ---- Lookups ----
@@ -406,7 +470,7 @@ void Panel::openEntry(int row) {
     Q_EMIT filterResetRequested();
     // The read that follows decides the panel's mode: opening a file from a place, or a folder
     // that is then not entered, leaves the panel on the place.
-    const TFileEntry e = state_.entries[size_t(row)];
+    const TFileEntry e = std::as_const(state_.entries)[size_t(row)];
 
     if (e.ShellNameSpace) {
         if (e.isParent()) {

@@ -8,6 +8,7 @@
 // its thread is left to finish on its own, because a thread stuck in the kernel on a mount
 // that does not answer cannot be interrupted.
 #include "panels/folderreader.h"
+#include "panels/iconworker.h"
 #include "panels/panelmodel.h"
 #include "panels/panelstate.h"
 
@@ -70,6 +71,10 @@ public:
     // the reads below.
     PanelState& state() { return state_; }
     PanelModel& model() { return model_; }
+    const PanelModel& model() const { return model_; }
+    // Reads the icons that need the files themselves, after each read.
+    IconWorker& iconWorker() { return iconWorker_; }
+    const IconWorker& iconWorker() const { return iconWorker_; }
 
     // Reads; each ends with readDone() and then calls then (on this thread). A later read
     // drops an earlier one that has not ended: neither its listing nor its then is used.
@@ -150,6 +155,8 @@ private:
     void finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
                     const ReadOutcome& outcome, std::vector<QString> iconNames);
     void setSlow(bool slow);
+    void startIconWorker();
+    void applyIcon(unsigned generation, int row, const IconWorker::Icon& icon);
     void enterFolder(const QString& path, bool parent);
     void followLink(const QString& path);
     void openFile(const QString& path);
@@ -161,6 +168,7 @@ private:
     PanelServices services_;
     std::shared_ptr<const FolderReader> reader_;
     PanelModel model_;
+    IconWorker iconWorker_;
     void cancelRead();
 
     std::shared_ptr<Pending> pending_;

@@ -1,6 +1,6 @@
 #pragma once
 // Everything one panel knows besides its widgets.
-#include "panels/fileentry.h"
+#include "panels/entrylist.h"
 
 #include <QString>
 #include <vector>
@@ -9,7 +9,7 @@ enum class PanelSide { Left = 0, Right = 1 };
 
 struct PanelState {
     PanelSide side = PanelSide::Left;
-    std::vector<TFileEntry> entries;
+    EntryList entries;
 
     QString folder;       // listed folder, with a trailing "/" after a read
     QString targetFolder; // where the next read goes

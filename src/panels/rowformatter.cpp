@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,14 @@ const QLocale& numberLocale() {
     return locale;
 }
 
+// The system's zone from its rules, read once: converting through the C library's local time
+// makes it look at /etc/localtime again for every date shown.
+QDateTime localTime(std::int64_t ms) {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone.isValid() ? QDateTime::fromMSecsSinceEpoch(ms, zone)
+                          : QDateTime::fromMSecsSinceEpoch(ms);
+}
+
 } // namespace
 
 QString RowFormatter::grouped(double value) {
@@ -36,7 +45,32 @@ QString RowFormatter::dateText(std::int64_t ms) {
     if (ms < 0) {
         return QString();
     }
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+    // Written digit by digit: a format pattern is parsed anew on every call, and this runs
+    // for every painted row.
+    const QDateTime local = localTime(ms);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    const int year = date.year();
+    if (year < 0 || year > 9999) {
+        return local.toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+    }
+    QChar text[16];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            text[at + i] = QChar(u'0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, year, 4);
+    text[4] = u'.';
+    put(5, date.month(), 2);
+    text[7] = u'.';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    return QString(text, 16);
 }
 
 QString RowFormatter::attributeText(std::int32_t attr) {
@@ -59,38 +93,109 @@ QString RowFormatter::attributeText(std::int32_t attr) {
     return text;
 }
 
-RowText RowFormatter::format(const PanelState& panel, const TFileEntry& e, int row) {
-    RowText r;
+namespace {
+
+enum class RowKind { Parent, Folder, File, Drive, Other };
+
+RowKind kindOf(const TFileEntry& e) {
     if (e.isParent()) {
-        r.caption = QStringLiteral("[..]");
-        r.image = platform::IconList::ParentFolder;
-        r.columns[1] = QStringLiteral("<DIR>");
-        r.columns[2] = dateText(e.date_tim);
-        return r;
+        return RowKind::Parent;
     }
     if (e.IsDir) {
-        r.caption = QLatin1Char('[') + e.RealName + QLatin1Char(']');
-        // A link to a folder is drawn with the link-folder image.
-        const bool linkFolder = e.SymLink && !e.isDrive;
-        r.image = linkFolder ? platform::IconList::LinkFolder : e.ImageIndex;
-        if (e.ItemIndex == row && e.SpaceMegyomva) {
-            r.columns[1] = e.sumsize == 0 ? QStringLiteral("0") : grouped(e.sumsize);
-        } else {
-            r.columns[1] = linkFolder ? QStringLiteral("<LNK>") : QStringLiteral("<DIR>");
-        }
-    } else if (e.IsFile || e.IsLink || e.SymLink) {
-        r.caption = e.Description().isEmpty() ? e.RealName : e.Description();
-        r.image = e.ImageIndex;
-        r.columns[0] = e.kit;
-        r.columns[1] = e.SymLink && !e.IsFile ? QStringLiteral("<LNK>") : grouped(e.size);
-    } else if (e.isDrive) {
-        r.caption = QLatin1Char('[') + e.RealName + QLatin1Char(']');
-        r.image = e.ImageIndex;
-        r.columns[1] = grouped(e.size);
+        return RowKind::Folder;
     }
-    r.columns[2] = dateText(e.date_tim);
-    r.columns[3] = panel.shellMode ? QStringLiteral("-----") : attributeText(e.attr);
-    r.dimmed = !e.ShellNameSpace && !panel.shellMode &&
-               (e.attr & (platform::AttrHidden | platform::AttrSystem)) != 0;
+    if (e.IsFile || e.IsLink || e.SymLink) {
+        return RowKind::File;
+    }
+    return e.isDrive ? RowKind::Drive : RowKind::Other;
+}
+
+// A link to a folder is drawn with the link-folder image.
+bool isLinkFolder(const TFileEntry& e) {
+    return e.SymLink && !e.isDrive;
+}
+
+} // namespace
+
+QString RowFormatter::caption(const TFileEntry& e) {
+    switch (kindOf(e)) {
+    case RowKind::Parent:
+        return QStringLiteral("[..]");
+    case RowKind::Folder:
+    case RowKind::Drive:
+        return QLatin1Char('[') + e.RealName + QLatin1Char(']');
+    case RowKind::File:
+        return e.extensionDot > 0 ? e.RealName.left(e.extensionDot) : e.RealName;
+    case RowKind::Other:
+        break;
+    }
+    return QString();
+}
+
+int RowFormatter::image(const TFileEntry& e) {
+    switch (kindOf(e)) {
+    case RowKind::Parent:
+        return platform::IconList::ParentFolder;
+    case RowKind::Folder:
+        return isLinkFolder(e) ? platform::IconList::LinkFolder : e.ImageIndex;
+    case RowKind::File:
+    case RowKind::Drive:
+        return e.ImageIndex;
+    case RowKind::Other:
+        break;
+    }
+    return 0;
+}
+
+bool RowFormatter::dimmed(const PanelState& panel, const TFileEntry& e) {
+    return !e.isParent() && !e.ShellNameSpace && !panel.shellMode &&
+           (e.attr & (platform::AttrHidden | platform::AttrSystem)) != 0;
+}
+
+QString RowFormatter::columnText(const PanelState& panel, const TFileEntry& e, int row,
+                                 int column) {
+    const RowKind kind = kindOf(e);
+    switch (column) {
+    case 0:
+        return caption(e);
+    case 1:
+        return kind == RowKind::File ? e.kit : QString();
+    case 2:
+        switch (kind) {
+        case RowKind::Parent:
+            return QStringLiteral("<DIR>");
+        case RowKind::Folder:
+            if (e.ItemIndex == row && e.SpaceMegyomva) {
+                return e.sumsize == 0 ? QStringLiteral("0") : grouped(e.sumsize);
+            }
+            return isLinkFolder(e) ? QStringLiteral("<LNK>") : QStringLiteral("<DIR>");
+        case RowKind::File:
+            return e.SymLink && !e.IsFile ? QStringLiteral("<LNK>") : grouped(e.size);
+        case RowKind::Drive:
+            return grouped(e.size);
+        case RowKind::Other:
+            break;
+        }
+        return QString();
+    case 3:
+        return dateText(e.date_tim);
+    case 4:
+        if (kind == RowKind::Parent) {
+            return QString();
+        }
+        return panel.shellMode ? QStringLiteral("-----") : attributeText(e.attr);
+    default:
+        return QString();
+    }
+}
+
+RowText RowFormatter::format(const PanelState& panel, const TFileEntry& e, int row) {
+    RowText r;
+    r.caption = caption(e);
+    for (int column = 1; column <= 4; ++column) {
+        r.columns[column - 1] = columnText(panel, e, row, column);
+    }
+    r.image = image(e);
+    r.dimmed = dimmed(panel, e);
     return r;
 }

@@ -15,6 +15,18 @@ class RowFormatter {
 public:
     // row is the entry's index; the folder size shows only on the row where it was asked for.
     static RowText format(const PanelState& panel, const TFileEntry& entry, int row);
+    // One piece of the row, for a view that asks for one cell at a time: column 0 is the
+    // caption, 1 to 4 the other columns.
+    static QString columnText(const PanelState& panel, const TFileEntry& entry, int row,
+                              int column);
+    static QString caption(const TFileEntry& entry);
+    static int image(const TFileEntry& entry);
+    static bool dimmed(const PanelState& panel, const TFileEntry& entry);
+    // Whether the size column of the entry shows its folder-size sum on row, which other
+    // changes of the entry decide (the text cannot be kept).
+    static bool showsFolderSum(const TFileEntry& entry, int row) {
+        return entry.IsDir && entry.SpaceMegyomva && entry.ItemIndex == row && !entry.isParent();
+    }
 
     // "###,###,###": digit grouping, no decimals.
     static QString grouped(double value);

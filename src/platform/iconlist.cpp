@@ -215,6 +215,32 @@ int IconList::indexForIconName(const QString& iconName) {
     return index;
 }
 
+int IconList::indexForImages(const std::vector<QImage>& images) {
+    if (images.empty()) {
+        return -1;
+    }
+    QByteArray key;
+    for (const QImage& image : images) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        key += QByteArray::number(argb.width()) + 'x' + QByteArray::number(argb.height()) + ':';
+        key.append(reinterpret_cast<const char*>(argb.constBits()), argb.sizeInBytes());
+    }
+    const auto it = byPicture_.constFind(key);
+    if (it != byPicture_.constEnd()) {
+        return it.value();
+    }
+    if (byPicture_.size() >= MaxFileIcons) {
+        return -1;
+    }
+    QIcon icon;
+    for (const QImage& image : images) {
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    const int index = add(icon);
+    byPicture_.insert(key, index);
+    return index;
+}
+
 QIcon IconList::icon(int index) const {
     if (index < 0 || index >= count()) {
         return icons_[GenericFile];

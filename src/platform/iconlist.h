@@ -2,6 +2,7 @@
 // One list of icons addressed by index, shared by both file lists.
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     int indexForFileName(const QString& fileName);
     // Index of a theme icon by name, added on first use; GenericFile when the theme lacks it.
     int indexForIconName(const QString& iconName);
+    // Index of an icon drawn from images (one per size), as a program or icon file carries
+    // it. Equal pictures share one index. -1 when the list already holds MaxFileIcons of them.
+    int indexForImages(const std::vector<QImage>& images);
+    static constexpr int MaxFileIcons = 4096;
     QIcon icon(int index) const;
     int count() const { return int(icons_.size()); }
 
@@ -43,6 +48,7 @@ private:
     std::vector<QIcon> icons_;
     QHash<QString, int> byIconName_;
     QHash<QString, int> byMimeType_;
+    QHash<QByteArray, int> byPicture_;
 };
 
 } // namespace platform

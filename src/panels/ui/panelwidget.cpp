@@ -250,7 +250,8 @@ void PanelWidget::onRowPicked() {
     const int row = currentRow();
     auto& entries = panel_.state().entries;
     if (row >= 0 && size_t(row) < entries.size()) {
-        TFileEntry& e = entries[size_t(row)];
+        // The same row in a panel that shares the listing: no copy of it.
+        TFileEntry& e = entries.sharedAt(size_t(row));
         e.ItemIndex = row;
         if (e.IsDir && !e.isParent()) {
             panel_.state().rememberedName = e.RealName;

@@ -1,0 +1,86 @@
+#include "panels/sharedlistings.h"
+
+#include "platform/attributes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Known {
+    const PanelState* state;
+    std::function<void()> onShared;
+};
+
+std::vector<Known>& known() {
+    static std::vector<Known> list;
+    return list;
+}
+
+constexpr std::int32_t StoredBits =
+    platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
+
+bool sameEntry(const TFileEntry& a, const TFileEntry& b) {
+    // The stored bits of one side may have been read on paint already: those are compared
+    // only when both sides hold them alike.
+    const std::int32_t mask =
+        a.storedAttrPending == b.storedAttrPending ? ~std::int32_t(0) : ~StoredBits;
+    return a.size == b.size && a.date_tim == b.date_tim && ((a.attr ^ b.attr) & mask) == 0 &&
+           a.IsDir == b.IsDir && a.SymLink == b.SymLink && a.IsFile == b.IsFile &&
+           !a.SpaceMegyomva && !b.SpaceMegyomva && a.RealName == b.RealName && a.folder == b.folder;
+}
+
+} // namespace
+
+bool SharedListings::sameView(const PanelState& a, const PanelState& b) {
+    return !a.shellMode && !b.shellMode && a.folder == b.folder && a.filter == b.filter &&
+           a.sortColumn == b.sortColumn && a.ascending == b.ascending &&
+           a.folderCount == b.folderCount;
+}
+
+bool SharedListings::sameEntries(const EntryList& a, const EntryList& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!sameEntry(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SharedListings::add(const PanelState* state, std::function<void()> onShared) {
+    known().push_back({state, std::move(onShared)});
+}
+
+void SharedListings::remove(const PanelState* state) {
+    std::erase_if(known(), [state](const Known& k) { return k.state == state; });
+}
+
+const EntryList* SharedListings::find(const PanelState& self, const PanelState& freshState) {
+    const EntryList& fresh = freshState.entries;
+    if (fresh.empty()) {
+        return nullptr;
+    }
+    for (const Known& other : known()) {
+        if (other.state == &self || !sameView(*other.state, freshState) ||
+            !sameEntries(other.state->entries, fresh)) {
+            continue;
+        }
+        const EntryList& shown = other.state->entries;
+        // The fresh read knows the stored bits as they are now: read them again on paint.
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            if (fresh[i].storedAttrPending && !shown[i].storedAttrPending) {
+                TFileEntry& e = shown.sharedAt(i);
+                e.attr = fresh[i].attr;
+                e.storedAttrPending = true;
+            }
+        }
+        if (other.onShared) {
+            other.onShared();
+        }
+        return &shown;
+    }
+    return nullptr;
+}
