@@ -203,6 +203,15 @@ bool Walker::Run::visitEntry(const Frame& parent, const Entry& entry) {
     bool viaLink = false;
     int error = 0;
     const bool mayBeLink = entry.type == DT_LNK || entry.type == DT_UNKNOWN;
+    if (!options_.statFiles && entry.type != DT_UNKNOWN && entry.type != DT_DIR &&
+        !(options_.followLinks && mayBeLink)) {
+        item_.viaLink = false;
+        item_.hasStat = false;
+        item_.st = {};
+        item_.st.st_mode = DTTOIF(entry.type);
+        item_.kind = kindOf(item_.st.st_mode);
+        return visit() != WalkAction::Quit;
+    }
     if (options_.followLinks && mayBeLink) {
         if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             error = errno;
@@ -218,6 +227,7 @@ bool Walker::Run::visitEntry(const Frame& parent, const Entry& entry) {
         error = errno;
     }
     item_.viaLink = viaLink;
+    item_.hasStat = true;
     if (error != 0) {
         item_.kind = WalkItem::Kind::Unknown;
         item_.st = {};
@@ -318,6 +328,17 @@ int Walker::Run::readNames(int fd, Frame& frame) {
             return std::strcmp(names + a.offset, names + b.offset) < 0;
         });
     }
+    if (options_.foldersLast) {
+        for (Entry& entry : frame.entries) {
+            struct stat st;
+            if (entry.type == DT_UNKNOWN &&
+                ::fstatat(fd, frame.names.data() + entry.offset, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                entry.type = static_cast<unsigned char>(IFTODT(st.st_mode));
+            }
+        }
+        std::stable_partition(frame.entries.begin(), frame.entries.end(),
+                              [](Entry e) { return e.type != DT_DIR; });
+    }
     return 0;
 }
 
@@ -389,6 +410,7 @@ bool Walker::Run::leave(bool& quit) {
         item_.error = 0;
         item_.afterContents = true;
         item_.excluded = false;
+        item_.hasStat = true;
         item_.viaLink = done.viaLink;
         item_.folderFd = -1;
         item_.name = {};
@@ -419,6 +441,7 @@ bool Walker::Run::leave(bool& quit) {
         item_.error = parentError;
         item_.afterContents = false;
         item_.excluded = false;
+        item_.hasStat = true;
         item_.viaLink = parent.viaLink;
         item_.folderFd = -1;
         item_.name = {};

@@ -37,6 +37,7 @@ struct WalkItem {
     bool afterContents = false; // a folder's second visit, after everything in it
     bool viaLink = false;       // a link followed to what it points to
     bool excluded = false;      // a folder the walk does not enter (/proc, /sys, /dev)
+    bool hasStat = true;        // false: st holds the type bits only (WalkOptions::statFiles)
     // The descriptor of the folder that holds the item and the item's name in it, for
     // openat() during the visit (both are valid only until the visitor returns). For the
     // starting point: the folder and name the walk was given, or -1 and empty.
@@ -67,6 +68,14 @@ struct WalkOptions {
     bool foldersBefore = true;
     bool foldersAfter = false;
     bool hidden = true; // names beginning with "."
+    // Within each folder, the entries that are not folders come first, then the folders (each
+    // group in the order above). The file search lists a folder's files before its subfolders.
+    bool foldersLast = false;
+    // Off: an entry that the folder listing already names as something other than a folder
+    // is visited without being looked at (hasStat false, only the type bits of st_mode set),
+    // and the visitor calls fstatat(folderFd, name) for the few it needs. Folders are always
+    // looked at.
+    bool statFiles = true;
     int maxOpenFolders = 64;
     const std::atomic<bool>* stop = nullptr;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// Saved searches (".mnts"): one full path per line, every line ending in CR LF, nothing else.
+// Written as UTF-8 behind a byte-order mark, each path as its exact bytes (names that are not
+// UTF-8 included). Read with the byte-order mark deciding, else UTF-8 when valid, else
+// Windows-1250. A line that does not begin with "/" continues the path before it (a name
+// holding CR LF), so such names come back too.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class SavedSearch {
+public:
+    static QByteArray encode(const std::vector<QByteArrayView>& paths);
+    // The paths as lossless texts (platform::fileNameFromBytes).
+    static QStringList decode(const QByteArray& bytes);
+
+    // Writes through a temporary file renamed over the target; the reason on failure.
+    static std::optional<QString> write(const QString& file,
+                                        const std::vector<QByteArrayView>& paths);
+    // The paths, or the reason the file could not be read.
+    struct ReadResult {
+        QStringList paths;
+        QString error;
+        bool ok = false;
+    };
+    static ReadResult read(const QString& file);
+
+    static QString filter() { return QStringLiteral("SearchFiles (*.mnts)"); }
+};

@@ -1,0 +1,121 @@
+#include "search/searchrun.h"
+
+#include "platform/workerthreads.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+
+struct SearchRun::Shared {
+    std::atomic<bool> stop{false};
+    QPointer<SearchRun> owner;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Collects results on the worker and posts them to the owner's thread in batches.
+class StreamingSink : public SearchSink {
+public:
+    using Post = std::function<void(std::function<void(SearchRun&)>)>;
+
+    explicit StreamingSink(Post post) : post_(std::move(post)) {}
+
+    void found(const QByteArray& path) override {
+        batch_.push_back(path);
+        sendIfDue();
+    }
+    void searching(const platform::Path& folder) override {
+        folder_ = folder;
+        folderChanged_ = true;
+        sendIfDue();
+    }
+    void message(const QString& text) override {
+        send();
+        post_([text](SearchRun& run) { Q_EMIT run.message(text); });
+    }
+    void send() {
+        lastSent_ = Clock::now();
+        if (!batch_.empty()) {
+            post_([batch = std::move(batch_)](SearchRun& run) { Q_EMIT run.found(batch); });
+            batch_ = {};
+        }
+        if (folderChanged_) {
+            folderChanged_ = false;
+            post_([folder = folder_.toString()](SearchRun& run) { Q_EMIT run.searching(folder); });
+        }
+    }
+
+private:
+    void sendIfDue() {
+        // The clock is cheap, but not free: look at it every few calls.
+        if (++calls_ % 16 != 0) {
+            return;
+        }
+        if (Clock::now() - lastSent_ >= std::chrono::milliseconds(SearchRun::BatchIntervalMs)) {
+            send();
+        }
+    }
+
+    Post post_;
+    std::vector<QByteArray> batch_;
+    platform::Path folder_;
+    bool folderChanged_ = false;
+    unsigned calls_ = 0;
+    Clock::time_point lastSent_ = Clock::now();
+};
+
+} // namespace
+
+SearchRun::SearchRun(QObject* parent) : QObject(parent) {}
+
+SearchRun::~SearchRun() {
+    if (shared_) {
+        shared_->stop = true;
+    }
+}
+
+void SearchRun::stop() {
+    if (shared_) {
+        shared_->stop = true;
+    }
+}
+
+void SearchRun::start(SearchRequest request) {
+    if (shared_) {
+        shared_->stop = true;
+        shared_->owner = nullptr;
+    }
+    shared_ = std::make_shared<Shared>();
+    shared_->owner = this;
+    running_ = true;
+    platform::WorkerThreads::detach([shared = shared_, request = std::move(request)]() mutable {
+        // Each piece runs on the owner's thread, and only while the owner still waits for this
+        // run.
+        auto post = [shared](std::function<void(SearchRun&)> piece) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (app == nullptr) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                app,
+                [shared, piece = std::move(piece)] {
+                    if (SearchRun* owner = shared->owner.data()) {
+                        piece(*owner);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        StreamingSink sink(post);
+        const SearchEnd end = SearchEngine::run(request, &shared->stop, sink);
+        sink.send();
+        post([end, shared](SearchRun& run) {
+            if (run.shared_ == shared) {
+                run.running_ = false;
+                Q_EMIT run.finished(end);
+            }
+        });
+    });
+}
