@@ -5,6 +5,7 @@
 #include "app/consolecommands.h"
 #include "app/encryptioncommand.h"
 #include "app/panelpopupmenu.h"
+#include "app/searchcommands.h"
 #include "app/settingscommands.h"
 #include "app/viewercommands.h"
 
@@ -160,7 +161,7 @@ void MainForm::buildActions() {
     consoleAction = makeAction(this, QStringLiteral("&Parancssor ablak megnyitása"));
     redirectionAction = makeAction(this, QStringLiteral("I/O Redirection"));
     encryptAction = makeAction(this, QStringLiteral("Titkosítás"));
-    searchAction = makeAction(this, QStringLiteral("Keresés"));
+    searchAction = makeAction(this, QStringLiteral("&Keresés"), QKeySequence(Qt::ALT | Qt::Key_F7));
     pictureSearchAction = makeAction(this, QStringLiteral("Képkeresés"));
     settingsAction = makeAction(this, QStringLiteral("Általános beállítások"));
     addTabAction = makeAction(this, QStringLiteral("Fájlablakfül hozzáadása"));
@@ -168,7 +169,7 @@ void MainForm::buildActions() {
     for (QAction* a :
          {viewAction, editAction, copyAction, moveAction, newFolderAction, deleteAction,
           renameAction, propertiesAction, associateAction, refreshAction, exitAction,
-          shortcutAction, zipAction, clipboardCopyAction, clipboardPasteAction}) {
+          shortcutAction, zipAction, clipboardCopyAction, clipboardPasteAction, searchAction}) {
         addAction(a);
     }
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
@@ -178,6 +179,8 @@ void MainForm::buildActions() {
     connect(zipAction, &QAction::triggered, this, [this] { openZipWindow(*this); });
     connect(checksumAction, &QAction::triggered, this, [this] { openChecksumWindow(*this); });
     connect(viewAction, &QAction::triggered, this, [this] { viewSelected(*this); });
+    searchCommands_ = new SearchCommands(*this);
+    connect(searchAction, &QAction::triggered, searchCommands_, &SearchCommands::open);
     connect(editAction, &QAction::triggered, this, [this] { editSelected(*this); });
 }
 

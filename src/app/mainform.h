@@ -29,6 +29,7 @@ class AttributeCommand;
 class PanelPopupMenu;
 class SettingsCommands;
 class ConsoleCommands;
+class SearchCommands;
 
 namespace platform {
 class Dialogs;
@@ -107,6 +108,8 @@ public:
     QComboBox* commandLine() const { return commandLine_; }
     // The tools toolbar, the command line, the terminal and the console window.
     ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
+    // The file search window and its result commands.
+    SearchCommands* searchCommands() const { return searchCommands_; }
     // The toolbar's refresh: halves the panels, rebuilds the drives and places, reads a panel
     // that shows a place again.
     void refreshPlaces();
@@ -213,6 +216,7 @@ private:
     QStringList startFolders_;
     std::unique_ptr<SettingsCommands> settingsCommands_;
     std::unique_ptr<ConsoleCommands> consoleCommands_;
+    SearchCommands* searchCommands_ = nullptr;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;

@@ -151,6 +151,11 @@ platform::Job* FileCommands::startMove(platform::ItemSet items, const QString& d
                           host_.settings().threadMove);
 }
 
+platform::Job* FileCommands::startDelete(platform::ItemSet items) {
+    return startOperation(platform::JobKind::Delete, std::move(items), QString(), nullptr,
+                          host_.settings().threadDelete);
+}
+
 void FileCommands::jobEnded(const platform::Job& job, Panel* source, int sourceRow) {
     const QString from = sourceFolder(job);
     const bool removesSources =

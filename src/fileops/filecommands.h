@@ -80,6 +80,8 @@ public:
     // ends; may be null.
     platform::Job* startCopy(platform::ItemSet items, const QString& destination, Panel* source);
     platform::Job* startMove(platform::ItemSet items, const QString& destination, Panel* source);
+    // Moves items to the trash as F8 does after its question (the search results use it).
+    platform::Job* startDelete(platform::ItemSet items);
 
 public Q_SLOTS:
     void MasolasActionExecute();

@@ -10,6 +10,7 @@
 #include "platform/path.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -37,6 +38,7 @@ public:
 };
 
 enum class SearchEnd { Finished, Stopped, Failed };
+Q_DECLARE_METATYPE(SearchEnd)
 
 class SearchEngine {
 public:

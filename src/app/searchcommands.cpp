@@ -1,0 +1,200 @@
+#include "app/searchcommands.h"
+
+#include "app/mainform.h"
+#include "app/viewercommands.h"
+
+#include "fileops/filecommands.h"
+#include "panels/panel.h"
+#include "panels/ui/panelwidget.h"
+#include "platform/deadline.h"
+#include "platform/dialogs.h"
+#include "platform/itemset.h"
+#include "platform/job.h"
+#include "platform/launcher.h"
+#include "platform/path.h"
+#include "platform/volumes.h"
+#include "search/resultmodel.h"
+#include "search/ui/searchform.h"
+#include "search/ui/zipencform.h"
+
+#include <QLocale>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// lstat of a path with a deadline, so a mount that does not answer cannot freeze the window.
+std::optional<struct stat> statWithin(const platform::Volumes& volumes, const QString& path) {
+    auto answer = std::make_shared<std::optional<struct stat>>();
+    const platform::Path bytes = platform::Path::fromString(path);
+    if (!platform::runWithDeadline(volumes.driveOf(path), std::chrono::milliseconds(1000),
+                                   [answer, bytes] {
+                                       struct stat st;
+                                       if (::lstat(bytes.c_str(), &st) == 0) {
+                                           *answer = st;
+                                       }
+                                   })) {
+        return std::nullopt;
+    }
+    return *answer;
+}
+
+} // namespace
+
+SearchCommands::SearchCommands(MainForm& form) : QObject(&form), form_(form) {}
+
+SearchCommands::~SearchCommands() = default;
+
+void SearchCommands::open() {
+    if (window_ && window_->isVisible()) {
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    PanelWidget* active = form_.activePanel();
+    if (active->panel().state().shellMode) {
+        return;
+    }
+    side_ = active;
+    if (!window_) {
+        SearchHost host;
+        host.dialogs = &form_.dialogs();
+        host.text = [this](int line, const QString& builtIn) {
+            return form_.language().isLoaded() ? form_.language().text(line) : builtIn;
+        };
+        host.english = [this] { return form_.config().english; };
+        host.activeFolder = [this] { return form_.activePanel()->panel().state().folder; };
+        host.listFont = [this] { return form_.leftPanel()->list()->font(); };
+        host.jumpTo = [this](const QString& path) { jumpTo(path); };
+        host.view = [this] { viewSelected(form_); };
+        host.trash = [this](const QStringList& paths, std::function<void()> done) {
+            platform::ItemSetResult built = platform::ItemSet::fromPaths(paths);
+            if (!built.items) {
+                if (!built.error.isEmpty()) {
+                    form_.dialogs().message(built.error, platform::MessageIcon::Warning,
+                                            platform::Ok);
+                }
+                form_.refreshPanels();
+                return;
+            }
+            platform::Job* job = form_.fileCommands()->startDelete(std::move(*built.items));
+            if (job == nullptr) {
+                done();
+                return;
+            }
+            connect(job, &platform::Job::finished, this, [this, done] {
+                done();
+                form_.refreshPanels();
+            });
+        };
+        host.properties = [this](const QStringList& paths) {
+            const bool english = form_.config().english;
+            form_.dialogs().message(
+                propertiesSummary(paths), platform::MessageIcon::Information, platform::Ok,
+                english ? QStringLiteral("Properties") : QString::fromUtf8("Tulajdonságok"));
+        };
+        host.open = [this](const QString& path) {
+            QString error;
+            if (form_.launcher().open(path, &error) != 0 && !error.isEmpty()) {
+                form_.dialogs().message(error, platform::MessageIcon::Warning, platform::Ok);
+            }
+        };
+        host.refreshPanels = [this] { form_.refreshPanels(); };
+        host.zed = [this](ResultModel& results) { openZed(results); };
+        window_ = new SearchForm(std::move(host), &form_);
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window_->setStartFolder(active->panel().state().folder);
+    window_->setWindowModality(Qt::ApplicationModal);
+    window_->show();
+}
+
+void SearchCommands::jumpTo(const QString& path) {
+    const std::optional<struct stat> st = statWithin(form_.volumes(), path);
+    if (!st || side_.isNull()) {
+        return;
+    }
+    const platform::Path target = platform::Path::fromString(path);
+    const platform::Path parent = target.parent();
+    if (parent.isEmpty()) {
+        return;
+    }
+    PanelWidget* panel = side_;
+    panel->panel().navigateTo(parent.toString(), target.fileName());
+    form_.setActivePanel(panel);
+}
+
+void SearchCommands::openZed(ResultModel& results) {
+    const bool english = form_.config().english;
+    QStringList list;
+    std::vector<int> rows;
+    for (int row = 0; row < results.count(); ++row) {
+        const QString path = results.pathText(row);
+        if (!form_.volumes().isCdRom(form_.volumes().driveOf(path))) {
+            list.append(path);
+            rows.push_back(row);
+        }
+    }
+    if (list.isEmpty()) {
+        form_.dialogs().message(
+            english
+                ? QStringLiteral("No files selected!\ror \rAccess denied")
+                : QString::fromUtf8("Nincs file kiválasztva!\rvagy \rA hozzáféfés le van tiltva"),
+            platform::MessageIcon::Information, platform::Ok);
+        return;
+    }
+    ZipEncHost host;
+    host.dialogs = &form_.dialogs();
+    host.text = [this](int line, const QString& builtIn) {
+        return form_.language().isLoaded() ? form_.language().text(line) : builtIn;
+    };
+    host.languageLoaded = [this] { return form_.language().isLoaded(); };
+    host.english = [this] { return form_.config().english; };
+    host.refreshPanels = [this] { form_.refreshPanels(); };
+    host.properties = [this](const QStringList& paths) {
+        form_.dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
+                                platform::Ok);
+    };
+    // A file deleted in the window leaves the search results at the same position.
+    QPointer<ResultModel> model(&results);
+    host.removed = [model, rows](int index) {
+        if (model && index >= 0 && std::size_t(index) < rows.size()) {
+            model->removeRows({rows[std::size_t(index)]});
+        }
+    };
+    ZipEncForm window(std::move(host), list, form_.window());
+    window.setWindowTitle(form_.windowTitle());
+    window.exec();
+}
+
+QString SearchCommands::propertiesSummary(const QStringList& paths) const {
+    const bool english = form_.config().english;
+    std::uint64_t bytes = 0;
+    int files = 0;
+    int folders = 0;
+    for (const QString& path : paths) {
+        const std::optional<struct stat> st = statWithin(form_.volumes(), path);
+        if (!st) {
+            continue;
+        }
+        if (S_ISDIR(st->st_mode)) {
+            ++folders;
+        } else {
+            ++files;
+            bytes += std::uint64_t(st->st_size);
+        }
+    }
+    const QLocale locale;
+    QString text =
+        english ? QStringLiteral("%1 items: %2 files, %3 folders\r\nSize of the files: %4 bytes")
+                : QString::fromUtf8("%1 elem: %2 fájl, %3 mappa\r\nA fájlok mérete: %4 bájt");
+    text = text.arg(paths.size()).arg(files).arg(folders).arg(locale.toString(qulonglong(bytes)));
+    for (int i = 0; i < paths.size() && i < 10; ++i) {
+        text += QStringLiteral("\r\n") + platform::Path::fromString(paths[i]).displayText();
+    }
+    if (paths.size() > 10) {
+        text += QStringLiteral("\r\n...");
+    }
+    return text;
+}

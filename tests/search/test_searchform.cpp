@@ -1,0 +1,360 @@
+// The search window's wiring: a search through the window, stop, the result commands, saved
+// searches, and the results archive window's rules.
+#include "searchtree.h"
+
+#include "search/resultmodel.h"
+#include "search/savedsearch.h"
+#include "search/ui/searchform.h"
+#include "search/ui/zipencform.h"
+#include "support/scripteddialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <memory>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+struct FormFixture {
+    platform::ScriptedDialogs dialogs;
+    QStringList trashed;
+    QStringList jumped;
+    QStringList opened;
+    std::function<void()> finishTrash;
+    std::unique_ptr<SearchForm> form;
+
+    FormFixture() {
+        SearchHost host;
+        host.dialogs = &dialogs;
+        host.text = [](int, const QString& builtIn) { return builtIn; };
+        host.english = [] { return false; };
+        host.activeFolder = [] { return QStringLiteral("/"); };
+        host.jumpTo = [this](const QString& path) { jumped.append(path); };
+        host.view = [] {};
+        host.trash = [this](const QStringList& paths, std::function<void()> done) {
+            trashed = paths;
+            finishTrash = std::move(done);
+        };
+        host.properties = [](const QStringList&) {};
+        host.open = [this](const QString& path) { opened.append(path); };
+        host.refreshPanels = [] {};
+        form = std::make_unique<SearchForm>(std::move(host));
+    }
+
+    template <typename T> T* child(const char* name) const {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    SearchEnd search(const QString& folder, const QString& text) {
+        form->setStartFolder(folder);
+        child<QLineEdit>("KeresoFormEdit")->setText(text);
+        QSignalSpy ended(form.get(), &SearchForm::searchEnded);
+        form->KeresesButtonClick();
+        EXPECT_TRUE(ended.wait(10000));
+        return ended.isEmpty() ? SearchEnd::Failed : ended.first().first().value<SearchEnd>();
+    }
+
+    void selectRows(std::initializer_list<int> rows) {
+        QListView* list = child<QListView>("ListBox1");
+        list->clearSelection();
+        for (int row : rows) {
+            list->selectionModel()->select(form->results().index(row), QItemSelectionModel::Select);
+            list->selectionModel()->setCurrentIndex(form->results().index(row),
+                                                    QItemSelectionModel::NoUpdate);
+        }
+    }
+};
+
+} // namespace
+
+TEST(SearchFormTest, SearchFillsTheListTheMirrorAndTheCount) {
+    SearchTree tree;
+    tree.file("a.txt");
+    tree.file("sub/b.txt");
+    tree.file("sub/c.bin");
+    FormFixture f;
+    EXPECT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    ASSERT_EQ(f.form->results().count(), 2);
+    EXPECT_EQ(f.form->results().pathText(0), tree.root() + QStringLiteral("/a.txt"));
+    EXPECT_EQ(f.form->results().pathText(1), tree.root() + QStringLiteral("/sub/b.txt"));
+    EXPECT_EQ(f.child<QLabel>("CountLabel")->text(), QStringLiteral("2"));
+    EXPECT_EQ(f.child<QListView>("Memo1")->model(), &f.form->results());
+    EXPECT_TRUE(f.child<QLabel>("ProgressLabel")->text().isEmpty());
+
+    // A second search starts from an empty list.
+    EXPECT_EQ(f.search(tree.root(), QStringLiteral("*.bin")), SearchEnd::Finished);
+    EXPECT_EQ(f.form->results().count(), 1);
+}
+
+TEST(SearchFormTest, KeresesWhileSearchingStopsAndKeepsTheResults) {
+    SearchTree tree;
+    for (int i = 0; i < 400; ++i) {
+        tree.file("d" + QByteArray::number(i) + "/x" + QByteArray::number(i) + ".txt");
+    }
+    FormFixture f;
+    f.form->setStartFolder(tree.root());
+    QSignalSpy ended(f.form.get(), &SearchForm::searchEnded);
+    f.form->KeresesButtonClick();
+    ASSERT_TRUE(f.form->isSearching());
+    f.form->KeresesButtonClick(); // the same button stops
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(ended.first().first().value<SearchEnd>(), SearchEnd::Stopped);
+    EXPECT_FALSE(f.form->isSearching());
+    EXPECT_LT(f.form->results().count(), 800);
+    // Esc stops as well, and leaves the window open.
+    f.form->show();
+    f.form->KeresesButtonClick();
+    QTest::keyClick(f.form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_TRUE(f.form->isVisible());
+}
+
+TEST(SearchFormTest, BadInputShowsItsMessage) {
+    SearchTree tree;
+    tree.file("sub/a.txt");
+    FormFixture f;
+    EXPECT_EQ(f.search(tree.root() + QStringLiteral("/nope"), QStringLiteral("*")),
+              SearchEnd::Failed);
+    EXPECT_EQ(f.dialogs.messages(),
+              QStringList{tree.root() + QStringLiteral("/nope\r\nNo such file or directory")});
+    f.dialogs.clear();
+    f.child<QRadioButton>("FileSizeRadioButton")->setChecked(true);
+    f.child<QLineEdit>("FileMeretEdit")->setText(QStringLiteral("x1"));
+    EXPECT_EQ(f.search(tree.root(), QStringLiteral("*")), SearchEnd::Failed);
+    EXPECT_EQ(f.dialogs.messages(),
+              QStringList{QStringLiteral("'x1' is not a valid integer value")});
+}
+
+TEST(SearchFormTest, ControlsMakeTheRequest) {
+    FormFixture f;
+    auto* dirs = f.child<QCheckBox>("DirCheckBox");
+    auto* onlyDirs = f.child<QCheckBox>("onlydirCheckBox");
+    dirs->setChecked(true);
+    onlyDirs->setChecked(true);
+    EXPECT_FALSE(dirs->isChecked());
+    dirs->setChecked(true);
+    EXPECT_FALSE(onlyDirs->isChecked());
+    EXPECT_EQ(f.form->request().criteria.criterion, Criterion::None);
+    f.child<QRadioButton>("NemRegebbiRadioButton")->setChecked(true);
+    EXPECT_EQ(f.form->request().criteria.criterion, Criterion::NotOlderThan);
+    f.child<QRadioButton>("RegebbiRadioButton")->setChecked(true);
+    const SearchRequest request = f.form->request();
+    EXPECT_EQ(request.criteria.criterion, Criterion::OlderThan);
+    EXPECT_EQ(request.criteria.olderAmount, 1);
+    EXPECT_EQ(request.criteria.olderUnit, AgeUnit::Minutes);
+    EXPECT_TRUE(request.dirs);
+}
+
+TEST(SearchFormTest, DeleteAsksWithTheFirstFiveAndClearsTheListAfterTheTrash) {
+    SearchTree tree;
+    for (int i = 0; i < 10; ++i) {
+        tree.file("f" + QByteArray::number(i) + "/x.txt");
+    }
+    FormFixture f;
+    ASSERT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    ASSERT_EQ(f.form->results().count(), 10);
+
+    f.selectRows({2, 5});
+    f.dialogs.messageAnswers = {platform::No};
+    f.form->deleteSelected();
+    EXPECT_TRUE(f.trashed.isEmpty());
+    const QString expected = QString::fromUtf8("Valóban törli?\r\n\r") +
+                             f.form->results().pathText(2) + QLatin1Char('\r') +
+                             f.form->results().pathText(5);
+    EXPECT_EQ(f.dialogs.last().text, expected);
+    EXPECT_EQ(f.dialogs.last().buttons, platform::Yes | platform::No | platform::Cancel);
+
+    f.dialogs.messageAnswers = {platform::Yes};
+    const QStringList chosen = {f.form->results().pathText(2), f.form->results().pathText(5)};
+    QTest::keyClick(f.child<QListView>("ListBox1"), Qt::Key_Delete);
+    EXPECT_EQ(f.trashed, chosen);
+    EXPECT_EQ(f.form->results().count(), 10); // until the trash is done
+    ASSERT_TRUE(f.finishTrash);
+    f.finishTrash();
+    EXPECT_EQ(f.form->results().count(), 0);
+}
+
+TEST(SearchFormTest, JumpAndOpenHandTheRowsPathOn) {
+    SearchTree tree;
+    tree.file("bad\xFFname.txt");
+    FormFixture f;
+    ASSERT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    f.selectRows({0});
+    f.form->jumpToFile();
+    ASSERT_EQ(f.jumped.size(), 1);
+    // The path text maps back to the exact bytes.
+    EXPECT_EQ(platform::Path::fromString(f.jumped[0]).bytes(), tree.path("bad\xFFname.txt"));
+    EXPECT_EQ(f.form->results().data(f.form->results().index(0), Qt::DisplayRole).toString(),
+              tree.root() + QString::fromUtf8("/bad\uFFFDname.txt"));
+}
+
+TEST(SearchFormTest, SavedSearchRoundTripsOddNames) {
+    SearchTree tree;
+    tree.file("line\nbreak.txt");
+    tree.file("bad\xFF.txt");
+    tree.file("cr\r\nlf.txt");
+    tree.file("plain.txt");
+    FormFixture f;
+    ASSERT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    ASSERT_EQ(f.form->results().count(), 4);
+    const QString file = tree.root() + QStringLiteral("/saved");
+    f.dialogs.saveFileAnswers = {file};
+    f.form->saveResults();
+    QFile saved(file + QStringLiteral(".mnts"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray expected = "\xEF\xBB\xBF";
+    for (int row = 0; row < 4; ++row) {
+        expected += f.form->results().pathBytes(row).toByteArray() + "\r\n";
+    }
+    EXPECT_EQ(saved.readAll(), expected);
+
+    const SavedSearch::ReadResult read = SavedSearch::read(saved.fileName());
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.paths.size(), 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(platform::Path::fromString(read.paths[row]).bytes(),
+                  f.form->results().pathBytes(row).toByteArray());
+    }
+
+    // Loading shows the file on its own tab and leaves the results alone.
+    f.dialogs.openFileAnswers = {saved.fileName()};
+    f.form->loadResults();
+    EXPECT_EQ(f.form->results().count(), 4);
+    EXPECT_EQ(f.child<QPlainTextEdit>("Memo2")->document()->blockCount(), 4);
+}
+
+TEST(SavedSearchTest, ReadsWhatOtherProgramsWrote) {
+    struct Case {
+        QByteArray bytes;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"/a\r\n/b\r\n/c\r\n", {"/a", "/b", "/c"}},
+        {"/a\r\n/b", {"/a", "/b"}},
+        {"/\xE1rv\xEDz\r\n", {QString::fromUtf8("/árvíz")}}, // Windows-1250 without a mark
+        {"\xEF\xBB\xBF/\xC3\xA1\r\n", {QString::fromUtf8("/á")}},
+        {QByteArray("\xFF\xFE/\0x\0\r\0\n\0", 10), {"/x"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SavedSearch::decode(c.bytes), c.paths) << c.bytes.toHex().constData();
+    }
+    const SavedSearch::ReadResult missing = SavedSearch::read(QStringLiteral("/no/such.mnts"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.isEmpty());
+    EXPECT_TRUE(SavedSearch::write(QStringLiteral("/no/such/folder/x.mnts"), {}).has_value());
+}
+
+TEST(ResultModelTest, RemovesRowsAndShowsLineBreaksVisibly) {
+    ResultModel model;
+    model.append({"/a", "/b\nc", "/d", "/e"});
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), QString::fromUtf8("/b␊c"));
+    model.removeRows({3, 0, 3});
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.pathBytes(0), QByteArrayView("/b\nc"));
+    EXPECT_EQ(model.pathBytes(1), QByteArrayView("/d"));
+    // Paths longer than a block still fit.
+    const QByteArray longPath = "/" + QByteArray(2 << 20, 'x');
+    model.append({longPath, "/z"});
+    EXPECT_EQ(model.pathBytes(2), QByteArrayView(longPath));
+    EXPECT_EQ(model.pathBytes(3), QByteArrayView("/z"));
+}
+
+namespace {
+
+struct ZedFixture {
+    platform::ScriptedDialogs dialogs;
+    std::vector<int> removed;
+    std::unique_ptr<ZipEncForm> form;
+
+    explicit ZedFixture(const QStringList& list) {
+        ZipEncHost host;
+        host.dialogs = &dialogs;
+        host.text = [](int, const QString& builtIn) { return builtIn; };
+        host.languageLoaded = [] { return false; };
+        host.english = [] { return true; };
+        host.refreshPanels = [] {};
+        host.removed = [this](int index) { removed.push_back(index); };
+        form = std::make_unique<ZipEncForm>(std::move(host), list);
+    }
+};
+
+} // namespace
+
+TEST(ZipEncFormTest, DeleteQuestionListsUpToFiveEntries) {
+    EXPECT_EQ(ZipEncForm::deleteQuestion({"/a", "/b", "/c"}),
+              QString::fromUtf8("Are you sure delete?\r\r/a\r\n/b\r\n/c\r\n\r\t ∑ 3 File(s)"));
+    EXPECT_EQ(ZipEncForm::deleteQuestion({"/a"}),
+              QString::fromUtf8("Are you sure delete?\r\r/a\r\n\r\t ∑ 1 File"));
+    EXPECT_EQ(ZipEncForm::deleteQuestion({"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8"}),
+              QString::fromUtf8("Are you sure delete?\r\r/1\r/2\r/3\r/4\r/5\r\r\t ∑ 8 File(s)"));
+}
+
+TEST(ZipEncFormTest, EncryptNeedsTwoFishAndAPassword) {
+    ZedFixture f({QStringLiteral("/x")});
+    f.form->show();
+    QLineEdit* password = f.form->passwordEdit();
+    EXPECT_FALSE(f.form->encryptButton()->isEnabled());
+    // "None": disabled whatever the password.
+    f.form->noneButton()->setChecked(true);
+    QTest::keyClicks(password, QStringLiteral("longpassword"));
+    EXPECT_FALSE(f.form->encryptButton()->isEnabled());
+    // Six characters enable by typing, but choosing "TwoFish" after typing them does not.
+    password->clear();
+    QTest::keyClicks(password, QStringLiteral("secret"));
+    f.form->twofishButton()->setChecked(true);
+    EXPECT_FALSE(f.form->encryptButton()->isEnabled());
+    QTest::keyClick(password, Qt::Key_Shift);
+    EXPECT_TRUE(f.form->encryptButton()->isEnabled());
+    EXPECT_TRUE(f.form->decryptButton()->isEnabled());
+    // No blanks in a password.
+    QTest::keyClicks(password, QStringLiteral(" x"));
+    EXPECT_EQ(password->text(), QStringLiteral("secretx"));
+}
+
+TEST(ZipEncFormTest, DeleteRemovesFilesLastFirstFromDiskAndBothLists) {
+    SearchTree tree;
+    tree.file("a.txt");
+    tree.file("b.txt");
+    tree.file("c.txt");
+    const QStringList list = {tree.root() + QStringLiteral("/a.txt"),
+                              tree.root() + QStringLiteral("/b.txt"),
+                              tree.root() + QStringLiteral("/c.txt")};
+    ZedFixture f(list);
+    f.dialogs.messageAnswers = {platform::Yes};
+    QSignalSpy ended(f.form.get(), &ZipEncForm::runEnded);
+    f.form->DeleteClick();
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_THAT(f.removed, ElementsAre(2, 1, 0));
+    EXPECT_EQ(f.form->listBox()->count(), 0);
+    EXPECT_TRUE(f.form->list().isEmpty());
+    for (const QString& path : list) {
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST(ZipEncFormTest, ZipPacksOnlyTheFiles) {
+    SearchTree tree;
+    tree.file("data.bin", 3000);
+    tree.file("folder/inner.txt", 10);
+    const QStringList list = {tree.root() + QStringLiteral("/data.bin"),
+                              tree.root() + QStringLiteral("/folder")};
+    ZedFixture f(list);
+    f.dialogs.defaultAnswer = platform::Ok;
+    QSignalSpy ended(f.form.get(), &ZipEncForm::runEnded);
+    f.form->ZipClick();
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_TRUE(QFile::exists(tree.root() + QStringLiteral("/data.bin.zip")));
+    EXPECT_FALSE(QFile::exists(tree.root() + QStringLiteral("/folder.zip")));
+    EXPECT_TRUE(f.dialogs.messages().contains(QStringLiteral("Done in")));
+}
