@@ -2,14 +2,15 @@
 // "Parancsok" > "Keresés" (Alt+F7): the file search window over the active panel's folder,
 // and what its result commands need from the main window: the jump into the panel it was
 // opened from, F3, the trash, properties, opening, and the results archive window.
+#include "panels/ui/panelwidget.h"
+#include "search/ui/searchform.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class MainForm;
-class PanelWidget;
 class ResultModel;
-class SearchForm;
 
 class SearchCommands : public QObject {
     Q_OBJECT

@@ -238,6 +238,8 @@ void SearchForm::build() {
     connect(zedButton_, &QPushButton::clicked, this, &SearchForm::openZed);
     connect(saveButton_, &QPushButton::clicked, this, &SearchForm::saveResults);
     connect(loadButton_, &QPushButton::clicked, this, &SearchForm::loadResults);
+    // Without a help page to open, the button stays off rather than doing nothing.
+    helpButton_->setEnabled(bool(host_.help));
     connect(helpButton_, &QPushButton::clicked, this, [this] {
         if (host_.help) {
             host_.help();
