@@ -340,6 +340,8 @@ void SearchForm::showEvent(QShowEvent* event) {
     if (host_.listFont) {
         list_->setFont(host_.listFont());
     }
+    // Keyboard first: type the masks and press Enter.
+    maskEdit_->setFocus();
 }
 
 void SearchForm::setCriterion(Criterion criterion) {
