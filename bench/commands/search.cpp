@@ -11,8 +11,12 @@
 #include "search/resultmodel.h"
 #include "search/searchrun.h"
 
+#include "platform/textdecoding.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -98,7 +102,12 @@ int search(const std::vector<std::string>& args) {
     if (plain.size() != 2) {
         return usage();
     }
-    request.folder = QString::fromLocal8Bit(plain[0].c_str());
+    // A relative ROOT is taken from the current folder, as find takes it.
+    QByteArray root(plain[0].c_str());
+    if (!root.startsWith('/')) {
+        root = QFile::encodeName(QDir::currentPath()) + '/' + root;
+    }
+    request.folder = platform::fileNameFromBytes(root);
     request.text = QString::fromStdString(plain[1]);
 
     const long residentBefore = residentKiB();
