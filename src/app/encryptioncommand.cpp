@@ -22,7 +22,8 @@ void openEncryptionWindow(MainForm& form) {
     for (const int row : widget->selectedRows()) {
         if (row >= 0 && std::size_t(row) < state.entries.size()) {
             const TFileEntry& entry = state.entries[std::size_t(row)];
-            selected.push_back({entry.RealName, entry.IsFile, std::int64_t(entry.size)});
+            selected.push_back(
+                {entry.RealName, entry.IsFile && entry.isRegular, std::int64_t(entry.size)});
         }
     }
     const platform::Volumes& volumes = form.volumes();

@@ -17,6 +17,9 @@ struct TFileEntry {
     std::int32_t exc = 0;
     bool SymLink = false;
     bool IsFile = false;
+    // A regular file: its content can be read. FIFOs, sockets and devices
+    // count as files in the list but are never opened by the commands that read content.
+    bool isRegular = false;
     std::int32_t ItemIndex = -1;
     bool SpaceMegyomva = false; // the folder size was asked for with Space
     double sumsize = 0;
