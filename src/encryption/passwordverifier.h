@@ -17,7 +17,7 @@ namespace encryption {
 class PasswordVerifier {
 public:
     static constexpr const char* AttributeName = "user.tandrel.pwcheck";
-    static constexpr int DefaultIterations = 200000;
+    static constexpr int DefaultIterations = 600000;
     // Stored values asking for more work than this are not taken as checks.
     static constexpr int MaxIterations = 10000000;
 

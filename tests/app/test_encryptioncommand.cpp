@@ -93,8 +93,9 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
         QTest::keyClicks(window.repeatEdit(), QStringLiteral("through-the-window"));
         settle(*form);
         window.encryptButton()->click();
-        // The run is a job: the window stays responsive until it ends.
-        EXPECT_TRUE(waitUntil([&] { return !window.running(); }));
+        // The run is a job: the window stays responsive until it ends. Its password check is
+        // a deliberately slow hash, which takes seconds on a busy machine.
+        EXPECT_TRUE(waitUntil([&] { return !window.running(); }, 120000));
         settle(*form);
     });
     ASSERT_TRUE(opened);

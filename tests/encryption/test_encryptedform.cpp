@@ -113,11 +113,13 @@ protected:
     }
 
     // Presses the button and waits for the run's job to end (at once when no run started).
+    // A run derives its password check with a deliberately slow hash: on a busy machine that
+    // takes seconds.
     static void runAndWait(TEcryptedForm& form, QPushButton* button) {
         QSignalSpy ended(&form, &TEcryptedForm::runFinished);
         button->click();
         if (form.job() != nullptr || form.running()) {
-            ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }));
+            ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 120000));
         }
     }
 

@@ -315,7 +315,7 @@ TEST_F(FileEncryptionTest, ThePasswordCheckRefusesAWrongPasswordAndAsksForFilesW
 
     // The check is a salted PBKDF2 hash, never the key or its text.
     const QByteArray check = storedCheck(file);
-    EXPECT_TRUE(check.startsWith("tandrel1$pbkdf2-sha256$200000$")) << check.constData();
+    EXPECT_TRUE(check.startsWith("tandrel1$pbkdf2-sha256$600000$")) << check.constData();
     EXPECT_FALSE(check.contains(keyText(QStringLiteral("right-password")).left(32).toLatin1()));
 
     const auto refused = wrong.DecryptFileInPlace(file);
