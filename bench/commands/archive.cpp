@@ -1,10 +1,8 @@
-// tandrel-bench zip / unzip / checksum: the zip window's and the checksum window's runs
-// without a window, timed.
+// tandrel-bench zip / unzip: the zip window's runs without a window, timed.
 #include "benchcommand.h"
 
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
-#include "checksum/checksumrun.h"
 
 #include <QFileInfo>
 #include <chrono>
@@ -14,11 +12,6 @@ namespace {
 
 // Prints what the window would show in message boxes.
 class ConsoleZipView : public archive::ZipRunView {
-public:
-    void warning(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-class ConsoleChecksumView : public checksum::ChecksumRunView {
 public:
     void warning(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
@@ -60,22 +53,5 @@ const BenchCommand unzipCommand("unzip", "ARCHIVE [PASSWORD]   unpack as the zip
                                 [](const std::vector<std::string>& args) {
                                     return zipRun(args, false);
                                 });
-
-const BenchCommand checksumCommand(
-    "checksum", "TYPE FILE   write FILE's checksum file (TYPE 0-8: MD5, SHA1, SHA2, SHA2_224, ...)",
-    [](const std::vector<std::string>& args) {
-        if (args.size() != 2) {
-            return 2;
-        }
-        const QFileInfo file(QString::fromStdString(args[1]));
-        ConsoleChecksumView view;
-        checksum::ChecksumRun run(file.absolutePath(), {file.fileName()}, view);
-        run.setType(std::stoi(args[0]));
-        const auto start = std::chrono::steady_clock::now();
-        run.start();
-        std::printf("checksum %s %s: %.3f s\n", args[0].c_str(), args[1].c_str(),
-                    secondsSince(start));
-        return 0;
-    });
 
 } // namespace

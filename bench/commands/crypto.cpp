@@ -1,15 +1,20 @@
-// tandrel-bench encrypt FILE PASSWORD / decrypt FILE PASSWORD: transforms one file exactly as
-// the encryption window does and prints the rate.
+// tandrel-bench encrypt FILE PASSWORD / decrypt [--unchecked] FILE PASSWORD: transforms one
+// file exactly as the encryption window's run does (attributes, owner, ACLs and mode kept,
+// password check written and checked, files another program writes refused) and prints the
+// rate; exit status 1 when the file was not transformed. --unchecked answers Yes to the
+// question about a file without a password check.
 // tandrel-bench cipher MIB: the block cipher alone in CBC over MIB mebibytes in memory,
 // beside libgcrypt's Twofish CBC when the bench was built with libgcrypt.
 #include "benchcommand.h"
 #include "platform/textdecoding.h"
 
 #include "crypto/vxaestwo.h"
+#include "encryption/encryptionrun.h"
 #include "encryption/fileencryption.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <string>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,25 +46,54 @@ long peakRssKiB() {
     return usage.ru_maxrss;
 }
 
-int transformFile(const std::vector<std::string>& args, bool encrypt) {
+// Prints what the window would show; the question about files without a password check is
+// answered by the command line.
+class ConsoleView : public encryption::EncryptionRunView {
+public:
+    explicit ConsoleView(bool allowUnchecked) : allowUnchecked_(allowUnchecked) {}
+    UncheckedAnswer askUnchecked(const QStringList& paths) override {
+        if (!allowUnchecked_) {
+            std::fprintf(stderr, "%s: no password check; --unchecked decrypts it anyway\n",
+                         qPrintable(paths.join(QLatin1Char(' '))));
+        }
+        return allowUnchecked_ ? UncheckedAnswer::Decrypt : UncheckedAnswer::Skip;
+    }
+
+private:
+    bool allowUnchecked_;
+};
+
+int transformFile(std::vector<std::string> args, bool encrypt) {
+    const auto unchecked = std::find(args.begin(), args.end(), std::string("--unchecked"));
+    const bool allowUnchecked = !encrypt && unchecked != args.end();
+    if (allowUnchecked) {
+        args.erase(unchecked);
+    }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tandrel-bench %s FILE PASSWORD\n",
-                     encrypt ? "encrypt" : "decrypt");
+        std::fprintf(stderr, "usage: tandrel-bench %s\n",
+                     encrypt ? "encrypt FILE PASSWORD" : "decrypt [--unchecked] FILE PASSWORD");
         return 2;
     }
+    // By bytes, as the panels name files: names that are not UTF-8 included.
     const QString path = platform::fileNameFromBytes(args[0].c_str());
     const QString password = QString::fromLocal8Bit(args[1].c_str());
-    const double size = double(QFileInfo(path).size());
+    struct stat st {};
+    const double size = ::stat(args[0].c_str(), &st) == 0 ? double(st.st_size) : 0;
     const Timer timer;
-    encryption::FileEncryption encryption(encryption::FileEncryption::keyTextFor(password));
-    const auto result =
-        encrypt ? encryption.EncryptFileInPlace(path) : encryption.DecryptFileInPlace(path);
+    const auto encryption =
+        encryption::FileEncryption::forWindow(encryption::FileEncryption::keyTextFor(password));
+    ConsoleView view(allowUnchecked);
+    encryption::EncryptionRun run({path}, !encrypt, *encryption, view);
+    const encryption::EncryptionSummary summary = run.run(platform::StopToken());
     const double seconds = timer.wallSeconds();
     const double cpuSeconds = timer.cpuSeconds();
-    if (!result) {
-        std::fprintf(
-            stderr, "%s\n",
-            qPrintable(encryption::FileEncryption::failureCaption(path, result.reason, !encrypt)));
+    for (const QString& failure : summary.failures) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+    }
+    for (const QString& partly : summary.notFullyProtected) {
+        std::fprintf(stderr, "not fully protected: %s\n", qPrintable(partly));
+    }
+    if (summary.transformed != 1) {
         return 1;
     }
     std::printf("%s %.0f bytes in %.3f s: %.1f MB/s (CPU %.3f s: %.1f MB/s; peak RSS %ld KiB)\n",
@@ -148,7 +182,7 @@ const BenchCommand encryptCommand("encrypt", "FILE PASSWORD",
                                   [](const std::vector<std::string>& args) {
                                       return transformFile(args, true);
                                   });
-const BenchCommand decryptCommand("decrypt", "FILE PASSWORD",
+const BenchCommand decryptCommand("decrypt", "[--unchecked] FILE PASSWORD",
                                   [](const std::vector<std::string>& args) {
                                       return transformFile(args, false);
                                   });

@@ -9,6 +9,7 @@
 #include "checksum/ui/checksumform.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/job.h"
 #include "platform/openforwriting.h"
 #include "platform/volumes.h"
 #include "settings/languagetable.h"
@@ -93,7 +94,7 @@ void openChecksumWindow(MainForm& form) {
     }
     QStringList files;
     for (const TFileEntry* entry : selectedEntries(*widget)) {
-        if (entry->IsFile) {
+        if (entry->IsFile && entry->isRegular) {
             files.append(entry->RealName);
         }
     }
@@ -107,8 +108,17 @@ void openChecksumWindow(MainForm& form) {
         form.dialogs().message(text, platform::MessageIcon::Warning, platform::Ok);
         return;
     }
-    TCheckSumForm window(state.folder, files, form.language(), form.dialogs(), &form);
+    TCheckSumForm window(state.folder, files, form.language(), form.dialogs(), form.jobs(), &form);
     QObject::connect(&window, &TCheckSumForm::panelRefreshRequested, &form,
                      [widget] { rereadKeepingCursor(*widget); });
     window.exec();
+    // Closed while the run still ends its current block: read the panel once it has.
+    if (platform::Job* job = window.job()) {
+        QObject::connect(job, &platform::Job::finished, &form,
+                         [widget](const platform::OperationResult& result) {
+                             if (!result.aborted) {
+                                 rereadKeepingCursor(*widget);
+                             }
+                         });
+    }
 }

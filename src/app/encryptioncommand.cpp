@@ -8,6 +8,7 @@
 #include "encryption/encryptionprompts.h"
 #include "encryption/ui/encryptedform.h"
 #include "platform/dialogs.h"
+#include "platform/job.h"
 #include "platform/volumes.h"
 
 #include <vector>
@@ -22,7 +23,8 @@ void openEncryptionWindow(MainForm& form) {
     for (const int row : widget->selectedRows()) {
         if (row >= 0 && std::size_t(row) < state.entries.size()) {
             const TFileEntry& entry = state.entries[std::size_t(row)];
-            selected.push_back({entry.RealName, entry.IsFile, std::int64_t(entry.size)});
+            selected.push_back(
+                {entry.RealName, entry.IsFile && entry.isRegular, std::int64_t(entry.size)});
         }
     }
     const platform::Volumes& volumes = form.volumes();
@@ -36,11 +38,15 @@ void openEncryptionWindow(MainForm& form) {
                                platform::MessageIcon::Information, platform::Ok);
         return;
     }
-    {
-        TEcryptedForm window(list, form.language(), english, form.dialogs(), &form);
-        window.setWindowTitle(form.windowTitle());
-        window.exec();
-    }
     // The files changed on disk: read the panel again and keep the cursor where it was.
-    FileCommands::reread(widget->panel(), widget->currentRow());
+    const auto reread = [widget] { FileCommands::reread(widget->panel(), widget->currentRow()); };
+    TEcryptedForm window(list, form.language(), english, form.dialogs(), form.jobs(), &form);
+    window.setWindowTitle(form.windowTitle());
+    window.exec();
+    // Closed during a run, which leaves its current file unchanged and then ends.
+    if (platform::Job* job = window.job()) {
+        QObject::connect(job, &platform::Job::finished, &form, reread);
+    } else {
+        reread();
+    }
 }

@@ -2,12 +2,11 @@
 #include "platform/textdecoding.h"
 
 #include "checksum/checksumtype.h"
+#include "platform/path.h"
+#include "platform/replacementfile.h"
 #include "platform/systemerror.h"
 #include "platform/uniquefd.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -118,13 +117,23 @@ private:
 
 std::optional<std::vector<std::uint8_t>>
 ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
-                       const std::function<bool()>& keepGoing) {
+                       const std::function<bool(std::int64_t bytes)>& keepGoing) {
     const QByteArray native = platform::fileNameToBytes(path);
-    const platform::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    // Only regular files are opened: a FIFO would wait for a writer, a device could do
+    // anything on open.
+    if (::stat(native.constData(), &st) != 0) {
+        fail(QStringLiteral("Cannot read"), path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fail(QStringLiteral("Cannot read"), path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    const platform::UniqueFd fd(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
         fail(QStringLiteral("Cannot read"), path, errno);
     }
-    struct stat st {};
+    // The name may have been swapped for something else since the stat.
     if (::fstat(fd.get(), &st) != 0) {
         fail(QStringLiteral("Cannot read"), path, errno);
     }
@@ -144,7 +153,7 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
                 return digest.finish();
             }
             digest.update(data, static_cast<std::size_t>(n));
-            if (keepGoing && !keepGoing()) {
+            if (keepGoing && !keepGoing(std::int64_t(n))) {
                 return std::nullopt;
             }
         }
@@ -162,7 +171,7 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
             break;
         }
         digest.update(buffer.get(), static_cast<std::size_t>(n));
-        if (keepGoing && !keepGoing()) {
+        if (keepGoing && !keepGoing(std::int64_t(n))) {
             return std::nullopt;
         }
     }
@@ -181,24 +190,39 @@ QByteArray ChecksumFile::line(const std::string& hexDigest, const QByteArray& fi
     return out + "\r\n";
 }
 
-std::optional<QString> ChecksumFile::write(const QString& path, int type,
-                                           const std::function<bool()>& keepGoing) {
+std::optional<QString>
+ChecksumFile::write(const QString& path, int type,
+                    const std::function<bool(std::int64_t bytes)>& keepGoing) {
     const ChecksumType& checksum = checksumType(type);
     const std::optional<std::vector<std::uint8_t>> digest =
         digestOf(path, checksum.digest, keepGoing);
     if (!digest) {
         return std::nullopt;
     }
+    // By bytes: names that are not UTF-8 keep their own checksum file names.
     const QString target = path + QLatin1String(checksum.extension);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw ChecksumError(
-            QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
+    const platform::Path targetPath = platform::Path::fromString(target);
+    // Written beside the name and renamed over it: a symbolic link at the name is replaced,
+    // never followed, and a failure leaves the old checksum file as it was.
+    platform::ReplacementFile file;
+    if (const int error = file.create(targetPath, 0666); error != 0) {
+        fail(QStringLiteral("Cannot write"), target, error);
     }
-    file.write(line(crypto::toHex(*digest), platform::fileNameToBytes(QFileInfo(path).fileName())));
-    if (!file.commit()) {
-        throw ChecksumError(
-            QStringLiteral("Cannot write \"%1\"\r%2").arg(target, file.errorString()));
+    const QByteArray text = line(crypto::toHex(*digest), platform::Path::fromString(path).name());
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n =
+            ::write(file.fd(), text.constData() + done, std::size_t(text.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Cannot write"), target, errno);
+        }
+        done += n;
+    }
+    if (const int error = file.commit(); error != 0) {
+        fail(QStringLiteral("Cannot write"), target, error);
     }
     return target;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -26,19 +27,23 @@ private:
 // that md5sum, sha256sum and the other checksum tools read and check.
 class ChecksumFile {
 public:
-    // The digest of the file's content. keepGoing is asked between blocks; when it says stop,
-    // the result is empty. Throws ChecksumError.
+    // The digest of the file's content; only a regular file is opened. keepGoing is asked
+    // after each block with its size; when it says stop, the result is empty. Throws
+    // ChecksumError.
     static std::optional<std::vector<std::uint8_t>>
     digestOf(const QString& path, crypto::DigestType type,
-             const std::function<bool()>& keepGoing = {});
+             const std::function<bool(std::int64_t bytes)>& keepGoing = {});
     // The line for a digest (lowercase hex) and a file name (the file system's bytes), ended
     // by carriage return and line feed. A name with a line feed gets the escaped form of the
     // checksum tools (a leading backslash, "\\" and "\n" in the name).
     static QByteArray line(const std::string& hexDigest, const QByteArray& fileName);
     // Writes the checksum file of path for a type of the checksum window (path + extension,
-    // replacing an existing one) and returns its path; nothing when keepGoing stopped it.
-    static std::optional<QString> write(const QString& path, int type,
-                                        const std::function<bool()>& keepGoing = {});
+    // by the name's bytes) and returns its path; nothing when keepGoing stopped it. The file
+    // is written beside the name and renamed over it: whatever was there (a file, a symbolic
+    // link) is replaced, and what a link pointed to stays untouched.
+    static std::optional<QString>
+    write(const QString& path, int type,
+          const std::function<bool(std::int64_t bytes)>& keepGoing = {});
 };
 
 } // namespace checksum

@@ -1,11 +1,40 @@
 #include "checksum/checksumrun.h"
 
 #include "checksum/checksumfile.h"
+#include "platform/systemerror.h"
+#include "platform/textdecoding.h"
+#include "platform/uniquefd.h"
 
-#include <QFile>
 #include <QLocale>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace checksum {
+
+namespace {
+
+platform::WriteCheck failed(int error) {
+    return {error, platform::systemErrorText(error)};
+}
+
+// The file's size, or -1 when it is not a regular file or cannot be read.
+qint64 readableSize(const QString& path) {
+    const QByteArray native = platform::fileNameToBytes(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return -1;
+    }
+    const platform::UniqueFd fd(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return -1;
+    }
+    return st.st_size;
+}
+
+} // namespace
 
 ChecksumRun::ChecksumRun(QString folder, QStringList files, ChecksumRunView& view,
                          platform::HeldElsewhere heldElsewhere)
@@ -22,48 +51,75 @@ void ChecksumRun::setSizePieces(QString before, QString after) {
 }
 
 QString ChecksumRun::sizeText(const QString& path) const {
-    QFile file(path);
-    qint64 size = -1;
-    if (file.open(QIODevice::ReadOnly)) {
-        size = file.size();
-    }
+    const qint64 size = readableSize(path);
     const QString number = size == 0 ? QString() : QLocale().toString(size);
     return sizeBefore_ + number + sizeAfter_;
 }
 
-void ChecksumRun::start() {
+platform::WriteCheck ChecksumRun::checkReadable(const QString& path,
+                                                const platform::HeldElsewhere& heldElsewhere) {
+    const QByteArray native = platform::fileNameToBytes(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        return failed(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return failed(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return {EINVAL, QStringLiteral("Not a regular file: a pipe, socket or device has no "
+                                       "content to sum.")};
+    }
+    {
+        const platform::UniqueFd fd(
+            ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.valid()) {
+            return failed(errno);
+        }
+    }
+    if (heldElsewhere && heldElsewhere(path)) {
+        return {EBUSY, QStringLiteral("The file is open for writing in another program.")};
+    }
+    return {};
+}
+
+bool ChecksumRun::start() {
     int handled = 0;
-    const auto keepGoing = [this] {
-        view_.pumpEvents();
-        return !stop_;
+    std::int64_t read = 0;
+    const auto keepGoing = [this, &read](std::int64_t bytes) {
+        read += bytes;
+        view_.progress(read);
+        return !stop_.stopRequested();
     };
     for (const QString& name : files_) {
-        view_.pumpEvents();
-        if (stop_) {
+        if (stop_.stopRequested()) {
             break;
         }
         const QString path = folder_ + name;
         view_.showName(path);
         view_.showSize(sizeText(path));
-        const platform::WriteCheck check = platform::checkExclusiveWrite(path, heldElsewhere_);
+        const platform::WriteCheck check = checkReadable(path, heldElsewhere_);
         if (!check.ok()) {
             view_.warning(path + QLatin1Char('\r') + check.message);
             continue;
         }
         view_.setGauge(++handled);
+        read = 0;
+        view_.progress(0);
         try {
             if (!ChecksumFile::write(path, type_, keepGoing)) {
                 break;
             }
         } catch (const ChecksumError& e) {
             view_.warning(e.text());
-            return;
+            return false;
         } catch (const std::exception& e) {
             view_.warning(QString::fromLocal8Bit(e.what()));
-            return;
+            return false;
         }
     }
     view_.finished();
+    return true;
 }
 
 } // namespace checksum

@@ -13,7 +13,7 @@ const std::array<ChecksumType, 9>& checksumTypes() {
         {5, "SHA2_384", DigestType::SHA384, ".sha384"},
         {6, "SHA2_512", DigestType::SHA512, ".sha512"},
         {7, "SHA2_512_224", DigestType::SHA512_224, ".sha2_512_224"},
-        {8, "SHA2_512", DigestType::SHA512_256, ".sha2_512_256"},
+        {8, "SHA2_512_256", DigestType::SHA512_256, ".sha2_512_256"},
     }};
     return types;
 }

@@ -3,7 +3,13 @@
 
 #include "crypto/keyderivation.h"
 #include "encryption/encryptedformat.h"
+#include "encryption/passwordverifier.h"
+#include "platform/fileattribute.h"
+#include "platform/openforwriting.h"
+#include "platform/path.h"
+#include "platform/replacementfile.h"
 #include "platform/uniquefd.h"
+#include "platform/xattrcopy.h"
 
 #include <QFile>
 
@@ -24,7 +30,7 @@ namespace {
 using Result = FileEncryption::Result;
 
 Result failure(const QString& reason) {
-    return Result{false, reason};
+    return Result{FileEncryption::Outcome::Failed, reason};
 }
 
 Result systemFailure(int error) {
@@ -70,35 +76,40 @@ bool writeFull(int fd, const std::uint8_t* buf, std::size_t size) {
     return true;
 }
 
-// The temporary file beside the original; removed unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(QByteArray name) : name_(std::move(name)) {}
-    ~TemporaryFile() {
-        if (!committed_) {
-            ::unlink(name_.constData());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const char* name() const { return name_.constData(); }
-    void commit() { committed_ = true; }
-
-private:
-    QByteArray name_;
-    bool committed_ = false;
-};
-
 struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
+Result refused(FileEncryption::Outcome outcome, const QString& reason) {
+    return Result{outcome, reason};
+}
+
+// The file as it was when the work began: a change meanwhile means another program wrote it.
+bool sameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+const QString HeldElsewhereReason =
+    QStringLiteral("The file is open for writing in another program, whose writes would be "
+                   "lost. The file was left unchanged.");
+
 } // namespace
 
-FileEncryption::FileEncryption(const QString& keyText)
+FileEncryption::FileEncryption(const QString& keyText, int verifierIterations)
     : key_(crypto::KeyFromText(std::u16string_view(
-          reinterpret_cast<const char16_t*>(keyText.utf16()), std::size_t(keyText.size())))) {}
+          reinterpret_cast<const char16_t*>(keyText.utf16()), std::size_t(keyText.size())))),
+      verifier_(std::make_unique<PasswordVerifier>(
+          key_,
+          verifierIterations > 0 ? verifierIterations : PasswordVerifier::DefaultIterations)) {}
+
+std::unique_ptr<FileEncryption> FileEncryption::forWindow(const QString& keyText) {
+    auto encryption = std::make_unique<FileEncryption>(keyText);
+    encryption->setMetadataCopy(platform::copyMetadata);
+    encryption->setHeldElsewhere(platform::openForWritingElsewhere);
+    return encryption;
+}
 
 QString FileEncryption::keyTextFor(const QString& password) {
     const QByteArray utf8 = password.toUtf8();
@@ -110,14 +121,37 @@ FileEncryption::~FileEncryption() {
     OPENSSL_cleanse(key_.data(), key_.size());
 }
 
+bool FileEncryption::leavesPlainBytes(std::int64_t size) {
+    return size > 0 && size % crypto::VxAESTwo::BlockSize != 0;
+}
+
+FileEncryption::CheckState FileEncryption::passwordCheckOf(const QString& path) {
+    const QByteArray native = platform::fileNameToBytes(path);
+    struct stat st {};
+    // Only a regular file is opened: a FIFO would wait for a writer.
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return CheckState::Unreadable;
+    }
+    const platform::UniqueFd fd(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return CheckState::Unreadable;
+    }
+    QByteArray value;
+    return platform::readFileAttribute(fd.get(), PasswordVerifier::AttributeName, value) == 0
+               ? CheckState::Present
+               : CheckState::Absent;
+}
+
 FileEncryption::Result FileEncryption::EncryptFileInPlace(const QString& path,
                                                           const Progress& progress) {
-    return transformFile(path, true, progress);
+    return transformFile(path, true, progress, false);
 }
 
 FileEncryption::Result FileEncryption::DecryptFileInPlace(const QString& path,
-                                                          const Progress& progress) {
-    return transformFile(path, false, progress);
+                                                          const Progress& progress,
+                                                          bool allowUnchecked) {
+    return transformFile(path, false, progress, allowUnchecked);
 }
 
 QString FileEncryption::failureCaption(const QString& path, const QString& reason,
@@ -126,7 +160,8 @@ QString FileEncryption::failureCaption(const QString& path, const QString& reaso
 }
 
 FileEncryption::Result FileEncryption::transformFile(const QString& path, bool encrypt,
-                                                     const Progress& progress) {
+                                                     const Progress& progress,
+                                                     bool allowUnchecked) {
     if (path.isEmpty()) {
         return {};
     }
@@ -136,16 +171,11 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
     if (!resolved) {
         return systemFailure(errno);
     }
-    const QByteArray target(resolved.get());
+    const platform::Path target = platform::Path::fromBytes(resolved.get());
 
-    // Opening for reading and writing keeps the rules of an in-place rewrite: a file we
-    // may not write is refused even where the folder would allow the rename.
-    const platform::UniqueFd source(::open(target.constData(), O_RDWR | O_CLOEXEC));
-    if (!source.valid()) {
-        return systemFailure(errno);
-    }
+    // Only a regular file is opened: a FIFO would wait for a writer.
     struct stat st {};
-    if (::fstat(source.get(), &st) != 0) {
+    if (::stat(target.c_str(), &st) != 0) {
         return systemFailure(errno);
     }
     if (!S_ISREG(st.st_mode)) {
@@ -156,21 +186,69 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
         return failure(
             QStringLiteral("The file has several hard links. The file was left unchanged."));
     }
-
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    // Keep the temporary name within NAME_MAX.
-    const QByteArray base = target.mid(slash + 1).left(200);
-    QByteArray tempName = folder + '.' + base + ".tandrel-XXXXXX";
-    const platform::UniqueFd temp(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (!temp.valid()) {
-        return unchangedFailure("Cannot create a temporary file in the folder", errno);
+    {
+        // An in-place rewrite keeps the rules of writing the file: a file we may not write is
+        // refused even where the folder would allow the rename. Closed again before asking
+        // about other writers, which would otherwise include this one.
+        const platform::UniqueFd writable(
+            ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!writable.valid()) {
+            return systemFailure(errno);
+        }
     }
-    TemporaryFile tempGuard(tempName);
+    if (heldElsewhere_ && heldElsewhere_(target.toString())) {
+        return failure(HeldElsewhereReason);
+    }
+    const platform::UniqueFd source(
+        ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!source.valid()) {
+        return systemFailure(errno);
+    }
+    struct stat before {};
+    if (::fstat(source.get(), &before) != 0) {
+        return systemFailure(errno);
+    }
+    if (!S_ISREG(before.st_mode) || before.st_ino != st.st_ino || before.st_dev != st.st_dev) {
+        return failure(QStringLiteral("The file was replaced meanwhile. It was left unchanged."));
+    }
+
+    if (!encrypt) {
+        QByteArray stored;
+        const int error =
+            platform::readFileAttribute(source.get(), PasswordVerifier::AttributeName, stored);
+        if (error == 0) {
+            switch (verifier_->check(stored)) {
+            case PasswordVerifier::Match::Matches:
+                break;
+            case PasswordVerifier::Match::Differs:
+                return refused(Outcome::WrongPassword,
+                               QStringLiteral("The password does not match the one the file was "
+                                              "encrypted with. The file was left unchanged."));
+            case PasswordVerifier::Match::Unreadable:
+                if (!allowUnchecked) {
+                    return refused(Outcome::Unchecked,
+                                   QStringLiteral("The file's password check cannot be read. "
+                                                  "The file was left unchanged."));
+                }
+                break;
+            }
+        } else if (error != ENODATA && error != ENOTSUP) {
+            return unchangedFailure("Cannot read the file's password check", error);
+        } else if (!allowUnchecked) {
+            return refused(Outcome::Unchecked,
+                           QStringLiteral("The file has no password check, so the password "
+                                          "cannot be checked. The file was left unchanged."));
+        }
+    }
+
+    platform::ReplacementFile temp;
+    if (const int error = temp.create(target); error != 0) {
+        return unchangedFailure("Cannot create a temporary file in the folder", error);
+    }
 
     // Reserve the space first so a full disk is found before any work is done.
-    if (st.st_size > 0 && ::fallocate(temp.get(), 0, 0, st.st_size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS) {
+    if (before.st_size > 0 && ::fallocate(temp.fd(), 0, 0, before.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
         if (errno == ENOSPC || errno == EDQUOT) {
             return unchangedFailure("Not enough free space in the folder for a temporary copy",
                                     errno);
@@ -183,12 +261,17 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
     std::vector<std::uint8_t> buffer(EncryptedFormat::ChunkSize);
     off_t written = 0;
     for (;;) {
+        if (stop_.stopRequested()) {
+            OPENSSL_cleanse(buffer.data(), buffer.size());
+            return refused(Outcome::Stopped,
+                           QStringLiteral("Stopped. The file was left unchanged."));
+        }
         const ssize_t n = readFull(source.get(), buffer.data(), buffer.size());
         if (n < 0) {
             return unchangedFailure("Read error", errno);
         }
         format.transform(buffer.data(), std::size_t(n));
-        if (!writeFull(temp.get(), buffer.data(), std::size_t(n))) {
+        if (!writeFull(temp.fd(), buffer.data(), std::size_t(n))) {
             if (errno == ENOSPC || errno == EDQUOT) {
                 return unchangedFailure("Not enough free space in the folder for a temporary copy",
                                         errno);
@@ -206,38 +289,61 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
     OPENSSL_cleanse(buffer.data(), buffer.size());
 
     struct stat tempSt {};
-    if (::fstat(temp.get(), &tempSt) != 0) {
+    if (::fstat(temp.fd(), &tempSt) != 0) {
         return unchangedFailure("Cannot write a temporary file in the folder", errno);
     }
     // The reservation covers the size seen at the start; the file may have shrunk since.
-    if (tempSt.st_size != written && ::ftruncate(temp.get(), written) != 0) {
+    if (tempSt.st_size != written && ::ftruncate(temp.fd(), written) != 0) {
         return unchangedFailure("Write error", errno);
     }
-    if ((tempSt.st_uid != st.st_uid || tempSt.st_gid != st.st_gid) &&
-        ::fchown(temp.get(), st.st_uid, st.st_gid) != 0) {
+    if ((tempSt.st_uid != before.st_uid || tempSt.st_gid != before.st_gid) &&
+        ::fchown(temp.fd(), before.st_uid, before.st_gid) != 0) {
         return unchangedFailure("Cannot keep the file's owner", errno);
     }
-    if (::fchmod(temp.get(), st.st_mode & 07777) != 0) {
+    if (::fchmod(temp.fd(), before.st_mode & 07777) != 0) {
         return unchangedFailure("Cannot keep the file's permissions", errno);
     }
     if (metadataCopy_) {
-        if (const int error = metadataCopy_(source.get(), temp.get()); error != 0) {
+        if (const int error = metadataCopy_(source.get(), temp.fd()); error != 0) {
             return unchangedFailure("Cannot keep the file's attributes", error);
         }
     }
-    if (::fsync(temp.get()) != 0) {
-        return unchangedFailure("Write error", errno);
+    if (encrypt) {
+        const QByteArray& check = verifier_->value();
+        if (check.isEmpty()) {
+            return unchangedFailure("Cannot make the password check", EIO);
+        }
+        const int error =
+            platform::writeFileAttribute(temp.fd(), PasswordVerifier::AttributeName, check);
+        // A file system without user attributes has nowhere to keep the check: decrypting
+        // will ask first.
+        if (error != 0 && error != ENOTSUP) {
+            return unchangedFailure("Cannot store the password check", error);
+        }
+    } else if (const int error =
+                   platform::removeFileAttribute(temp.fd(), PasswordVerifier::AttributeName);
+               error != 0) {
+        return unchangedFailure("Cannot remove the password check", error);
     }
-    if (::rename(tempGuard.name(), target.constData()) != 0) {
-        return unchangedFailure("Cannot replace the file", errno);
+
+    // Another program that wrote meanwhile would lose its writes with the rename.
+    struct stat after {};
+    if (::fstat(source.get(), &after) != 0) {
+        return unchangedFailure("Read error", errno);
     }
-    tempGuard.commit();
-    // Make the rename itself durable; the content is already on disk either way.
-    const platform::UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) {
-        ::fsync(dir.get());
+    if (!sameState(before, after)) {
+        return failure(QStringLiteral("The file was changed by another program meanwhile. The "
+                                      "file was left unchanged."));
     }
-    return {};
+    if (heldElsewhere_ && heldElsewhere_(target.toString())) {
+        return failure(HeldElsewhereReason);
+    }
+    if (const int error = temp.commit(); error != 0) {
+        return unchangedFailure("Cannot replace the file", error);
+    }
+    Result done;
+    done.notFullyProtected = encrypt && leavesPlainBytes(written);
+    return done;
 }
 
 } // namespace encryption

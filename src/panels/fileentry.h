@@ -34,6 +34,9 @@ struct TFileEntry {
     bool updated = false; // the icon is final
     bool SymLink = false;
     bool IsFile = false;
+    // A regular file: its content can be read. FIFOs, sockets and devices count as files in
+    // the list but are never opened by the commands that read content.
+    bool isRegular = false;
     bool SpaceMegyomva = false;  // the folder size was asked for with Space
     bool ShellNameSpace = false; // no file-system path: lives only in the shell namespace
     bool isDrive = false;

@@ -159,6 +159,7 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
             e.IsDir = item.isDir || parent;
             e.SymLink = item.isLink;
             e.IsFile = !e.IsDir && !e.SymLink;
+            e.isRegular = item.isRegular;
             if (e.IsDir) {
                 if (!parent) {
                     ++panel.folderCount;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -70,8 +72,10 @@ protected:
 };
 
 TEST_F(ArchiveCommandsTest, ChecksumWithoutFilesAsksForASelection) {
+    // A FIFO is no file to sum: opening it would wait for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "pipe").constData(), 0644), 0);
     auto form = startForm();
-    selectInLeftPanel(*form, {"sub"});
+    selectInLeftPanel(*form, {"sub", "pipe"});
     EXPECT_FALSE(trigger<TCheckSumForm>(*form, form->checksumAction, [](TCheckSumForm&) {}));
     ASSERT_EQ(dialogs.calls.size(), 1u);
     const QString expected = form->language().isLoaded()
@@ -97,6 +101,8 @@ TEST_F(ArchiveCommandsTest, ChecksumFilesAppearInThePanelWithTheCursorKept) {
     ASSERT_TRUE(trigger<TCheckSumForm>(*form, form->checksumAction, [&](TCheckSumForm& window) {
         shownName = window.nameLabel()->text();
         window.startButton()->click();
+        // The run is a job: the window stays responsive until it ends.
+        EXPECT_TRUE(waitUntil([&] { return !window.running(); }));
         settle(*form);
     }));
     EXPECT_EQ(shownName, folder + "a.txt");

@@ -34,7 +34,7 @@ protected:
         folder = path("work/");
         makeTree({"work/sub/"});
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-            writeFile(folder + QLatin1String(name), QByteArray(5000, name[0]));
+            writeFile(folder + QLatin1String(name), QByteArray(5008, name[0]));
         }
         leftFolder = rightFolder = folder;
         writeConfig();
@@ -90,8 +90,12 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
             listed << window.listBox()->item(i)->text();
         }
         QTest::keyClicks(window.passwordEdit(), QStringLiteral("through-the-window"));
+        QTest::keyClicks(window.repeatEdit(), QStringLiteral("through-the-window"));
         settle(*form);
         window.encryptButton()->click();
+        // The run is a job: the window stays responsive until it ends. Its password check is
+        // a deliberately slow hash, which takes seconds on a busy machine.
+        EXPECT_TRUE(waitUntil([&] { return !window.running(); }, 120000));
         settle(*form);
     });
     ASSERT_TRUE(opened);
@@ -108,10 +112,11 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
         const QString copy = dir.path() + QStringLiteral("/reference");
         QFile::remove(copy);
         QFile::copy(folder + QLatin1String(name), copy);
-        ASSERT_TRUE(reference.DecryptFileInPlace(copy));
+        // The copy lost the password check with its attributes.
+        ASSERT_TRUE(reference.DecryptFileInPlace(copy, {}, true));
         EXPECT_EQ(readAll(copy), plain) << name;
     }
-    EXPECT_EQ(readAll(folder + "b.txt"), QByteArray(5000, 'b'));
+    EXPECT_EQ(readAll(folder + "b.txt"), QByteArray(5008, 'b'));
     // The panel was read again and the cursor stayed.
     EXPECT_EQ(form->leftPanel()->currentRow(), row);
 }

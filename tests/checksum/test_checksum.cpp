@@ -7,11 +7,19 @@
 #include "checksum/checksumtype.h"
 #include "platform/textdecoding.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace checksum;
 using ziptest::readFile;
@@ -22,7 +30,7 @@ namespace {
 
 class RecordingView : public ChecksumRunView {
 public:
-    void pumpEvents() override {
+    void progress(std::int64_t) override {
         ++pumps;
         if (stopAtPump > 0 && pumps >= stopAtPump) {
             run->cancel();
@@ -73,7 +81,7 @@ TEST(ChecksumTypes, NineTypesWithTheirExtensionsAndDigests) {
         {"SHA2_384", ".sha384", 96},
         {"SHA2_512", ".sha512", 128},
         {"SHA2_512_224", ".sha2_512_224", 56},
-        {"SHA2_512", ".sha2_512_256", 64},
+        {"SHA2_512_256", ".sha2_512_256", 64},
     };
     ASSERT_EQ(checksumTypes().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -153,7 +161,9 @@ TEST(ChecksumFiles, EmptyFileAndEscapedNames) {
               "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST(ChecksumRun, SkipsAndReportsFilesThatCannotBeWritten) {
+// A checksum only reads: read-only files are summed; files gone or written by another program
+// are reported and skipped.
+TEST(ChecksumRun, SkipsAndReportsFilesThatCannotBeRead) {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("a")), "a");
     writeFile(dir.filePath(QStringLiteral("ro")), "ro");
@@ -167,18 +177,17 @@ TEST(ChecksumRun, SkipsAndReportsFilesThatCannotBeWritten) {
                     view,
                     [](const QString& path) { return path.endsWith(QLatin1String("/busy")); });
     run.start();
-    EXPECT_EQ(
-        view.warnings,
-        (QStringList{dir.filePath(QStringLiteral("ro")) + QStringLiteral("\rPermission denied"),
-                     dir.filePath(QStringLiteral("busy")) +
-                         QStringLiteral("\rThe file is open for writing in another program."),
-                     dir.filePath(QStringLiteral("gone")) +
-                         QStringLiteral("\rNo such file or directory")}));
+    EXPECT_EQ(view.warnings,
+              (QStringList{dir.filePath(QStringLiteral("busy")) +
+                               QStringLiteral("\rThe file is open for writing in another program."),
+                           dir.filePath(QStringLiteral("gone")) +
+                               QStringLiteral("\rNo such file or directory")}));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("a.md5"))));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("b.md5"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ro.md5"))));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("ro.md5"))),
+              QByteArray("3605c251087b88216c9bca890e07ad9c *ro\r\n"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("busy.md5"))));
-    EXPECT_EQ(view.gauge, 2);
+    EXPECT_EQ(view.gauge, 3);
     EXPECT_EQ(view.finishedCount, 1);
     EXPECT_EQ(view.names.size(), 5);
 }
@@ -203,7 +212,7 @@ TEST(ChecksumRun, AChecksumFileAfterItsSourceIsSummedAfterItIsWritten) {
 TEST(ChecksumRun, StoppingWritesNoChecksumFile) {
     struct Case {
         const char* what;
-        int stopAtPump; // 1: before the first file; 2: while the first file is read
+        int stopAtPump; // 1: before the first block; 2: while the first file is read
     };
     for (const Case& c : {Case{"before start", 1}, Case{"in the middle of a file", 2}}) {
         SCOPED_TRACE(c.what);
@@ -256,5 +265,120 @@ TEST(ChecksumRun, NameThatIsNotUtf8IsWrittenAsItsBytes) {
     // QTemporaryDir cannot remove names it cannot encode.
     for (const QByteArray& file : {name, name + ".md5"}) {
         std::filesystem::remove((platform::fileNameToBytes(dir.path()) + '/' + file).toStdString());
+    }
+}
+
+namespace {
+
+// A listening Unix socket at path; the descriptor is closed by the caller.
+int bindSocket(const QByteArray& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min<std::size_t>(std::size_t(path.size()), sizeof address.sun_path - 1));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// A FIFO would block every open for reading until a writer comes: nothing that is not a
+// regular file is opened, not even for its size.
+TEST(ChecksumRun, PipesSocketsAndDevicesAreRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    ASSERT_EQ(::mkfifo(folder + "fifo", 0644), 0);
+    const int socket = bindSocket(folder + "socket");
+    ASSERT_GE(socket, 0);
+    ASSERT_EQ(::symlink("/dev/null", folder + "device"), 0);
+    writeFile(dir.filePath(QStringLiteral("plain")), "plain");
+    const QStringList specials = {QStringLiteral("fifo"), QStringLiteral("socket"),
+                                  QStringLiteral("device")};
+    for (const QString& name : specials) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        const platform::WriteCheck check = ChecksumRun::checkReadable(path, {});
+        EXPECT_EQ(check.error, EINVAL);
+        EXPECT_TRUE(check.message.startsWith(QStringLiteral("Not a regular file")));
+        RecordingView unused;
+        EXPECT_EQ(ChecksumRun(dir.path(), {}, unused).sizeText(path),
+                  QStringLiteral(" File méret -1 bájt "));
+        EXPECT_THROW(ChecksumFile::digestOf(path, crypto::DigestType::MD5), ChecksumError);
+    }
+
+    RecordingView view;
+    ChecksumRun run(dir.path(), specials + QStringList{QStringLiteral("plain")}, view);
+    EXPECT_TRUE(run.start());
+    ASSERT_EQ(view.warnings.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(view.warnings[i].startsWith(dir.filePath(specials[i]) + QLatin1Char('\r')));
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("plain.md5"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("fifo.md5"))));
+    ::close(socket);
+}
+
+// A link at the checksum file's name is replaced by the checksum file; the file it pointed to
+// keeps its content, and a dangling link creates nothing where it points.
+TEST(ChecksumFiles, ALinkAtTheChecksumNameIsReplacedNotFollowed) {
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    writeFile(dir.filePath(QStringLiteral("report.txt")), "report");
+    writeFile(outside.filePath(QStringLiteral("precious")), "precious");
+    writeFile(dir.filePath(QStringLiteral("notes.txt")), "notes");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(QStringLiteral("precious"))),
+                        folder + "report.txt.md5"),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(QStringLiteral("created"))),
+                        folder + "notes.txt.md5"),
+              0);
+    for (const char* name : {"report.txt", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ChecksumFile::write(dir.filePath(QLatin1String(name)), 0));
+        const QByteArray sum = folder + name + ".md5";
+        struct stat st {};
+        ASSERT_EQ(::lstat(sum.constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was replaced";
+        const auto check =
+            runTool(QStringLiteral("md5sum"), {QStringLiteral("-c"), QLatin1String(name) + ".md5"},
+                    dir.path());
+        EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    }
+    EXPECT_EQ(readFile(outside.filePath(QStringLiteral("precious"))), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("created"))));
+    // No hidden temporary file stays behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
+}
+
+// Names that differ only in bytes that are not UTF-8 get checksum files of their own.
+TEST(ChecksumFiles, NamesThatAreNotUtf8KeepTheirOwnChecksumFiles) {
+    QTemporaryDir dir;
+    const QByteArray folder = platform::fileNameToBytes(dir.path()) + '/';
+    const QByteArray names[] = {"caf\xe9.txt", "caf\xe8.txt"};
+    for (const QByteArray& name : names) {
+        std::ofstream((folder + name).toStdString()) << "content of " << name.toStdString();
+    }
+    RecordingView view;
+    ChecksumRun run(dir.path(),
+                    {platform::fileNameFromBytes(names[0]), platform::fileNameFromBytes(names[1])},
+                    view);
+    run.start();
+    EXPECT_TRUE(view.warnings.isEmpty()) << view.warnings.join(QLatin1Char('|')).toStdString();
+    for (const QByteArray& name : names) {
+        std::ifstream sum((folder + name + ".md5").toStdString(), std::ios::binary);
+        ASSERT_TRUE(sum.good()) << "no checksum file for " << name.toStdString();
+    }
+    // Each checksum file names its own source, and the tool accepts both.
+    const auto check = ziptest::runShell(QStringLiteral("md5sum -c -- *.md5"), dir.path());
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    EXPECT_EQ(check.output.count("OK"), 2) << check.output.toStdString();
+    for (const QByteArray& name : names) {
+        std::filesystem::remove((folder + name).toStdString());
+        std::filesystem::remove((folder + name + ".md5").toStdString());
     }
 }

@@ -1,7 +1,9 @@
 // The checksum window offscreen: its texts in both languages, the nine type buttons, checksum
 // files that the checksum tools accept, read-only files skipped and reported, Cancel.
 #include "checksum/ui/checksumform.h"
+#include "platform/joblist.h"
 #include "settings/languagetable.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 #include "support/ziptestsupport.h"
 
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::ScriptedDialogs;
 using ziptest::readFile;
@@ -35,10 +39,17 @@ protected:
         folder = dir.path() + QLatin1Char('/');
     }
 
+    // Starts the run and waits for its job to end.
+    static void startAndWait(TCheckSumForm& window) {
+        window.startButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !window.running(); }));
+    }
+
     QTemporaryDir dir;
     QString folder;
     LanguageTable noLanguage;
     ScriptedDialogs dialogs;
+    platform::JobList jobs;
 };
 
 TEST_F(ChecksumFormTest, TextsTypesAndSizeLabel) {
@@ -55,8 +66,9 @@ TEST_F(ChecksumFormTest, TextsTypesAndSizeLabel) {
         {"HUN", "Ellenőrző összeg fájl létrehozása", "Indítás", "Mégsem", "Fájlméret: 5 bájt"},
     };
     writeFile(folder + "five.txt", "12345");
-    const char* const captions[] = {"MD5",      "SHA1",     "SHA2",         "SHA2_224", "SHA2_256",
-                                    "SHA2_384", "SHA2_512", "SHA2_512_224", "SHA2_512"};
+    const char* const captions[] = {"MD5",      "SHA1",         "SHA2",
+                                    "SHA2_224", "SHA2_256",     "SHA2_384",
+                                    "SHA2_512", "SHA2_512_224", "SHA2_512_256"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         LanguageTable language;
@@ -64,7 +76,7 @@ TEST_F(ChecksumFormTest, TextsTypesAndSizeLabel) {
             const bool english = QLatin1String(c.language) == "EN";
             ASSERT_TRUE(language.loadFile(languageFile(english), english));
         }
-        TCheckSumForm window(folder, {"five.txt", "other.txt"}, language, dialogs);
+        TCheckSumForm window(folder, {"five.txt", "other.txt"}, language, dialogs, jobs);
         EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(window.typeGroup()->title(), QString::fromUtf8(c.caption));
         EXPECT_EQ(window.startButton()->text(), QString::fromUtf8(c.start));
@@ -82,9 +94,6 @@ TEST_F(ChecksumFormTest, TextsTypesAndSizeLabel) {
         window.typeButton(7)->click();
         EXPECT_EQ(window.type(), 7);
     }
-    // The two "SHA2_512" buttons tell their digests apart in their hints.
-    TCheckSumForm window(folder, {"five.txt"}, noLanguage, dialogs);
-    EXPECT_NE(window.typeButton(6)->toolTip(), window.typeButton(8)->toolTip());
 }
 
 TEST_F(ChecksumFormTest, ChecksumFilesAreAcceptedByTheChecksumTools) {
@@ -105,10 +114,10 @@ TEST_F(ChecksumFormTest, ChecksumFilesAreAcceptedByTheChecksumTools) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         dialogs.clear();
-        TCheckSumForm window(folder, files, noLanguage, dialogs);
+        TCheckSumForm window(folder, files, noLanguage, dialogs, jobs);
         QSignalSpy refreshed(&window, &TCheckSumForm::panelRefreshRequested);
         window.typeButton(c.type)->click();
-        window.startButton()->click();
+        startAndWait(window);
         EXPECT_EQ(window.windowTitle(), QStringLiteral(" Dolgozom..."));
         EXPECT_EQ(window.result(), QDialog::Accepted) << "the window closes after the run";
         EXPECT_EQ(refreshed.count(), 1);
@@ -127,30 +136,54 @@ TEST_F(ChecksumFormTest, ChecksumFilesAreAcceptedByTheChecksumTools) {
               QByteArray("d41d8cd98f00b204e9800998ecf8427e *empty\r\n"));
 }
 
-TEST_F(ChecksumFormTest, ReadOnlyFileIsReportedAndSkippedTheOthersAreWritten) {
+// A checksum only reads: a read-only file is summed. A file that is gone is reported with the
+// system's reason and skipped; the others are written.
+TEST_F(ChecksumFormTest, ReadOnlyFileIsSummedAMissingOneIsReportedAndSkipped) {
     writeFile(folder + "a.txt", "a");
     writeFile(folder + "locked.txt", "locked");
     writeFile(folder + "c.txt", "c");
     ASSERT_EQ(::chmod(QFile::encodeName(folder + "locked.txt").constData(), 0444), 0);
-    TCheckSumForm window(folder, {"a.txt", "locked.txt", "c.txt"}, noLanguage, dialogs);
+    TCheckSumForm window(folder, {"a.txt", "locked.txt", "gone.txt", "c.txt"}, noLanguage, dialogs,
+                         jobs);
     QSignalSpy refreshed(&window, &TCheckSumForm::panelRefreshRequested);
-    window.startButton()->click();
+    startAndWait(window);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
-    EXPECT_TRUE(dialogs.last().text.startsWith(folder + "locked.txt\r"))
-        << dialogs.last().text.toStdString();
-    EXPECT_GT(dialogs.last().text.size(), (folder + "locked.txt\r").size())
-        << "the system's reason follows the name";
+    EXPECT_EQ(dialogs.last().text, folder + "gone.txt\rNo such file or directory");
     EXPECT_TRUE(QFileInfo::exists(folder + "a.txt.md5"));
-    EXPECT_FALSE(QFileInfo::exists(folder + "locked.txt.md5"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "locked.txt.md5"));
     EXPECT_TRUE(QFileInfo::exists(folder + "c.txt.md5"));
+    EXPECT_EQ(window.gauge()->value(), 3);
     EXPECT_EQ(refreshed.count(), 1);
+}
+
+// Start returns at once: the run is a job, and Cancel stops it within the file it reads.
+TEST_F(ChecksumFormTest, TheRunIsAJobThatCancelStops) {
+    // A sparse gigabyte: quick to make, seconds to sum.
+    const QByteArray big = QFile::encodeName(folder + "big.img");
+    const int fd = ::open(big.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);
+    ::close(fd);
+    writeFile(folder + "small.txt", "small");
+    TCheckSumForm window(folder, {"big.img", "small.txt"}, noLanguage, dialogs, jobs);
+    window.show();
+    window.startButton()->click();
+    EXPECT_TRUE(window.running());
+    ASSERT_EQ(jobs.running({platform::JobKind::Checksum}).size(), 1u);
+    EXPECT_FALSE(window.startButton()->isEnabled());
+    window.cancelButton()->click();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !jobs.anyRunning(); }));
+    EXPECT_FALSE(QFileInfo::exists(folder + "big.img.md5"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "small.txt.md5"));
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(ChecksumFormTest, CancelBeforeStartWritesNothingAndReopeningStartsWithMd5) {
     writeFile(folder + "a.txt", "a");
     {
-        TCheckSumForm window(folder, {"a.txt"}, noLanguage, dialogs);
+        TCheckSumForm window(folder, {"a.txt"}, noLanguage, dialogs, jobs);
         QSignalSpy refreshed(&window, &TCheckSumForm::panelRefreshRequested);
         window.typeButton(5)->click();
         window.cancelButton()->click();
@@ -158,7 +191,7 @@ TEST_F(ChecksumFormTest, CancelBeforeStartWritesNothingAndReopeningStartsWithMd5
         EXPECT_EQ(refreshed.count(), 0);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"a.txt"});
-    TCheckSumForm again(folder, {"a.txt"}, noLanguage, dialogs);
+    TCheckSumForm again(folder, {"a.txt"}, noLanguage, dialogs, jobs);
     EXPECT_TRUE(again.typeButton(0)->isChecked());
     EXPECT_EQ(again.type(), 0);
 }

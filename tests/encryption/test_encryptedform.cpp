@@ -3,8 +3,11 @@
 #include "encryption/encryptionlist.h"
 #include "encryption/encryptionprompts.h"
 #include "encryption/fileencryption.h"
+#include "encryption/passwordverifier.h"
 #include "encryption/ui/encryptedform.h"
+#include "platform/joblist.h"
 #include "settings/languagetable.h"
+#include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,11 +58,16 @@ void writeAll(const QString& path, const QByteArray& data) {
 QByteArray encryptedCopy(const QString& folder, const QByteArray& plain, const QString& password) {
     const QString copy = folder + QStringLiteral("/.reference");
     writeAll(copy, plain);
-    encryption::FileEncryption(encryption::FileEncryption::keyTextFor(password))
+    (void)encryption::FileEncryption(encryption::FileEncryption::keyTextFor(password), 1000)
         .EncryptFileInPlace(copy);
     const QByteArray out = readAll(copy);
     QFile::remove(copy);
     return out;
+}
+
+bool hasCheck(const QString& path) {
+    return encryption::FileEncryption::passwordCheckOf(path) ==
+           encryption::FileEncryption::CheckState::Present;
 }
 
 const QString kEnglishWarning = QStringLiteral(
@@ -90,21 +99,35 @@ protected:
     }
 
     std::unique_ptr<TEcryptedForm> window(const EncryptionList& list, bool english = true) {
-        auto form = std::make_unique<TEcryptedForm>(list, language, english, dialogs);
+        auto form = std::make_unique<TEcryptedForm>(list, language, english, dialogs, jobs);
         form->show();
         return form;
     }
 
-    // As typed or pasted: through the field's filter.
+    // As typed or pasted: through the field's filter, in both fields.
     static void typePassword(TEcryptedForm& form, const QString& password) {
-        form.passwordEdit()->clear();
-        form.passwordEdit()->insert(password);
+        for (QLineEdit* edit : {form.passwordEdit(), form.repeatEdit()}) {
+            edit->clear();
+            edit->insert(password);
+        }
+    }
+
+    // Presses the button and waits for the run's job to end (at once when no run started).
+    // A run derives its password check with a deliberately slow hash: on a busy machine that
+    // takes seconds.
+    static void runAndWait(TEcryptedForm& form, QPushButton* button) {
+        QSignalSpy ended(&form, &TEcryptedForm::runFinished);
+        button->click();
+        if (form.job() != nullptr || form.running()) {
+            ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 120000));
+        }
     }
 
     QTemporaryDir dir;
     QList<QByteArray> plain;
     LanguageTable language;
     ScriptedDialogs dialogs;
+    platform::JobList jobs;
 };
 
 TEST_F(EncryptedFormTest, PasswordFieldEnablesTheRunButtonsFromSixCharacters) {
@@ -222,12 +245,16 @@ TEST_F(EncryptedFormTest, EncryptsAndDecryptsEveryFileAndKeepsItsAttributes) {
     auto form = window(list);
     typePassword(*form, password);
     dialogs.defaultAnswer = platform::Ok;
-    form->encryptButton()->click();
+    runAndWait(*form, form->encryptButton());
 
+    // Done, and the files whose last bytes the format leaves readable.
     const QStringList shown = dialogs.messages();
     ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[1], QStringLiteral("Done"));
-    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Information);
+    EXPECT_EQ(shown[1], QStringLiteral("Done\r\r") +
+                            encryption::EncryptionPrompts::notFullyProtected(true) +
+                            QLatin1Char('\r') + list.paths()[1] + QLatin1Char('\r') +
+                            list.paths()[2] + QLatin1Char('\r') + list.paths()[4]);
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
     EXPECT_EQ(form->label1()->text(), QStringLiteral("Done"));
     EXPECT_TRUE(form->fileNameLabel()->text().isEmpty());
     EXPECT_EQ(form->listBox()->currentRow(), int(list.paths().size()) - 1);
@@ -246,9 +273,11 @@ TEST_F(EncryptedFormTest, EncryptsAndDecryptsEveryFileAndKeepsItsAttributes) {
     ASSERT_EQ(::stat(first.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
+    EXPECT_TRUE(hasCheck(list.paths()[5]));
     dialogs.clear();
-    form->decryptButton()->click();
-    EXPECT_EQ(dialogs.messages().size(), 2);
+    runAndWait(*form, form->decryptButton());
+    EXPECT_EQ(dialogs.messages(), (QStringList{encryption::EncryptionPrompts::confirmation(6, true),
+                                               QStringLiteral("Done")}));
     for (int i = 0; i < list.paths().size(); ++i) {
         EXPECT_EQ(readAll(list.paths()[i]), plain[i]) << i;
     }
@@ -268,7 +297,7 @@ TEST_F(EncryptedFormTest, StopAndCloseTakeEffectBeforeTheNextFile) {
         SCOPED_TRACE(c.name);
         plain.clear();
         dialogs.clear();
-        const EncryptionList list = makeFiles({5000, 20000, 300});
+        const EncryptionList list = makeFiles({5008, 20000, 304});
         auto form = window(list);
         typePassword(*form, password);
 
@@ -287,7 +316,8 @@ TEST_F(EncryptedFormTest, StopAndCloseTakeEffectBeforeTheNextFile) {
                                      ? std::deque<Button>{platform::Ok, platform::Ok}
                                      : std::deque<Button>{platform::Ok, platform::Cancel,
                                                           platform::Ok, platform::Ok, platform::Ok};
-        form->encryptButton()->click();
+        runAndWait(*form, form->encryptButton());
+        ASSERT_TRUE(waitUntil([&] { return !jobs.anyRunning(); }));
 
         if (c.viaClose) {
             EXPECT_EQ(finished, 1);
@@ -325,7 +355,7 @@ TEST_F(EncryptedFormTest, FailuresShowInTheCaptionAndTheClosingBox) {
                 {form->decryptButton(), QStringLiteral("  ")}};
     for (const auto& r : runs) {
         dialogs.clear();
-        r.button->click();
+        runAndWait(*form, r.button);
         const QString failure = missing + r.separator + qt_error_string(ENOENT);
         EXPECT_EQ(form->windowTitle(), failure);
         EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
@@ -334,6 +364,7 @@ TEST_F(EncryptedFormTest, FailuresShowInTheCaptionAndTheClosingBox) {
     }
     // The other file went through both runs.
     EXPECT_EQ(readAll(list.paths()[1]), plain[1]);
+    EXPECT_FALSE(hasCheck(list.paths()[1]));
 }
 
 TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
@@ -344,6 +375,7 @@ TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
     EXPECT_FALSE(generated.contains(QLatin1Char(' ')));
     EXPECT_TRUE(form->encryptButton()->isEnabled());
     EXPECT_TRUE(form->decryptButton()->isEnabled());
+    EXPECT_EQ(form->repeatEdit()->text(), generated) << "a generated password is not retyped";
 
     // Saved under the chosen name + ".txt", private, UTF-8 with a byte-order mark.
     const QString chosen = dir.filePath(QStringLiteral("keys"));
@@ -368,6 +400,7 @@ TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
     dialogs.openFileAnswers = {file};
     form->loadButton()->click();
     EXPECT_EQ(form->passwordEdit()->text(), generated);
+    EXPECT_EQ(form->repeatEdit()->text(), generated);
 
     // A file that cannot be read says why; an empty field saves nothing.
     dialogs.clear();
@@ -380,6 +413,100 @@ TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
     dialogs.clear();
     form->saveButton()->click();
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// A typing mistake in a new password would lock the files away: Encrypt needs the password
+// twice. Decrypt checks against the stored check instead.
+TEST_F(EncryptedFormTest, EncryptAsksForThePasswordTwice) {
+    loadEnglish();
+    const EncryptionList list = makeFiles({64});
+    auto form = window(list);
+    typePassword(*form, QStringLiteral("first-try"));
+    form->repeatEdit()->setText(QStringLiteral("first-trx"));
+    EXPECT_EQ(form->repeatEdit()->echoMode(), QLineEdit::Password);
+    dialogs.defaultAnswer = platform::Ok;
+    runAndWait(*form, form->encryptButton());
+    ASSERT_EQ(dialogs.messages(),
+              QStringList{encryption::EncryptionPrompts::passwordsDiffer(true)});
+    EXPECT_EQ(readAll(list.paths()[0]), plain[0]);
+
+    form->repeatEdit()->setText(QStringLiteral("first-try"));
+    dialogs.clear();
+    runAndWait(*form, form->encryptButton());
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(readAll(list.paths()[0]),
+              encryptedCopy(dir.path(), plain[0], QStringLiteral("first-try")));
+    // The show-password button shows both fields.
+    form->showPasswordButton()->click();
+    EXPECT_EQ(form->repeatEdit()->echoMode(), QLineEdit::Normal);
+}
+
+// A wrong password is refused and named, the file left as it is; files without a password
+// check are decrypted only after a question.
+TEST_F(EncryptedFormTest, DecryptRefusesAWrongPasswordAndAsksAboutFilesWithoutACheck) {
+    loadEnglish();
+    const QString password = QStringLiteral("the-right-one");
+    const struct {
+        const char* name;
+        Button answer;
+        bool uncheckedDecrypted;
+        bool anyDecrypted;
+    } cases[] = {{"yes", platform::Yes, true, true},
+                 {"no", platform::No, false, true},
+                 {"cancel", platform::Cancel, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plain.clear();
+        dialogs.clear();
+        const EncryptionList list = makeFiles({4096, 4096});
+        auto form = window(list);
+        typePassword(*form, password);
+        dialogs.defaultAnswer = platform::Ok;
+        runAndWait(*form, form->encryptButton());
+        if (!hasCheck(list.paths()[0])) {
+            GTEST_SKIP() << "no user extended attributes here";
+        }
+        // The second file as another tool would leave it: encrypted, without the check.
+        ASSERT_EQ(::removexattr(QFile::encodeName(list.paths()[1]).constData(),
+                                encryption::PasswordVerifier::AttributeName),
+                  0);
+        const QByteArray encrypted0 = readAll(list.paths()[0]);
+        const QByteArray encrypted1 = readAll(list.paths()[1]);
+
+        dialogs.clear();
+        dialogs.messageAnswers = {platform::Ok, c.answer};
+        runAndWait(*form, form->decryptButton());
+        ASSERT_GE(dialogs.calls.size(), 2u);
+        EXPECT_EQ(dialogs.calls[1].text,
+                  encryption::EncryptionPrompts::uncheckedQuestion({list.paths()[1]}, true));
+        EXPECT_EQ(dialogs.calls[1].buttons, platform::Yes | platform::No | platform::Cancel);
+        EXPECT_EQ(readAll(list.paths()[0]), c.anyDecrypted ? plain[0] : encrypted0);
+        EXPECT_EQ(readAll(list.paths()[1]), c.uncheckedDecrypted ? plain[1] : encrypted1);
+        if (c.answer == platform::No) {
+            EXPECT_EQ(dialogs.last().text,
+                      QStringLiteral("Done\r\r") +
+                          encryption::EncryptionPrompts::uncheckedSkipped(true) +
+                          QLatin1Char('\r') + list.paths()[1]);
+        }
+    }
+
+    // The wrong password: refused, named, unchanged.
+    plain.clear();
+    dialogs.clear();
+    const EncryptionList list = makeFiles({1000});
+    auto form = window(list);
+    typePassword(*form, password);
+    dialogs.defaultAnswer = platform::Ok;
+    runAndWait(*form, form->encryptButton());
+    const QByteArray encrypted = readAll(list.paths()[0]);
+    typePassword(*form, QStringLiteral("not-the-right-one"));
+    dialogs.clear();
+    runAndWait(*form, form->decryptButton());
+    EXPECT_EQ(readAll(list.paths()[0]), encrypted);
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
+    EXPECT_TRUE(dialogs.last().text.contains(list.paths()[0] + QStringLiteral("  The password "
+                                                                              "does not match")))
+        << dialogs.last().text.toStdString();
 }
 
 } // namespace

@@ -4,6 +4,12 @@
 #include "crypto/vxaestwo.h"
 #include "encryption/encryptedformat.h"
 #include "encryption/fileencryption.h"
+#include "encryption/passwordverifier.h"
+#include "platform/openforwriting.h"
+#include "platform/path.h"
+#include "platform/replacementfile.h"
+#include "platform/xattrcopy.h"
+#include "support/acls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using encryption::FileEncryption;
@@ -154,9 +161,10 @@ TEST_F(FileEncryptionTest, SamePrefixSameStartDifferentPasswordsDiffer) {
     EXPECT_EQ(readAll(a).left(16), readAll(b).left(16));
     EXPECT_NE(readAll(a), readAll(c));
 
-    // The wrong password decrypts without complaint into garbage.
-    ASSERT_TRUE(two.DecryptFileInPlace(a));
-    EXPECT_NE(readAll(a), prefix + pattern(40, 8));
+    // The password check kept beside the file refuses the wrong password.
+    const QByteArray encrypted = readAll(a);
+    EXPECT_EQ(two.DecryptFileInPlace(a).outcome, FileEncryption::Outcome::WrongPassword);
+    EXPECT_EQ(readAll(a), encrypted);
 }
 
 // The fixture was encrypted by an earlier build: the committed tables, start value and key
@@ -176,7 +184,10 @@ TEST_F(FileEncryptionTest, DecryptsTheCommittedFixture) {
 
     const QString file = path(QStringLiteral("fixture"));
     writeAll(file, encrypted);
-    ASSERT_TRUE(encryption.DecryptFileInPlace(file));
+    // Encrypted before password checks existed: decrypted only when allowed.
+    EXPECT_EQ(encryption.DecryptFileInPlace(file).outcome, FileEncryption::Outcome::Unchecked);
+    EXPECT_EQ(readAll(file), encrypted);
+    ASSERT_TRUE(encryption.DecryptFileInPlace(file, {}, true));
     EXPECT_EQ(readAll(file), plain);
     ASSERT_TRUE(encryption.EncryptFileInPlace(file));
     EXPECT_EQ(readAll(file), encrypted);
@@ -224,18 +235,18 @@ TEST_F(FileEncryptionTest, RefusesWhatCannotBeReplacedSafely) {
                      QFile::encodeName(path(QStringLiteral("linked2"))).constData()),
               0);
     auto result = encryption.EncryptFileInPlace(file);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.reason.contains(QStringLiteral("hard links")));
     EXPECT_EQ(readAll(file), plain);
 
     result = encryption.EncryptFileInPlace(path(QStringLiteral("missing")));
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.reason, qt_error_string(ENOENT));
 
     result = encryption.EncryptFileInPlace(dir.path());
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
 
-    EXPECT_TRUE(encryption.EncryptFileInPlace(QString()).ok) << "an empty path does nothing";
+    EXPECT_TRUE(encryption.EncryptFileInPlace(QString()).ok()) << "an empty path does nothing";
     EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty());
     EXPECT_EQ(FileEncryption::failureCaption(QStringLiteral("/a/b"), QStringLiteral("Why"), false),
               QStringLiteral("/a/b Why"));
@@ -265,10 +276,203 @@ TEST_F(FileEncryptionTest, MetadataCopyRunsBeforeTheReplacement) {
     const QByteArray encrypted = readAll(file);
     encryption.setMetadataCopy([](int, int) { return ENOTSUP; });
     const auto result = encryption.DecryptFileInPlace(file);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.reason.startsWith(QStringLiteral("Cannot keep the file's attributes")));
     EXPECT_EQ(readAll(file), encrypted);
     EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty());
+}
+
+// Whether the folder's file system keeps user extended attributes.
+bool keepsUserAttributes(const QString& folder) {
+    const QString probe = folder + QStringLiteral("/.xattr-probe");
+    writeAll(probe, "x");
+    const bool keeps =
+        ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return keeps;
+}
+
+QByteArray storedCheck(const QString& file) {
+    char value[512] = {};
+    const ssize_t n = ::getxattr(QFile::encodeName(file).constData(),
+                                 encryption::PasswordVerifier::AttributeName, value, sizeof value);
+    return n < 0 ? QByteArray() : QByteArray(value, n);
+}
+
+// A wrong password must never garble a file: encrypting keeps a slow, salted hash of the key
+// beside the file, and decrypting checks it first.
+TEST_F(FileEncryptionTest, ThePasswordCheckRefusesAWrongPasswordAndAsksForFilesWithoutOne) {
+    if (!keepsUserAttributes(dir.path())) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    const QString file = path(QStringLiteral("secret.txt"));
+    const QByteArray plain = pattern(5000, 3);
+    writeAll(file, plain);
+    FileEncryption right(keyText(QStringLiteral("right-password")));
+    FileEncryption wrong(keyText(QStringLiteral("wrong-password")));
+    ASSERT_TRUE(right.EncryptFileInPlace(file));
+    const QByteArray encrypted = readAll(file);
+
+    // The check is a salted PBKDF2 hash, never the key or its text.
+    const QByteArray check = storedCheck(file);
+    EXPECT_TRUE(check.startsWith("tandrel1$pbkdf2-sha256$600000$")) << check.constData();
+    EXPECT_FALSE(check.contains(keyText(QStringLiteral("right-password")).left(32).toLatin1()));
+
+    const auto refused = wrong.DecryptFileInPlace(file);
+    EXPECT_EQ(refused.outcome, FileEncryption::Outcome::WrongPassword);
+    EXPECT_TRUE(refused.reason.contains(QStringLiteral("password does not match")));
+    EXPECT_EQ(readAll(file), encrypted);
+    // Even when unchecked files are allowed: a check that is there must match.
+    EXPECT_EQ(wrong.DecryptFileInPlace(file, {}, true).outcome,
+              FileEncryption::Outcome::WrongPassword);
+
+    ASSERT_TRUE(right.DecryptFileInPlace(file));
+    EXPECT_EQ(readAll(file), plain);
+    EXPECT_TRUE(storedCheck(file).isEmpty()) << "a decrypted file carries no check";
+    EXPECT_EQ(FileEncryption::passwordCheckOf(file), FileEncryption::CheckState::Absent);
+
+    // A file without a check, or with one that cannot be read, is refused unless allowed.
+    EXPECT_EQ(right.DecryptFileInPlace(file).outcome, FileEncryption::Outcome::Unchecked);
+    EXPECT_EQ(readAll(file), plain);
+    ASSERT_TRUE(right.EncryptFileInPlace(file));
+    ASSERT_EQ(::setxattr(QFile::encodeName(file).constData(),
+                         encryption::PasswordVerifier::AttributeName, "garbage", 7, 0),
+              0);
+    EXPECT_EQ(right.DecryptFileInPlace(file).outcome, FileEncryption::Outcome::Unchecked);
+    ASSERT_TRUE(right.DecryptFileInPlace(file, {}, true));
+    EXPECT_EQ(readAll(file), plain);
+    EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty());
+}
+
+TEST(PasswordVerifier, MatchesOnlyItsOwnKeyAndRejectsMalformedValues) {
+    std::array<std::uint8_t, 32> a{};
+    std::array<std::uint8_t, 32> b{};
+    b[31] = 1;
+    encryption::PasswordVerifier one(a, 1000);
+    encryption::PasswordVerifier other(b, 1000);
+    const QByteArray value = one.value();
+    EXPECT_EQ(one.value(), value) << "one salt per run";
+    EXPECT_EQ(one.check(value), encryption::PasswordVerifier::Match::Matches);
+    EXPECT_EQ(other.check(value), encryption::PasswordVerifier::Match::Differs);
+    EXPECT_NE(other.value(), value);
+    // A second object with the same key draws its own salt.
+    encryption::PasswordVerifier again(a, 1000);
+    EXPECT_NE(again.value(), value);
+    EXPECT_EQ(again.check(value), encryption::PasswordVerifier::Match::Matches);
+    const QByteArray parts = value.left(value.lastIndexOf('$'));
+    for (const QByteArray& bad :
+         {QByteArray(), QByteArray("x"), parts, value + "$1",
+          QByteArray("tandrel1$pbkdf2-sha256$99999999999$00$") + QByteArray(64, '0'),
+          QByteArray("tandrel1$pbkdf2-sha256$0$00$") + QByteArray(64, '0')}) {
+        EXPECT_EQ(one.check(bad), encryption::PasswordVerifier::Match::Unreadable)
+            << bad.constData();
+    }
+}
+
+// Another program writing the file would lose its writes with the rename: such a file is
+// refused, before the work or when a write came in during it.
+TEST_F(FileEncryptionTest, AFileAnotherProgramWritesIsLeftAlone) {
+    const QString file = path(QStringLiteral("log.txt"));
+    const QByteArray plain = pattern(100000, 5);
+    writeAll(file, plain);
+    FileEncryption encryption(keyText(QStringLiteral("held-open")));
+    encryption.setHeldElsewhere(platform::openForWritingElsewhere);
+
+    {
+        const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
+        ASSERT_GE(writer, 0);
+        const auto result = encryption.EncryptFileInPlace(file);
+        ::close(writer);
+        EXPECT_EQ(result.outcome, FileEncryption::Outcome::Failed);
+        EXPECT_TRUE(result.reason.contains(QStringLiteral("open for writing in another program")))
+            << result.reason.toStdString();
+        EXPECT_EQ(readAll(file), plain);
+    }
+
+    // A writer that comes and goes while the file is being read.
+    bool appended = false;
+    const auto result = encryption.EncryptFileInPlace(file, [&](std::int64_t) {
+        if (!appended) {
+            appended = true;
+            QFile log(file);
+            ASSERT_TRUE(log.open(QIODevice::Append));
+            log.write("a late line\n");
+        }
+    });
+    EXPECT_EQ(result.outcome, FileEncryption::Outcome::Failed);
+    EXPECT_TRUE(result.reason.contains(QStringLiteral("changed by another program")))
+        << result.reason.toStdString();
+    EXPECT_EQ(readAll(file), plain + "a late line\n");
+    EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty());
+
+    // Once the writer is gone the file is encrypted.
+    ASSERT_TRUE(encryption.EncryptFileInPlace(file));
+    EXPECT_EQ(readAll(file),
+              referenceEncrypt(plain + "a late line\n", QStringLiteral("held-open")));
+}
+
+TEST_F(FileEncryptionTest, AStopLeavesTheFileInProgressUnchanged) {
+    const QString file = path(QStringLiteral("big.bin"));
+    const QByteArray plain = pattern(300000, 9);
+    writeAll(file, plain);
+    FileEncryption encryption(keyText(QStringLiteral("stop-midway")));
+    platform::StopToken stop;
+    encryption.setStopToken(stop);
+    int pieces = 0;
+    const auto result = encryption.EncryptFileInPlace(file, [&](std::int64_t) {
+        if (++pieces == 3) {
+            stop.requestStop();
+        }
+    });
+    EXPECT_EQ(result.outcome, FileEncryption::Outcome::Stopped);
+    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(readAll(file), plain);
+    EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty());
+}
+
+// The format leaves the first byte after the last full block as it is, and scrambles a file
+// shorter than one block only with a fixed stream: such files are flagged.
+TEST_F(FileEncryptionTest, FilesTheFormatCannotFullyProtectAreFlagged) {
+    const struct {
+        qsizetype size;
+        bool flagged;
+    } cases[] = {{0, false}, {1, true},     {15, true},   {16, false},
+                 {17, true}, {8192, false}, {8193, true}, {100000, false}};
+    FileEncryption encryption(keyText(QStringLiteral("partly")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(FileEncryption::leavesPlainBytes(c.size), c.flagged);
+        const QString file = path(QStringLiteral("f%1").arg(c.size));
+        writeAll(file, pattern(c.size, 2));
+        const auto result = encryption.EncryptFileInPlace(file);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result.notFullyProtected, c.flagged);
+    }
+}
+
+// Who may read the file stays as it was: the ACL is kept, and the group bits are not widened
+// to the ACL's mask.
+TEST_F(FileEncryptionTest, KeepsTheAclAndTheExactMode) {
+    if (!acls::toolsPresent()) {
+        GTEST_SKIP() << "setfacl and getfacl are not installed";
+    }
+    const QString file = path(QStringLiteral("private.txt"));
+    writeAll(file, pattern(4000, 4));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    if (!acls::set(file, QStringLiteral("u:65534:---,g::---,u:1234:rwx,m::rwx"))) {
+        GTEST_SKIP() << "no POSIX ACLs here";
+    }
+    const QByteArray acl = acls::of(file);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    FileEncryption encryption(keyText(QStringLiteral("acl-kept")));
+    encryption.setMetadataCopy(platform::copyMetadata);
+    ASSERT_TRUE(encryption.EncryptFileInPlace(file));
+    EXPECT_EQ(acls::of(file), acl);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_FALSE(acls::ordinaryUserCanRead(file));
 }
 
 // Makes a folder refuse new files: without write permission, or for root, immutable.
@@ -324,7 +528,7 @@ TEST_F(FileEncryptionTest, FolderWithoutRoomLeavesTheFileUntouched) {
             GTEST_SKIP() << "cannot take the write right away from a folder here";
         }
         const auto result = encryption.EncryptFileInPlace(file);
-        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.reason.startsWith(QStringLiteral("Cannot create a temporary file")))
             << result.reason.toStdString();
         EXPECT_TRUE(result.reason.endsWith(QStringLiteral("The file was left unchanged.")));
@@ -350,7 +554,7 @@ TEST_F(FileEncryptionTest, WriteFailureLeavesTheFileUntouched) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.reason.contains(qt_error_string(EFBIG))) << result.reason.toStdString();
     EXPECT_EQ(readAll(file), plain);
     EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty());
@@ -374,7 +578,7 @@ TEST(FileEncryptionKillChild, EncryptOneFile) {
             std::fflush(stdout);
         }
     });
-    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.ok());
 }
 
 TEST(FileEncryptionKill, KilledMidwayLeavesOldOrNewContent) {
@@ -425,6 +629,13 @@ TEST(FileEncryptionKill, KilledMidwayLeavesOldOrNewContent) {
         }
     }
 
+    // Where the new file has no name while it is written, the kills leave nothing behind.
+    platform::ReplacementFile probe;
+    ASSERT_EQ(probe.create(platform::Path::fromString(dir.filePath(QStringLiteral("probe")))), 0);
+    if (probe.isUnnamed()) {
+        EXPECT_TRUE(leftoverTemporaries(dir.path()).isEmpty())
+            << leftoverTemporaries(dir.path()).join(QLatin1Char(' ')).toStdString();
+    }
     // A leftover copy from the kills does not disturb the next run.
     ASSERT_TRUE(FileEncryption(keyText(QStringLiteral("kill-me"))).EncryptFileInPlace(file));
     const QByteArray encrypted = readAll(file);

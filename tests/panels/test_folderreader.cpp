@@ -9,7 +9,10 @@
 #include "platform/shellnamespace.h"
 #include "platform/volumes.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +101,20 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     // Folders first, then files by name.
     EXPECT_TRUE(panel.entries[1].IsDir);
     EXPECT_TRUE(panel.entries[2].IsDir);
+}
+
+// A FIFO is listed as a file, but the commands that read content must not take it: opening
+// it would wait for a writer.
+TEST_F(FolderReaderTest, OnlyRegularFilesCountAsReadable) {
+    makeFile("plain.txt", 10);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0644), 0);
+    reader.readFolder(panel, dir.path());
+    const TFileEntry* plain = find(panel, "plain.txt");
+    const TFileEntry* pipe = find(panel, "pipe");
+    ASSERT_TRUE(plain && pipe);
+    EXPECT_TRUE(plain->IsFile && plain->isRegular);
+    EXPECT_TRUE(pipe->IsFile);
+    EXPECT_FALSE(pipe->isRegular);
 }
 
 TEST_F(FolderReaderTest, FilterHidesFoldersAndParent) {

@@ -2,11 +2,14 @@
 
 #include "checksum/checksumrun.h"
 #include "checksum/checksumtype.h"
+#include "platform/deadline.h"
 #include "platform/dialogs.h"
-#include "platform/events.h"
+#include "platform/job.h"
+#include "platform/joblist.h"
 #include "platform/openforwriting.h"
 #include "settings/languagetable.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,45 +25,81 @@ namespace {
 
 const char* const builtInCaption = "Ellenőrző összeg fájl létrehozása";
 
-// Digest names for the hints: two buttons share the caption "SHA2_512".
+// Digest names for the hints.
 const char* const digestNames[] = {"MD5",     "SHA-1",   "SHA-256",     "SHA-224",    "SHA-256",
                                    "SHA-384", "SHA-512", "SHA-512/224", "SHA-512/256"};
 
+// How long the window waits for the first file's size before it shows without it.
+constexpr std::chrono::milliseconds sizeDeadline{500};
+
 } // namespace
 
-// Forwards what a run shows to the window's controls.
+// Hands what the run shows, on its worker, to the window on the main thread. The window may
+// be gone by then (closed during the run): each call looks first.
 class TCheckSumForm::RunView : public checksum::ChecksumRunView {
 public:
-    explicit RunView(TCheckSumForm& form) : form_(form) {}
+    explicit RunView(TCheckSumForm& form) : form_(&form), dialogs_(form.dialogs_) {}
 
-    void pumpEvents() override { platform::pumpEvents(); }
-    void showName(const QString& path) override { form_.nameLabel_->setText(path); }
-    void showSize(const QString& text) override { form_.sizeLabel_->setText(text); }
-    void setGauge(int files) override { form_.gauge_->setValue(files); }
-    void warning(const QString& text) override {
-        form_.dialogs_.message(text, platform::MessageIcon::Warning, platform::Ok);
+    void showName(const QString& path) override {
+        post([path](TCheckSumForm& form) { form.nameLabel_->setText(path); });
     }
-    void finished() override { Q_EMIT form_.panelRefreshRequested(); }
+    void showSize(const QString& text) override {
+        post([text](TCheckSumForm& form) { form.sizeLabel_->setText(text); });
+    }
+    void setGauge(int files) override {
+        post([files](TCheckSumForm& form) { form.gauge_->setValue(files); });
+    }
+    // The run waits until the box is answered, as it did on the window's thread.
+    void warning(const QString& text) override {
+        QMetaObject::invokeMethod(
+            qApp,
+            [form = form_, this, text] {
+                if (!form.isNull()) {
+                    dialogs_.message(text, platform::MessageIcon::Warning, platform::Ok);
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
 
 private:
-    TCheckSumForm& form_;
+    template <typename F> void post(F change) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [form = form_, change = std::move(change)] {
+                if (!form.isNull()) {
+                    change(*form);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<TCheckSumForm> form_;
+    platform::Dialogs& dialogs_;
+};
+
+struct TCheckSumForm::Shared {
+    Shared(TCheckSumForm& form, const QString& folder, const QStringList& files)
+        : view(form), run(folder, files, view, platform::openForWritingElsewhere) {}
+    RunView view;
+    checksum::ChecksumRun run;
 };
 
 TCheckSumForm::TCheckSumForm(const QString& folder, const QStringList& files,
                              const LanguageTable& language, platform::Dialogs& dialogs,
-                             QWidget* parent)
-    : QDialog(parent), dialogs_(dialogs), language_(language),
-      view_(std::make_unique<RunView>(*this)),
-      run_(std::make_unique<checksum::ChecksumRun>(folder, files, *view_,
-                                                   platform::openForWritingElsewhere)) {
+                             platform::JobList& jobs, QWidget* parent)
+    : QDialog(parent), dialogs_(dialogs), language_(language), jobs_(jobs),
+      shared_(std::make_shared<Shared>(*this, folder, files)) {
     buildWidgets();
-    gauge_->setRange(0, run_->fileCount());
+    gauge_->setRange(0, shared_->run.fileCount());
     gauge_->setValue(0);
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     applyTexts(files.isEmpty() ? QString() : base + files.first());
 }
 
-TCheckSumForm::~TCheckSumForm() = default;
+TCheckSumForm::~TCheckSumForm() {
+    // A run still going ends on its own after the current block.
+    shared_->run.cancel();
+}
 
 QString TCheckSumForm::text(int line, const QString& builtIn) const {
     return language_.isLoaded() ? language_.text(line) : builtIn;
@@ -71,7 +110,7 @@ QRadioButton* TCheckSumForm::typeButton(int type) const {
 }
 
 int TCheckSumForm::type() const {
-    return run_->type();
+    return shared_->run.type();
 }
 
 void TCheckSumForm::buildWidgets() {
@@ -88,7 +127,7 @@ void TCheckSumForm::buildWidgets() {
         grid->addWidget(button, t.type % 3, t.type / 3);
     }
     types_->button(0)->setChecked(true);
-    connect(types_, &QButtonGroup::idClicked, this, [this](int id) { run_->setType(id); });
+    connect(types_, &QButtonGroup::idClicked, this, [this](int id) { shared_->run.setType(id); });
 
     nameLabel_ = new QLabel(this);
     nameLabel_->setTextFormat(Qt::PlainText);
@@ -124,36 +163,65 @@ void TCheckSumForm::applyTexts(const QString& firstPath) {
     cancelButton_->setText(text(118, QStringLiteral("Mégsem")));
     startButton_->setText(text(117, QStringLiteral("Indítás")));
     if (language_.isLoaded()) {
-        run_->setSizePieces(language_.text(55), language_.text(194));
+        shared_->run.setSizePieces(language_.text(55), language_.text(194));
     }
     nameLabel_->setText(firstPath);
-    sizeLabel_->setText(firstPath.isEmpty() ? QString() : run_->sizeText(firstPath));
+    if (firstPath.isEmpty()) {
+        return;
+    }
+    // The folder may be on a mount that does not answer: the window opens without the size.
+    auto size = std::make_shared<QString>();
+    const auto shared = shared_;
+    if (platform::runWithDeadline(shared->run.folder(), sizeDeadline, [shared, size, firstPath] {
+            *size = shared->run.sizeText(firstPath);
+        })) {
+        sizeLabel_->setText(*size);
+    }
 }
 
 void TCheckSumForm::StartClick() {
-    if (running_) {
+    if (running()) {
         return;
     }
-    running_ = true;
     startButton_->setEnabled(false);
     typeGroup_->setEnabled(false);
     setWindowTitle(QStringLiteral(" Dolgozom..."));
-    run_->start();
-    running_ = false;
+    const auto shared = shared_;
+    QStringList paths;
+    for (const QString& name : shared->run.files()) {
+        paths.append(shared->run.folder() + name);
+    }
+    auto job =
+        std::make_unique<platform::Job>(platform::JobKind::Checksum, paths, shared->run.folder(),
+                                        [shared](const platform::StopToken&) {
+                                            platform::OperationResult result;
+                                            result.aborted = !shared->run.start();
+                                            result.cancelled = shared->run.stopped();
+                                            return result;
+                                        });
+    shared->run.setStopToken(job->stopToken());
+    connect(job.get(), &platform::Job::finished, this,
+            [this](const platform::OperationResult& result) { runEnded(!result.aborted); });
+    job_ = jobs_.start(std::move(job));
+}
+
+void TCheckSumForm::runEnded(bool wentThrough) {
+    if (wentThrough) {
+        Q_EMIT panelRefreshRequested();
+    }
     accept();
 }
 
 void TCheckSumForm::CancelClick() {
-    run_->cancel();
     close();
 }
 
 void TCheckSumForm::closeEvent(QCloseEvent* event) {
-    run_->cancel();
+    shared_->run.cancel();
     QDialog::closeEvent(event);
 }
 
 void TCheckSumForm::reject() {
-    run_->cancel();
+    shared_->run.cancel();
     QDialog::reject();
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The checksum window ("Cf"): writes a checksum file of the chosen type next to each
-// selected file of the active panel.
+// selected file of the active panel. Start runs the files as a job on a worker thread; the
+// window shows its progress and Cancel stops it between two blocks of a file.
+#include "platform/job.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +21,7 @@ class QRadioButton;
 
 namespace platform {
 class Dialogs;
+class JobList;
 } // namespace platform
 
 namespace checksum {
@@ -26,9 +31,10 @@ class ChecksumRun;
 class TCheckSumForm : public QDialog {
     Q_OBJECT
 public:
-    // files: the names of the selected files of folder in panel order; not empty.
+    // files: the names of the selected files of folder in panel order; not empty. The run is
+    // kept in jobs while it lasts.
     TCheckSumForm(const QString& folder, const QStringList& files, const LanguageTable& language,
-                  platform::Dialogs& dialogs, QWidget* parent = nullptr);
+                  platform::Dialogs& dialogs, platform::JobList& jobs, QWidget* parent = nullptr);
     ~TCheckSumForm() override;
 
     QGroupBox* typeGroup() const { return typeGroup_; }
@@ -40,7 +46,9 @@ public:
     QLabel* sizeLabel() const { return sizeLabel_; }
     QProgressBar* gauge() const { return gauge_; }
     int type() const;
-    bool running() const { return running_; }
+    bool running() const { return !job_.isNull(); }
+    // The run's job while it lasts (it may outlive the window after a close).
+    platform::Job* job() const { return job_.data(); }
 
     void StartClick();
     void CancelClick();
@@ -55,16 +63,19 @@ protected:
 
 private:
     class RunView;
+    struct Shared;
 
     void buildWidgets();
     void applyTexts(const QString& firstPath);
+    void runEnded(bool wentThrough);
     QString text(int line, const QString& builtIn) const;
 
     platform::Dialogs& dialogs_;
     const LanguageTable& language_;
-    std::unique_ptr<RunView> view_;
-    std::unique_ptr<checksum::ChecksumRun> run_;
-    bool running_ = false;
+    platform::JobList& jobs_;
+    // The run and what it shows, shared with the job's worker.
+    std::shared_ptr<Shared> shared_;
+    QPointer<platform::Job> job_;
 
     QGroupBox* typeGroup_ = nullptr;
     QButtonGroup* types_ = nullptr;

@@ -2,15 +2,16 @@
 
 #include "crypto/digest.h"
 #include "encryption/encryptionprompts.h"
+#include "encryption/encryptionrun.h"
 #include "encryption/fileencryption.h"
 #include "encryption/passwordgenerator.h"
 #include "encryption/passwordrules.h"
 #include "encryption/ui/passwordfilecommands.h"
 #include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/xattrcopy.h"
+#include "platform/joblist.h"
 #include "settings/languagetable.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,10 +21,12 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <string_view>
 
@@ -72,15 +75,100 @@ void setClamped(QProgressBar* bar, std::int64_t value) {
 
 } // namespace
 
+// What a run holds, shared between the window and the job's worker; the worker's last
+// reference goes back to the main thread with the job's result.
+struct TEcryptedForm::RunState {
+    std::unique_ptr<encryption::FileEncryption> encryption;
+    std::unique_ptr<RunView> view;
+    std::unique_ptr<encryption::EncryptionRun> run;
+    std::shared_ptr<encryption::EncryptionSummary> summary =
+        std::make_shared<encryption::EncryptionSummary>();
+    // Bytes done in the current file and in the whole run; the window reads them on a timer.
+    std::atomic<std::int64_t> fileBytes{0};
+    std::atomic<std::int64_t> runBytes{0};
+};
+
+// Hands what the run shows, on its worker, to the window on the main thread. The window may
+// be gone by then (closed during the run): each call looks first.
+class TEcryptedForm::RunView : public encryption::EncryptionRunView {
+public:
+    RunView(TEcryptedForm& form, RunState& state)
+        : form_(&form), state_(state), dialogs_(form.dialogs_), english_(form.english_) {}
+
+    void fileStarted(int index, const QString& path) override {
+        state_.fileBytes = 0;
+        const std::int64_t size = QFileInfo(path).size();
+        QMetaObject::invokeMethod(
+            qApp,
+            [form = form_, index, path, size] {
+                if (!form.isNull()) {
+                    form->fileStarted(index, path, size);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    void progress(std::int64_t bytes) override {
+        state_.fileBytes += bytes;
+        state_.runBytes += bytes;
+    }
+    void fileFinished(int, const QString& path, const QString& failure) override {
+        QMetaObject::invokeMethod(
+            qApp,
+            [form = form_, path, failure] {
+                if (!form.isNull()) {
+                    form->fileDone(path, failure);
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    UncheckedAnswer askUnchecked(const QStringList& paths) override {
+        UncheckedAnswer answer = UncheckedAnswer::Cancel;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, form = form_, &paths, &answer] {
+                if (form.isNull()) {
+                    return;
+                }
+                switch (dialogs_.message(
+                    encryption::EncryptionPrompts::uncheckedQuestion(paths, english_),
+                    platform::MessageIcon::Warning,
+                    platform::Yes | platform::No | platform::Cancel)) {
+                case platform::Yes:
+                    answer = UncheckedAnswer::Decrypt;
+                    break;
+                case platform::No:
+                    answer = UncheckedAnswer::Skip;
+                    break;
+                default:
+                    break;
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+
+private:
+    QPointer<TEcryptedForm> form_;
+    RunState& state_;
+    platform::Dialogs& dialogs_;
+    bool english_;
+};
+
 TEcryptedForm::TEcryptedForm(const encryption::EncryptionList& list, const LanguageTable& language,
-                             bool english, platform::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), list_(list), language_(language), english_(english), dialogs_(dialogs) {
+                             bool english, platform::Dialogs& dialogs, platform::JobList& jobs,
+                             QWidget* parent)
+    : QDialog(parent), list_(list), language_(language), english_(english), dialogs_(dialogs),
+      jobs_(jobs) {
     buildWidgets();
     applyTexts();
     listBox_->addItems(list_.paths());
 }
 
 TEcryptedForm::~TEcryptedForm() {
+    // A run still going leaves the file in progress unchanged and touches no other.
+    if (job_) {
+        job_->requestStop();
+    }
     wipeKey();
 }
 
@@ -115,6 +203,17 @@ void TEcryptedForm::buildWidgets() {
     passwordEdit_->setMaxLength(encryption::PasswordRules::MaxLength);
     passwordEdit_->setValidator(new PasswordValidator(passwordEdit_));
     passwordEdit_->setMinimumWidth(260);
+    repeatEdit_ = new QLineEdit(this);
+    repeatEdit_->setObjectName(QStringLiteral("repeatEdit"));
+    repeatEdit_->setEchoMode(QLineEdit::Password);
+    repeatEdit_->setStyleSheet(passwordEdit_->styleSheet());
+    repeatEdit_->setMaxLength(encryption::PasswordRules::MaxLength);
+    repeatEdit_->setValidator(new PasswordValidator(repeatEdit_));
+    repeatLabel_ = new QLabel(this);
+    repeatLabel_->setBuddy(repeatEdit_);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(50);
+    connect(progressTimer_, &QTimer::timeout, this, &TEcryptedForm::showProgress);
     showPasswordButton_ = new QPushButton(this);
     showPasswordButton_->setAutoDefault(false);
 
@@ -146,8 +245,13 @@ void TEcryptedForm::buildWidgets() {
     buttons->addStretch(1);
     buttons->addWidget(closeButton_);
 
+    auto* fields = new QGridLayout;
+    fields->addWidget(passwordEdit_, 0, 0, 1, 2);
+    fields->addWidget(repeatLabel_, 1, 0);
+    fields->addWidget(repeatEdit_, 1, 1);
+    fields->setColumnStretch(1, 1);
     auto* password = new QHBoxLayout;
-    password->addWidget(passwordEdit_, 1);
+    password->addLayout(fields, 1);
     password->addWidget(showPasswordButton_);
 
     auto* left = new QVBoxLayout;
@@ -165,9 +269,11 @@ void TEcryptedForm::buildWidgets() {
 
     connect(passwordEdit_, &QLineEdit::textChanged, this, &TEcryptedForm::applyPasswordRule);
     connect(showPasswordButton_, &QPushButton::clicked, this, [this] {
-        passwordEdit_->setEchoMode(passwordEdit_->echoMode() == QLineEdit::Password
-                                       ? QLineEdit::Normal
-                                       : QLineEdit::Password);
+        const QLineEdit::EchoMode mode = passwordEdit_->echoMode() == QLineEdit::Password
+                                             ? QLineEdit::Normal
+                                             : QLineEdit::Password;
+        passwordEdit_->setEchoMode(mode);
+        repeatEdit_->setEchoMode(mode);
     });
     connect(encryptButton_, &QPushButton::clicked, this, &TEcryptedForm::EncryptClick);
     connect(decryptButton_, &QPushButton::clicked, this, &TEcryptedForm::DecryptClick);
@@ -175,10 +281,7 @@ void TEcryptedForm::buildWidgets() {
     connect(generateButton_, &QPushButton::clicked, this, &TEcryptedForm::GeneratePasswordClick);
     connect(saveButton_, &QPushButton::clicked, this, &TEcryptedForm::SavePasswordClick);
     connect(loadButton_, &QPushButton::clicked, this, &TEcryptedForm::LoadPasswordClick);
-    connect(closeButton_, &QPushButton::clicked, this, [this] {
-        Stop = true;
-        close();
-    });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TEcryptedForm::applyTexts() {
@@ -193,6 +296,7 @@ void TEcryptedForm::applyTexts() {
     generateButton_->setText(text(204, QStringLiteral("Jelszó generálása")));
     saveButton_->setText(text(202, QStringLiteral("Jelszó mentése")));
     loadButton_->setText(text(203, QStringLiteral("Jelszó betöltése")));
+    repeatLabel_->setText(encryption::EncryptionPrompts::repeatLabel(english_));
     Label1->clear();
     fileNameLabel_->clear();
 }
@@ -220,12 +324,17 @@ void TEcryptedForm::run(bool decrypting) {
     if (password.isEmpty() || !Vegzett) {
         return;
     }
+    // A typing mistake in a new password would lock the files away for good.
+    if (!decrypting && repeatEdit_->text() != password) {
+        dialogs_.message(encryption::EncryptionPrompts::passwordsDiffer(english_),
+                         platform::MessageIcon::Warning, platform::Ok);
+        return;
+    }
     Stop = false;
     gaugeMaximum_ = list_.gaugeMaximum();
     gaugeScale_ = 1 + gaugeMaximum_ / INT_MAX;
     gauge_->setRange(0, int(std::max<std::int64_t>(1, gaugeMaximum_ / gaugeScale_)));
     gauge_->setValue(0);
-    progressCounter_ = 0;
 
     const QString question =
         encryption::EncryptionPrompts::confirmation(int(list_.paths().size()), english_);
@@ -241,69 +350,91 @@ void TEcryptedForm::run(bool decrypting) {
     key4 = hexDigestOf(crypto::DigestType::SHA512_224, utf8);
     utf8.fill('\0');
     key = key2 + key3 + key4;
-    encryption::FileEncryption encryption(key);
+    auto state = std::make_shared<RunState>();
+    state->encryption = encryption::FileEncryption::forWindow(key);
     wipeKey();
-    // The stored attribute bits and other user attributes stay with the file.
-    encryption.setMetadataCopy(platform::copyExtendedAttributes);
+    state->view = std::make_unique<RunView>(*this, *state);
+    state->run = std::make_unique<encryption::EncryptionRun>(list_.paths(), decrypting,
+                                                             *state->encryption, *state->view);
 
+    auto job = std::make_unique<platform::Job>(platform::JobKind::Encrypt, list_.paths(), QString(),
+                                               [state](const platform::StopToken& stop) {
+                                                   *state->summary = state->run->run(stop);
+                                                   platform::OperationResult result;
+                                                   result.cancelled = state->summary->stopped;
+                                                   result.aborted = !state->summary->wentThrough();
+                                                   return result;
+                                               });
+    state->encryption->setStopToken(job->stopToken());
+    connect(job.get(), &platform::Job::finished, this,
+            [this, summary = state->summary] { runEnded(*summary); });
+    state_ = state;
     Vegzett = false;
     applyPasswordRule();
-    QStringList failures;
-    const QStringList& paths = list_.paths();
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        platform::pumpEvents();
-        if (Stop) {
-            break;
-        }
-        listBox_->setCurrentRow(int(i));
-        fileNameLabel_->setText(paths[i]);
-        const QString failure = transformFile(encryption, paths[i], decrypting);
-        if (!failure.isEmpty()) {
-            failures << failure;
-        }
-        Label1->setText(text(187, QStringLiteral("Fájl kész")));
-        Q_EMIT fileFinished(paths[i]);
+    progressTimer_->start();
+    job_ = jobs_.start(std::move(job));
+}
+
+void TEcryptedForm::fileStarted(int index, const QString& path, std::int64_t size) {
+    listBox_->setCurrentRow(index);
+    fileNameLabel_->setText(path);
+    fileUnits_ = std::max<std::int64_t>(1, std::min<std::int64_t>(size / 64, INT_MAX));
+    progressBar_->setRange(0, int(fileUnits_));
+    progressBar_->setValue(0);
+}
+
+void TEcryptedForm::fileDone(const QString& path, const QString& failure) {
+    showProgress();
+    progressBar_->setValue(0);
+    if (!failure.isEmpty()) {
+        setWindowTitle(failure);
     }
+    Label1->setText(text(187, QStringLiteral("Fájl kész")));
+    Q_EMIT fileFinished(path);
+}
+
+// The bars count in units of 64 bytes.
+void TEcryptedForm::showProgress() {
+    if (!state_) {
+        return;
+    }
+    setClamped(progressBar_, state_->fileBytes / 64);
+    setClamped(gauge_, std::min<std::int64_t>(state_->runBytes / 64, gaugeMaximum_) / gaugeScale_);
+}
+
+void TEcryptedForm::runEnded(const encryption::EncryptionSummary& summary) {
+    showProgress();
+    progressTimer_->stop();
+    state_.reset();
     Vegzett = true;
     applyPasswordRule();
 
     const QString done = text(186, QStringLiteral("Kész"));
     Label1->setText(done);
     fileNameLabel_->clear();
-    // The caption shows only the last failure: the closing box names every one.
-    if (failures.isEmpty()) {
-        dialogs_.message(done, platform::MessageIcon::Information, platform::Ok);
-    } else {
-        dialogs_.message(done + QStringLiteral("\r\r") + failures.join(QLatin1Char('\r')),
-                         platform::MessageIcon::Warning, platform::Ok);
-    }
-}
-
-QString TEcryptedForm::transformFile(encryption::FileEncryption& encryption, const QString& path,
-                                     bool decrypting) {
-    progressBar_->setRange(
-        0, int(std::max<qint64>(1, std::min<qint64>(QFileInfo(path).size() / 64, INT_MAX))));
     progressBar_->setValue(0);
-    const auto progress = [this](std::int64_t) { addProgress(); };
-    const encryption::FileEncryption::Result result =
-        decrypting ? encryption.DecryptFileInPlace(path, progress)
-                   : encryption.EncryptFileInPlace(path, progress);
-    progressBar_->setValue(0);
-    if (result) {
-        return {};
+    QString report = done;
+    if (!summary.failures.isEmpty()) {
+        report += QStringLiteral("\r\r") + summary.failures.join(QLatin1Char('\r'));
     }
-    const QString failure =
-        encryption::FileEncryption::failureCaption(path, result.reason, decrypting);
-    setWindowTitle(failure);
-    return failure;
-}
-
-// One piece of 8,192 bytes is 128 units of 64 bytes on both bars.
-void TEcryptedForm::addProgress() {
-    setClamped(progressBar_, std::int64_t(progressBar_->value()) + 128);
-    progressCounter_ += 128;
-    platform::pumpEvents();
-    setClamped(gauge_, std::min(progressCounter_, gaugeMaximum_) / gaugeScale_);
+    if (!summary.uncheckedSkipped.isEmpty()) {
+        report += QStringLiteral("\r\r") +
+                  encryption::EncryptionPrompts::uncheckedSkipped(english_) + QLatin1Char('\r') +
+                  summary.uncheckedSkipped.join(QLatin1Char('\r'));
+    }
+    if (!summary.notFullyProtected.isEmpty()) {
+        report += QStringLiteral("\r\r") +
+                  encryption::EncryptionPrompts::notFullyProtected(english_) + QLatin1Char('\r') +
+                  summary.notFullyProtected.join(QLatin1Char('\r'));
+    }
+    // A window closed during the run says nothing more unless something went wrong.
+    if (isVisible() || report != done) {
+        dialogs_.message(report,
+                         report == done ? platform::MessageIcon::Information
+                                        : platform::MessageIcon::Warning,
+                         platform::Ok);
+    }
+    Q_EMIT runFinished();
 }
 
 void TEcryptedForm::StopClick() {
@@ -315,11 +446,17 @@ void TEcryptedForm::StopClick() {
     dialogs_.message(text(161, LanguageTable::builtIn(161)), platform::MessageIcon::Information,
                      platform::Ok);
     Stop = true;
+    if (job_) {
+        job_->requestStop();
+    }
 }
 
+// A generated or loaded password is not typed: both fields take it.
 void TEcryptedForm::GeneratePasswordClick() {
     passwordEdit_->clear();
-    passwordEdit_->setText(encryption::PasswordGenerator::generate());
+    const QString password = encryption::PasswordGenerator::generate();
+    passwordEdit_->setText(password);
+    repeatEdit_->setText(password);
 }
 
 void TEcryptedForm::SavePasswordClick() {
@@ -329,16 +466,23 @@ void TEcryptedForm::SavePasswordClick() {
 void TEcryptedForm::LoadPasswordClick() {
     if (const auto password = PasswordFileCommands(language_, dialogs_).load(startFolder())) {
         passwordEdit_->setText(*password);
+        repeatEdit_->setText(*password);
     }
 }
 
 void TEcryptedForm::closeEvent(QCloseEvent* event) {
     Stop = true;
+    if (job_) {
+        job_->requestStop();
+    }
     QDialog::closeEvent(event);
 }
 
 void TEcryptedForm::reject() {
     Stop = true;
+    if (job_) {
+        job_->requestStop();
+    }
     QDialog::reject();
 }
 

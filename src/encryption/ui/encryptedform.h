@@ -1,13 +1,17 @@
 #pragma once
 // The encryption window ("E/D"): encrypts or decrypts the listed files in place with a key
-// made from the password. A run is synchronous and lets events run between the pieces of a
-// file, so Stop and Close can be pressed; they take effect before the next file.
+// made from the password. A run is a job on a worker thread; the window shows its progress,
+// and Stop and Close end it: the file in progress is left unchanged, no later file is
+// touched.
 #include "encryption/encryptionlist.h"
+#include "platform/job.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class LanguageTable;
 class QLabel;
@@ -15,13 +19,15 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace platform {
 class Dialogs;
+class JobList;
 } // namespace platform
 
 namespace encryption {
-class FileEncryption;
+struct EncryptionSummary;
 } // namespace encryption
 
 class TEcryptedForm : public QDialog {
@@ -29,12 +35,16 @@ class TEcryptedForm : public QDialog {
 public:
     // english chooses the built-in English or Hungarian messages; the control texts come
     // from the language table when it is loaded.
+    // Runs are kept in jobs while they last.
     TEcryptedForm(const encryption::EncryptionList& list, const LanguageTable& language,
-                  bool english, platform::Dialogs& dialogs, QWidget* parent = nullptr);
+                  bool english, platform::Dialogs& dialogs, platform::JobList& jobs,
+                  QWidget* parent = nullptr);
     ~TEcryptedForm() override;
 
     QListWidget* listBox() const { return listBox_; }
     QLineEdit* passwordEdit() const { return passwordEdit_; }
+    // The password typed a second time; Encrypt needs both to agree.
+    QLineEdit* repeatEdit() const { return repeatEdit_; }
     QPushButton* showPasswordButton() const { return showPasswordButton_; }
     QPushButton* encryptButton() const { return encryptButton_; }
     QPushButton* decryptButton() const { return decryptButton_; }
@@ -47,6 +57,9 @@ public:
     QProgressBar* gauge() const { return gauge_; }
     QLabel* label1() const { return Label1; }
     QLabel* fileNameLabel() const { return fileNameLabel_; }
+    // The run's job while it lasts (it may outlive the window after a close).
+    platform::Job* job() const { return job_.data(); }
+    bool running() const { return !Vegzett; }
 
     // The Encrypt and Decrypt buttons.
     void EncryptClick();
@@ -57,8 +70,11 @@ public:
     void LoadPasswordClick();
 
 Q_SIGNALS:
-    // A file of a run is done (transformed or failed); the run goes on with the next one.
+    // A file of a run is done (transformed or failed); the run goes on with the next one
+    // once the handlers have returned.
     void fileFinished(const QString& path);
+    // The run ended and its closing box was shown.
+    void runFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,11 +84,14 @@ private:
     void buildWidgets();
     void applyTexts();
     void applyPasswordRule();
+    class RunView;
+    struct RunState;
+
     void run(bool decrypting);
-    // Transforms one file; returns the failure text for the closing report, or empty.
-    QString transformFile(encryption::FileEncryption& encryption, const QString& path,
-                          bool decrypting);
-    void addProgress();
+    void fileStarted(int index, const QString& path, std::int64_t size);
+    void fileDone(const QString& path, const QString& failure);
+    void showProgress();
+    void runEnded(const encryption::EncryptionSummary& summary);
     void wipeKey();
     QString text(int line, const QString& builtIn) const;
     // Where the password file dialogs start: the folder of the first listed file.
@@ -92,13 +111,20 @@ private:
     bool Vegzett = true;
     bool Stop = false;
 
-    // Progress of the run in units of 64 bytes, and the gauge's scale to fit an int.
-    std::int64_t progressCounter_ = 0;
+    platform::JobList& jobs_;
+    std::shared_ptr<RunState> state_;
+    QPointer<platform::Job> job_;
+    QTimer* progressTimer_ = nullptr;
+
+    // The gauge's maximum in units of 64 bytes, and its scale to fit an int.
     std::int64_t gaugeMaximum_ = 0;
     std::int64_t gaugeScale_ = 1;
+    std::int64_t fileUnits_ = 1;
 
     QListWidget* listBox_ = nullptr;
     QLineEdit* passwordEdit_ = nullptr;
+    QLineEdit* repeatEdit_ = nullptr;
+    QLabel* repeatLabel_ = nullptr;
     QPushButton* showPasswordButton_ = nullptr;
     QPushButton* encryptButton_ = nullptr;
     QPushButton* decryptButton_ = nullptr;
