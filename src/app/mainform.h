@@ -29,6 +29,7 @@ class AttributeCommand;
 class PanelPopupMenu;
 class SettingsCommands;
 class ConsoleCommands;
+class PanelKeys;
 
 namespace platform {
 class Dialogs;
@@ -105,6 +106,8 @@ public:
     SettingsCommands* settingsCommands() const { return settingsCommands_.get(); }
     // The command-line box under the panels.
     QComboBox* commandLine() const { return commandLine_; }
+    // The keys users bring from other two-panel file managers.
+    PanelKeys* panelKeys() const { return panelKeys_; }
     // The tools toolbar, the command line, the terminal and the console window.
     ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
     // The toolbar's refresh: halves the panels, rebuilds the drives and places, reads a panel
@@ -162,6 +165,8 @@ private:
     void writeDriveSize(PanelWidget* widget);
     void updateBottomPath();
     void echoSelection(PanelWidget* widget);
+    // Keeps the item under the active panel's cursor for the next start.
+    void rememberCursorItem(PanelWidget* widget);
     void restartElevated(const QString& folder);
     void showAbout();
     void applySplitRatio();
@@ -213,7 +218,10 @@ private:
     QStringList startFolders_;
     std::unique_ptr<SettingsCommands> settingsCommands_;
     std::unique_ptr<ConsoleCommands> consoleCommands_;
+    PanelKeys* panelKeys_ = nullptr;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;
+    // The item the configuration named, selected once the active panel is read.
+    QString itemToRestore_;
 };

@@ -241,6 +241,7 @@ void PanelChrome::afterRead() {
     state.changed = false;
     watch_.clearReported();
     shownPlace_ = state.shellMode ? state.shellPath : QString();
+    trail_.visit(state.shellMode ? state.shellPath : state.folder);
     if (!state.shellMode) {
         history_.add(state.folder);
         watch_.watch(state.folder);
@@ -322,6 +323,38 @@ void PanelChrome::openTab(int index) {
     widget_.list()->setFocus();
 }
 
+void PanelChrome::goBack() {
+    const QString target = trail_.back();
+    if (!target.isEmpty()) {
+        activate();
+        // Back up into the parent puts the cursor on the folder one came from.
+        showTarget(target, Panel::lastComponent(panel().state().folder));
+    }
+}
+
+void PanelChrome::goForward() {
+    const QString target = trail_.forward();
+    if (!target.isEmpty()) {
+        activate();
+        showTarget(target, Panel::lastComponent(panel().state().folder));
+    }
+}
+
+void PanelChrome::showTarget(const QString& target, const QString& cursorName) {
+    if (PanelTabs::isPlace(target)) {
+        services_.navigation.openPlace(panel(), target);
+    } else {
+        panel().navigateTo(target, cursorName);
+    }
+}
+
+void PanelChrome::openNextTab() {
+    const int count = widget_.tabBar()->count();
+    if (count > 1) {
+        openTab((widget_.tabBar()->currentIndex() + 1) % count);
+    }
+}
+
 void PanelChrome::showHistory() {
     historyMenu_->popup(
         widget_.historyButton()->mapToGlobal(QPoint(0, widget_.historyButton()->height())));
@@ -329,8 +362,7 @@ void PanelChrome::showHistory() {
 
 void PanelChrome::fillHistoryMenu() {
     activate();
-    widget_.selectRow(panel().state().rememberedRow);
-    history_.startRecording();
+    widget_.setCursorRow(panel().state().rememberedRow);
     historyMenu_->clear();
     for (const QString& entry : history_.entries()) {
         historyMenu_->addAction(PanelHistory::menuCaption(entry), this,
