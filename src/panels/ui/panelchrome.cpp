@@ -218,21 +218,9 @@ void PanelChrome::applyLiveChanges() {
         return;
     }
     state.changed = false;
-    const int row = widget_.currentRow();
-    const QString name = row >= 0 && size_t(row) < state.entries.size()
-                             ? state.entries[size_t(row)].RealName
-                             : QString();
-    panel().reread([this, name, row](const Panel::ReadOutcome&) {
-        const auto& entries = panel().state().entries;
-        int target = std::min(row, int(entries.size()) - 1);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].RealName == name) {
-                target = int(i);
-                break;
-            }
-        }
-        widget_.selectRow(std::max(target, 0));
-    });
+    // The cursor stays on its entry (or its row when the entry went away), and the marks on
+    // the entries that are still there.
+    widget_.rereadKeepingPlace();
 }
 
 void PanelChrome::afterRead() {
