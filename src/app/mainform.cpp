@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/consolecommands.h"
 #include "app/encryptioncommand.h"
+#include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
 #include "app/searchcommands.h"
 #include "app/settingscommands.h"
@@ -111,6 +112,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     config_.leftPanel.drive = config_.rightPanel.drive = services_.volumes.driveOf(current);
     readConfiguration();
     settingsCommands_ = std::make_unique<SettingsCommands>(*this, services_.dialogs);
+    panelKeys_ = new PanelKeys(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and
@@ -200,6 +202,11 @@ void MainForm::buildWidgets() {
         // Commands put the cursor back after they finish: the counts follow every change.
         connect(w->list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, w] { writeStatus(w); });
+        // Without marks the commands work on the cursor row: the counts follow it too.
+        connect(w, &PanelWidget::cursorMoved, this, [this, w] {
+            rememberCursorItem(w);
+            writeStatus(w);
+        });
         connect(w, &PanelWidget::deleteRequested, deleteAction, &QAction::trigger);
         // A sum that left out folders it could not read says so, with the first reason.
         connect(&w->panel(), &Panel::folderSizeDone, this,
@@ -458,6 +465,9 @@ void MainForm::readConfiguration() {
     resize(config_.width, config_.height);
     move(config_.left, config_.top);
     leftActive_ = config_.leftActive;
+    left_->setActive(leftActive_);
+    right_->setActive(!leftActive_);
+    itemToRestore_ = config_.rememberedItem;
     applyPanelSettings(left_, config_.leftPanel);
     applyPanelSettings(right_, config_.rightPanel);
     (leftActive_ ? left_ : right_)->list()->setFocus();
@@ -670,17 +680,20 @@ void MainForm::refreshChangedPanels() {
             continue;
         }
         state.changed = false;
-        const int row = state.rememberedRow;
-        // The cursor goes to the item another program changed.
+        // The cursor goes to the item another program changed, when it is still there; the
+        // marks stay on the entries that still exist.
         const QString reported = chrome(w)->changeWatch().reportedPath();
         const bool selectRemembered = w == active && selectOnActivate_;
         activeRead = activeRead || w == active;
-        w->panel().reread([this, w, reported, row, selectRemembered](const Panel::ReadOutcome&) {
-            w->selectRow(PanelChangeWatch::rowAfterChange(w->panel().state(), reported, row));
-            if (selectRemembered && selectOnActivate_) {
-                selectRememberedItem();
-            }
-        });
+        if (selectRemembered) {
+            w->panel().reread([this](const Panel::ReadOutcome&) {
+                if (selectOnActivate_) {
+                    selectRememberedItem();
+                }
+            });
+            continue;
+        }
+        w->rereadKeepingPlace(Panel::lastComponent(reported));
     }
     if (!activeRead && selectOnActivate_) {
         selectRememberedItem();
@@ -694,10 +707,18 @@ void MainForm::selectRememberedItem() {
         return;
     }
     int row = int(entries.size()) - 1;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].hosszunev() == config_.rememberedItem) {
-            row = int(i);
-            break;
+    const QString& folder = w->panel().state().folder;
+    if (!w->panel().state().shellMode && itemToRestore_.startsWith(folder)) {
+        const int found = w->panel().findRowByExactName(itemToRestore_.mid(folder.size()));
+        if (found >= 0 && entries[size_t(found)].hosszunev() == itemToRestore_) {
+            row = found;
+        }
+    } else {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].hosszunev() == itemToRestore_) {
+                row = int(i);
+                break;
+            }
         }
     }
     w->selectRow(row);
@@ -708,7 +729,7 @@ void MainForm::selectRememberedItem() {
 void MainForm::refreshPanels() {
     for (PanelWidget* w : {left_, right_}) {
         if (!w->panel().state().shellMode) {
-            FileCommands::reread(w->panel(), w->currentRow());
+            w->rereadKeepingPlace();
         }
         writeDriveSize(w);
     }
@@ -802,7 +823,22 @@ void MainForm::showReading(PanelWidget* w, bool reading) {
 
 void MainForm::setActivePanel(PanelWidget* panel) {
     leftActive_ = panel == left_;
+    left_->setActive(leftActive_);
+    right_->setActive(!leftActive_);
+    rememberCursorItem(panel);
     updateBottomPath();
+}
+
+void MainForm::rememberCursorItem(PanelWidget* w) {
+    // The item under the cursor of the active panel is the one the next start selects.
+    if (w != activePanel()) {
+        return;
+    }
+    const int row = w->currentRow();
+    const auto& entries = w->panel().state().entries;
+    if (row >= 0 && size_t(row) < entries.size()) {
+        config_.rememberedItem = entries[size_t(row)].hosszunev();
+    }
 }
 
 void MainForm::updateBottomPath() {
@@ -817,8 +853,6 @@ void MainForm::echoSelection(PanelWidget* w) {
     const auto& entries = w->panel().state().entries;
     if (row >= 0 && size_t(row) < entries.size()) {
         const TFileEntry& e = entries[size_t(row)];
-        // Moving the cursor keeps a place on screen: only opening an item leaves it.
-        config_.rememberedItem = e.hosszunev();
         if (e.ShellNameSpace) {
             shellNameEdit_->setText(e.hosszunev());
         }
@@ -832,21 +866,20 @@ void MainForm::echoSelection(PanelWidget* w) {
 }
 
 void MainForm::switchPanels() {
-    PanelWidget* from = leftActive_ ? left_ : right_;
     PanelWidget* to = leftActive_ ? right_ : left_;
-    if (left_->selectedRows().empty() && right_->selectedRows().empty()) {
-        right_->selectRow(0);
-    }
-    from->list()->selectionModel()->clearSelection();
+    // The marks of both panels stay; only the cursor changes sides.
     const int count = to->panel().model().rowCount();
-    int row = to->panel().state().rememberedRow;
+    int row = to->currentRow() >= 0 ? to->currentRow() : to->panel().state().rememberedRow;
     if (row < 0 || row >= count) {
         row = 0;
     }
-    to->selectRow(row);
+    const auto& entries = to->panel().state().entries;
+    if (row < int(entries.size()) && entries[size_t(row)].isParent()) {
+        to->panel().state().rememberedName = Panel::lastComponent(to->panel().state().targetFolder);
+    }
+    to->setCursorRow(row);
     to->list()->setFocus();
     setActivePanel(to);
-    const auto& entries = to->panel().state().entries;
     if (row < int(entries.size())) {
         commandLine_->setEditText(entries[size_t(row)].RealName);
     }
@@ -888,7 +921,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         PanelWidget* w = activePanel();
         if (w->panel().state().renaming) {
-            w->selectRow(w->panel().state().rememberedRow);
+            w->setCursorRow(w->panel().state().rememberedRow);
             w->panel().state().renaming = false;
         }
     }

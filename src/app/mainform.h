@@ -30,6 +30,7 @@ class PanelPopupMenu;
 class SettingsCommands;
 class ConsoleCommands;
 class SearchCommands;
+class PanelKeys;
 
 namespace platform {
 class Dialogs;
@@ -106,6 +107,8 @@ public:
     SettingsCommands* settingsCommands() const { return settingsCommands_.get(); }
     // The command-line box under the panels.
     QComboBox* commandLine() const { return commandLine_; }
+    // The keys users bring from other two-panel file managers.
+    PanelKeys* panelKeys() const { return panelKeys_; }
     // The tools toolbar, the command line, the terminal and the console window.
     ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
     // The file search window and its result commands.
@@ -165,6 +168,8 @@ private:
     void writeDriveSize(PanelWidget* widget);
     void updateBottomPath();
     void echoSelection(PanelWidget* widget);
+    // Keeps the item under the active panel's cursor for the next start.
+    void rememberCursorItem(PanelWidget* widget);
     void restartElevated(const QString& folder);
     void showAbout();
     void applySplitRatio();
@@ -217,7 +222,10 @@ private:
     std::unique_ptr<SettingsCommands> settingsCommands_;
     std::unique_ptr<ConsoleCommands> consoleCommands_;
     SearchCommands* searchCommands_ = nullptr;
+    PanelKeys* panelKeys_ = nullptr;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;
+    // The item the configuration named, selected once the active panel is read.
+    QString itemToRestore_;
 };

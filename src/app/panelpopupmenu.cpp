@@ -91,13 +91,13 @@ void PanelPopupMenu::openFromMouse(PanelWidget* panel, const QPoint& viewportPos
     QAbstractItemView* list = panel->list();
     const QModelIndex index = list->indexAt(viewportPos);
     if (index.isValid()) {
-        QItemSelectionModel* selection = list->selectionModel();
-        const QModelIndex rowIndex = index.sibling(index.row(), 0);
-        // A row inside the selection keeps the selection, so the menu acts on all of it.
-        selection->setCurrentIndex(rowIndex, selection->isRowSelected(index.row(), QModelIndex())
-                                                 ? QItemSelectionModel::NoUpdate
-                                                 : QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
+        // A marked row keeps the marks, so the menu acts on all of them; any other row drops
+        // them and the menu acts on that row alone.
+        if (!panel->isMarked(index.row())) {
+            panel->selectRow(index.row());
+        } else {
+            panel->setCursorRow(index.row());
+        }
     }
     list->setFocus(Qt::MouseFocusReason);
     Q_EMIT rowPicked(panel);

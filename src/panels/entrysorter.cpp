@@ -100,7 +100,16 @@ int EntrySorter::compare(const TFileEntry& a, const TFileEntry& b, int column, b
     default:
         return 0;
     }
-    return smallerFirst(column, flag) ? r : -r;
+    if (column == 0 && r == 0) {
+        r = threeWay(a.RealName, b.RealName);
+    }
+    if (r != 0) {
+        return smallerFirst(column, flag) ? r : -r;
+    }
+    // Equal keys: by name, A to Z, whichever way the column runs.
+    r = threeWay(keyOf(sortName(a.RealName), collationIsPlain()),
+                 keyOf(sortName(b.RealName), collationIsPlain()));
+    return r != 0 ? r : threeWay(a.RealName, b.RealName);
 }
 
 void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, bool foldersFirst) {
@@ -116,44 +125,70 @@ void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, 
         return false;
     };
 
-    if (column == 0 || column == 1) {
-        const bool plain = collationIsPlain();
-        // All keys in one buffer: one allocation instead of one per entry.
-        std::string arena;
-        arena.reserve(n * (plain ? 24 : 64)); // growing by doubling copies the keys repeatedly
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(n);
-        for (size_t i = 0; i < n; ++i) {
-            const std::size_t start = arena.size();
-            appendKey(arena,
-                      column == 0 ? sortName(entries[i].RealName) : QStringView(entries[i].kit),
-                      plain);
-            spans[i] = {std::uint32_t(start), std::uint32_t(arena.size() - start)};
-        }
-        auto key = [&](std::uint32_t i) {
-            return std::string_view(arena.data() + spans[i].first, spans[i].second);
-        };
-        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-            int d;
-            if (dirFirst(x, y, d)) {
-                return d < 0;
-            }
-            const int c = key(x).compare(key(y));
-            return up ? c < 0 : c > 0;
-        });
-    } else if (column >= 2 && column <= 4) {
-        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-            int d;
-            if (dirFirst(x, y, d)) {
-                return d < 0;
-            }
-            const TFileEntry& a = entries[x];
-            const TFileEntry& b = entries[y];
-            const int c = column == 2   ? threeWay(a.size, b.size)
-                          : column == 3 ? threeWay(a.date_tim, b.date_tim)
-                                        : threeWay(a.attr, b.attr);
-            return up ? c < 0 : c > 0;
-        });
+    if (column < 0 || column > 4) {
+        moveParentToFront(entries);
+        return;
     }
+    const bool plain = collationIsPlain();
+    // All keys in one buffer: one allocation instead of one per entry. The names are the key of
+    // column 0 and the tie-break of the others, so equal sizes or dates always come in one
+    // order.
+    struct Keys {
+        std::string arena;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+        std::string_view operator()(std::uint32_t i) const {
+            return std::string_view(arena.data() + spans[i].first, spans[i].second);
+        }
+    };
+    auto buildKeys = [&](bool names) {
+        Keys keys;
+        keys.arena.reserve(n * (plain ? 24 : 64)); // growing by doubling copies the keys again
+        keys.spans.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const std::size_t start = keys.arena.size();
+            appendKey(keys.arena,
+                      names ? sortName(entries[i].RealName) : QStringView(entries[i].kit), plain);
+            keys.spans[i] = {std::uint32_t(start), std::uint32_t(keys.arena.size() - start)};
+        }
+        return keys;
+    };
+    const Keys names = buildKeys(true);
+    const Keys extensions = column == 1 ? buildKeys(false) : Keys{};
+    // Names equal but for case ("Docs", "docs") still get one order.
+    auto byName = [&](std::uint32_t x, std::uint32_t y) {
+        const int c = names(x).compare(names(y));
+        return c != 0 ? c : threeWay(entries[x].RealName, entries[y].RealName);
+    };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        int d;
+        if (dirFirst(x, y, d)) {
+            return d < 0;
+        }
+        const TFileEntry& a = entries[x];
+        const TFileEntry& b = entries[y];
+        int c = 0;
+        switch (column) {
+        case 0:
+            c = byName(x, y);
+            return up ? c < 0 : c > 0;
+        case 1:
+            c = extensions(x).compare(extensions(y));
+            break;
+        case 2:
+            c = threeWay(a.size, b.size);
+            break;
+        case 3:
+            c = threeWay(a.date_tim, b.date_tim);
+            break;
+        default:
+            c = threeWay(a.attr, b.attr);
+            break;
+        }
+        if (c != 0) {
+            return up ? c < 0 : c > 0;
+        }
+        return byName(x, y) < 0;
+    });
 
     // Apply the order in place, one cycle at a time, so no second list is needed.
     for (std::uint32_t start = 0; start < n; ++start) {

@@ -144,7 +144,12 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     double sizeSum = 0;
     EntryList::Vector& list = panel.entries.edit();
     out.error = FolderListing::list(
-        folder, [&](const char* name) { return mask.matches(name); },
+        folder,
+        [&](const char* name) {
+            // Ctrl+H hides the dot files; ".." stays, it is the way up.
+            const bool hidden = name[0] == '.' && !(name[1] == '.' && name[2] == '\0');
+            return (panel.showHidden || !hidden) && mask.matches(name);
+        },
         [&](const platform::ListedItem& item) {
             // Filled in place: a 240-byte entry moved and destroyed per name shows in the profile.
             TFileEntry& e = list.emplace_back();

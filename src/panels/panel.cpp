@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -156,6 +157,7 @@ void Panel::resort(Then then) {
         FolderReader::resort(state_);
         // The rows moved: work started on the old order must not land on them.
         ++state_.generation;
+        index_ = NameIndex(state_.entries);
         model_.endUpdate();
         startIconWorker();
         if (then) {
@@ -212,6 +214,7 @@ void Panel::startRead(Request request, Then then) {
     snapshot.side = state_.side;
     snapshot.folder = state_.folder;
     snapshot.filter = state_.filter;
+    snapshot.showHidden = state_.showHidden;
     snapshot.sortColumn = state_.sortColumn;
     snapshot.ascending = state_.ascending;
     snapshot.shellMode = state_.shellMode;
@@ -297,13 +300,16 @@ void Panel::startRead(Request request, Then then) {
         if (app == nullptr) {
             return;
         }
+        // Built here with the listing, so the main thread finds rows by name at once.
+        NameIndex index(state.entries);
         QMetaObject::invokeMethod(
             app,
             [self, weak, state = std::move(state), outcome = std::move(outcome),
-             iconNames = std::move(iconNames)]() mutable {
+             iconNames = std::move(iconNames), index = std::move(index)]() mutable {
                 const std::shared_ptr<Pending> pending = weak.lock();
                 if (self && pending && self->pending_ == pending) {
-                    self->finishRead(pending, std::move(state), outcome, std::move(iconNames));
+                    self->finishRead(pending, std::move(state), outcome, std::move(iconNames),
+                                     std::move(index));
                 } else {
                     disposeLater(std::move(state.entries));
                 }
@@ -313,7 +319,8 @@ void Panel::startRead(Request request, Then then) {
 }
 
 void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
-                       const ReadOutcome& outcome, std::vector<QString> iconNames) {
+                       const ReadOutcome& outcome, std::vector<QString> iconNames,
+                       NameIndex index) {
     pending_.reset();
     slowTimer_.stop();
     setSlow(false);
@@ -328,6 +335,7 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
         }
         model_.beginUpdate();
         state_.entries.swap(result.entries);
+        index_ = std::move(index);
         state_.folder = result.folder;
         state_.targetFolder = result.targetFolder;
         state_.drive = result.drive;
@@ -412,31 +420,41 @@ QString Panel::entryPath(int row) const {
     return state_.entries[size_t(row)].hosszunev();
 }
 
-int Panel::findRowByName(const QString& name, bool folder) const {
-    int loose = -1;
-    for (size_t i = 0; i < state_.entries.size(); ++i) {
-        const TFileEntry& e = state_.entries[i];
-        if (folder && !e.IsDir) {
-            continue;
-        }
-        if (e.RealName == name) {
-            return int(i);
-        }
-        if (loose < 0 && e.RealName.compare(name, Qt::CaseInsensitive) == 0) {
-            loose = int(i);
-        }
+const NameIndex& Panel::nameIndex() const {
+    if (!index_.covers(state_.entries)) {
+        index_ = NameIndex(state_.entries);
     }
-    return loose;
+    return index_;
+}
+
+int Panel::findRowByName(const QString& name, bool folder) const {
+    return nameIndex().find(name, folder);
+}
+
+int Panel::findRowByExactName(const QString& name) const {
+    return nameIndex().findExact(name);
 }
 
 int Panel::findRowByCaption(const QString& caption) const {
-    for (size_t i = 0; i < state_.entries.size(); ++i) {
-        const RowText text = RowFormatter::format(state_, state_.entries[i], int(i));
-        if (text.caption.compare(caption, Qt::CaseInsensitive) == 0) {
-            return int(i);
+    const bool bracketed = caption.size() > 2 && caption.startsWith(QLatin1Char('[')) &&
+                           caption.endsWith(QLatin1Char(']'));
+    return std::max(0, findRowByName(bracketed ? caption.mid(1, caption.size() - 2) : caption));
+}
+
+int Panel::findRowByPrefix(const QString& prefix, int start) const {
+    const int count = int(state_.entries.size());
+    if (prefix.isEmpty() || count == 0) {
+        return -1;
+    }
+    start = std::clamp(start, 0, count - 1);
+    for (int n = 0; n < count; ++n) {
+        const int row = (start + n) % count;
+        const TFileEntry& e = state_.entries[size_t(row)];
+        if (!e.isParent() && e.RealName.startsWith(prefix, Qt::CaseInsensitive)) {
+            return row;
         }
     }
-    return 0;
+    return -1;
 }
 
 int Panel::findFolderRow(const QString& name) const {

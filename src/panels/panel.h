@@ -9,6 +9,7 @@
 // that does not answer cannot be interrupted.
 #include "panels/folderreader.h"
 #include "panels/iconworker.h"
+#include "panels/nameindex.h"
 #include "panels/panelmodel.h"
 #include "panels/panelstate.h"
 
@@ -116,7 +117,14 @@ public:
     // The row of the entry called name: the exact name first, then one that differs only in
     // case; folders only when folder is set. -1 when none.
     int findRowByName(const QString& name, bool folder = false) const;
+    // The exact name only; -1 when none.
+    int findRowByExactName(const QString& name) const;
+    // The row shown as caption ("[name]" for a folder or a drive, the name otherwise), found by
+    // its name as findRowByName does; 0 when none.
     int findRowByCaption(const QString& caption) const;
+    // Type-ahead: the first row from start on (wrapping around) whose name begins with prefix,
+    // without regard to case; ".." is never found. -1 when none.
+    int findRowByPrefix(const QString& prefix, int start) const;
     // The row of the folder called name, or 0.
     int findFolderRow(const QString& name) const;
     // The path label text: the folder, or the display path of a shell place.
@@ -153,7 +161,9 @@ private:
 
     void startRead(Request request, Then then);
     void finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
-                    const ReadOutcome& outcome, std::vector<QString> iconNames);
+                    const ReadOutcome& outcome, std::vector<QString> iconNames, NameIndex index);
+    // The name index of the entries as they are; rebuilt when they were changed in place.
+    const NameIndex& nameIndex() const;
     void setSlow(bool slow);
     void startIconWorker();
     void applyIcon(unsigned generation, int row, const IconWorker::Icon& icon);
@@ -169,6 +179,7 @@ private:
     std::shared_ptr<const FolderReader> reader_;
     PanelModel model_;
     IconWorker iconWorker_;
+    mutable NameIndex index_;
     void cancelRead();
 
     std::shared_ptr<Pending> pending_;

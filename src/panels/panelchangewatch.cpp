@@ -1,7 +1,5 @@
 #include "panels/panelchangewatch.h"
 
-#include "platform/folderlisting.h"
-
 namespace {
 
 QString withoutSlash(const QString& path) {
@@ -70,5 +68,5 @@ int PanelChangeWatch::rowAfterChange(const PanelState& state, const QString& rep
             return int(i);
         }
     }
-    return platform::FolderListing::exists(reported) ? fallbackRow : 0;
+    return fallbackRow;
 }

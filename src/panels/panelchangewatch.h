@@ -31,7 +31,8 @@ public:
     void handleChange(platform::TDirectoryMonitorAction action, const QString& path);
 
     // The row to put the cursor on after the panel was read again because of a change: the
-    // reported item's row, row 0 when it no longer exists, else fallbackRow.
+    // reported item's row, else fallbackRow (the cursor stays where it was when the reported
+    // item, an editor's swap file say, is gone again).
     static int rowAfterChange(const PanelState& state, const QString& reported, int fallbackRow);
 
 Q_SIGNALS:

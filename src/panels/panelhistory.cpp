@@ -5,7 +5,7 @@ void PanelHistory::restore(const QStringList& entries) {
 }
 
 bool PanelHistory::add(const QString& folder) {
-    if (!recording_ || folder.isEmpty()) {
+    if (folder.isEmpty()) {
         return false;
     }
     const QString key = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

@@ -13,10 +13,7 @@ public:
     // Entries from the configuration, cut to MaxEntries.
     void restore(const QStringList& entries);
 
-    bool isRecording() const { return recording_; }
-    void startRecording() { recording_ = true; }
-
-    // Records folder while recording; true when the list changed.
+    // Records folder; true when the list changed.
     bool add(const QString& folder);
 
     // A menu caption that shows the entry as written ("&" is no shortcut marker).
@@ -24,5 +21,4 @@ public:
 
 private:
     QStringList entries_;
-    bool recording_ = false;
 };

@@ -27,6 +27,7 @@ struct PanelState {
     bool hasExe = false;
 
     QString filter = QStringLiteral("*");
+    bool showHidden = true; // Ctrl+H: false leaves out the names that begin with "."
 
     int sortColumn = 0; // 0 name, 1 extension, 2 size, 3 date, 4 attributes
     bool ascending = false;

@@ -223,6 +223,7 @@ ConfigFile::ReadResult ConfigFile::read(AppConfig& config, QSize screen) {
             ini.readBool(vegyes, QStringLiteral("TorlesMegerositese"), config.confirmDelete);
         config.confirmMove =
             ini.readBool(vegyes, QStringLiteral("AthelyezesMegerositese"), config.confirmMove);
+        config.showHidden = ini.readBool(vegyes, QStringLiteral("ShowHidden"), config.showHidden);
         const QString multi = QStringLiteral("MultiThread");
         config.threadCopy =
             ini.readBool(multi, QStringLiteral("MultiThreadCopy"), config.threadCopy);
@@ -460,6 +461,7 @@ bool ConfigFile::write(const AppConfig& config, QString* error) const {
     ini.writeBool(vegyes, QStringLiteral("MasolasMegerositese"), config.confirmCopy);
     ini.writeBool(vegyes, QStringLiteral("TorlesMegerositese"), config.confirmDelete);
     ini.writeBool(vegyes, QStringLiteral("AthelyezesMegerositese"), config.confirmMove);
+    ini.writeBool(vegyes, QStringLiteral("ShowHidden"), config.showHidden);
     const QString multi = QStringLiteral("MultiThread");
     ini.writeBool(multi, QStringLiteral("MultiThreadCopy"), config.threadCopy);
     ini.writeBool(multi, QStringLiteral("MultiThreadDelete"), config.threadDelete);

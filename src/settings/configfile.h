@@ -64,6 +64,7 @@ struct AppConfig {
     bool threadCopy = true;    // MultiThreadCopy
     bool threadDelete = true;  // MultiThreadDelete
     bool threadMove = true;    // MultiThreadMove
+    bool showHidden = true;    // Vegyes/ShowHidden: dot files listed (Ctrl+H)
 
     bool operator==(const AppConfig&) const = default;
 };

@@ -130,12 +130,13 @@ protected:
         return -1;
     }
 
-    // Makes the left panel active and selects exactly the entries with these names in it.
+    // Makes the left panel active and marks exactly the entries with these names in it, the
+    // cursor on the last of them; with no names, neither marks nor a cursor are left.
     static void selectInLeftPanel(MainForm& form, const QStringList& names) {
         PanelWidget* panel = form.leftPanel();
         form.setActivePanel(panel);
         QItemSelectionModel* selection = panel->list()->selectionModel();
-        selection->clearSelection();
+        selection->clear();
         const auto& entries = panel->panel().state().entries;
         for (std::size_t row = 0; row < entries.size(); ++row) {
             if (names.contains(entries[row].RealName)) {

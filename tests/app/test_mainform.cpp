@@ -68,15 +68,22 @@ TEST_F(MainFormTest, RestoresFoldersAndTheRememberedItemAndWritesThemBack) {
     settle(*form);
     EXPECT_EQ(left->panel().state().folder, dir.path() + "/left/");
     EXPECT_EQ(left->panel().state().entries[size_t(left->currentRow())].RealName, "sub");
+    // What the next start selects follows the keyboard.
+    EXPECT_EQ(form->config().rememberedItem, dir.path() + "/left/sub");
     QTest::keyClick(left->list(), Qt::Key_Tab);
     settle(*form);
     EXPECT_EQ(form->activePanel(), form->rightPanel());
+    const int rightRow = form->rightPanel()->currentRow();
+    ASSERT_GE(rightRow, 0);
+    const QString rightItem =
+        form->rightPanel()->panel().state().entries[size_t(rightRow)].hosszunev();
 
     form.reset();
     IniFile ini;
     ASSERT_EQ(ini.load(ConfigFile::configFilePath()), IniFile::LoadStatus::Loaded);
     EXPECT_EQ(ini.readString("MainForm", "BalDirectory", ""), dir.path() + "/left/");
     EXPECT_FALSE(ini.readBool("Kivalasztott", "KivalasztottFIL", true));
+    EXPECT_EQ(ini.readString("MenteshezmyFileName", "MenteshezFileName", ""), rightItem);
 }
 
 // Commands put the cursor back with selectRow after they finish; the counts must follow.

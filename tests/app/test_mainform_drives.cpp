@@ -203,7 +203,7 @@ TEST_F(MainFormDrivesTest, TabsFollowNavigationAndSurviveARestart) {
     EXPECT_EQ(form->leftPanel()->panel().state().folder, path("left/sub/"));
 }
 
-TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
+TEST_F(MainFormDrivesTest, HistoryIsRecordedFromTheFirstRead) {
     QDir().mkpath(path("left/Rock & Roll"));
     writeConfig();
     {
@@ -215,21 +215,21 @@ TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
         settle(*form);
         QTest::keyClick(left->list(), Qt::Key_Backspace);
         settle(*form);
-        EXPECT_TRUE(chrome->history().entries().isEmpty()); // the menu was never opened
+        // The folders before the first press of "H" are there, each once.
+        EXPECT_EQ(chrome->history().entries(), (QStringList{path("left/sub/"), path("left/")}));
 
-        // The "H" button carries the menu; opening it starts the recording.
         ASSERT_EQ(left->historyButton()->menu(), chrome->historyMenu());
         chrome->showHistory();
-        EXPECT_TRUE(chrome->historyMenu()->actions().isEmpty());
+        EXPECT_EQ(chrome->historyMenu()->actions().size(), 2);
         chrome->historyMenu()->hide();
         left->selectRow(left->panel().findFolderRow("Rock & Roll"));
         QTest::keyClick(left->list(), Qt::Key_Return);
         settle(*form);
-        EXPECT_EQ(chrome->history().entries(), (QStringList{path("left/Rock & Roll/")}));
+        EXPECT_EQ(chrome->history().entries().first(), path("left/Rock & Roll/"));
 
         chrome->showHistory();
         const QList<QAction*> actions = chrome->historyMenu()->actions();
-        ASSERT_EQ(actions.size(), 1);
+        ASSERT_EQ(actions.size(), 3);
         EXPECT_EQ(actions[0]->text(), path("left/Rock && Roll/"));
         chrome->historyMenu()->hide();
         QTest::keyClick(left->list(), Qt::Key_Backspace);
@@ -240,11 +240,12 @@ TEST_F(MainFormDrivesTest, HistoryIsRecordedOnceTheMenuWasOpened) {
     }
     IniFile ini;
     ASSERT_EQ(ini.load(ConfigFile::configFilePath()), IniFile::LoadStatus::Loaded);
-    EXPECT_EQ(ini.keys("hist1"), (QStringList{path("left/"), path("left/Rock & Roll/")}));
+    const QStringList stored{path("left/"), path("left/Rock & Roll/"), path("left/sub/")};
+    EXPECT_EQ(ini.keys("hist1"), stored);
 
     auto form = start();
-    EXPECT_EQ(form->chrome(form->leftPanel())->history().entries(),
-              (QStringList{path("left/"), path("left/Rock & Roll/")}));
+    // The stored list first; the start's own read finds its folder there already.
+    EXPECT_EQ(form->chrome(form->leftPanel())->history().entries(), stored);
 }
 
 TEST_F(MainFormDrivesTest, ChangedFolderIsReadOnActivationWithTheCursorOnTheItem) {

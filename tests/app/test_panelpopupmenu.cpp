@@ -131,19 +131,20 @@ TEST_F(PanelPopupMenuTest, RightClickActivatesThePanelAndSelectsLikeAFileManager
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
 
-    // A row inside a selection keeps the whole selection and becomes the cursor row.
-    left->selectRow(rowOf(left, "a.txt"));
-    left->list()->selectionModel()->select(left->list()->model()->index(rowOf(left, "b.txt"), 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A marked row keeps all the marks and becomes the cursor row.
+    left->selectRow(rowOf(left, "sub"));
+    left->setMarked(rowOf(left, "a.txt"), true);
+    left->setMarked(rowOf(left, "b.txt"), true);
     rightClick(left, "b.txt");
     EXPECT_EQ(form->activePanel(), left);
     EXPECT_EQ(left->selectedRows(), std::vector<int>({rowOf(left, "a.txt"), rowOf(left, "b.txt")}));
     EXPECT_EQ(left->currentRow(), rowOf(left, "b.txt"));
     menu->hide();
 
-    // A row outside it selects that row alone.
+    // Any other row drops the marks: the menu acts on that row alone.
     rightClick(left, "sub");
     EXPECT_EQ(left->selectedRows(), std::vector<int>{rowOf(left, "sub")});
+    EXPECT_TRUE(left->markedRows().empty());
 }
 
 TEST_F(PanelPopupMenuTest, RenameIsLeftOutInShellPlacesAndComesBackInFolders) {
@@ -204,9 +205,10 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
     }
     PanelWidget* left = form->leftPanel();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        // The zip window would open for a selection; with none, it only says so.
+        // The zip window would open for a selection; with no marks and the cursor on "..",
+        // it only says so.
         if (cases[i].entry == Entry::Zip) {
-            left->list()->selectionModel()->clearSelection();
+            left->selectRow(0);
         } else if (cases[i].entry == Entry::View) {
             // On a folder the viewer shows its properties instead of opening a window.
             left->selectRow(rowOf(left, "sub"));

@@ -346,11 +346,11 @@ TEST_F(DriveTest, ChangeWatchCountsOnlyItemsOfThePanelsFolder) {
     EXPECT_TRUE(left.state().changed);
     EXPECT_EQ(watch.reportedPath(), path("usb/sub"));
 
-    // The cursor after the re-read: the item's row, row 0 for an item that went away, the
-    // remembered row when nothing was reported.
+    // The cursor after the re-read: the item's row; the cursor's own row for an item that went
+    // away again (an editor's swap file) or when nothing was reported.
     const int subRow = int(names(left).indexOf("sub"));
     EXPECT_EQ(PanelChangeWatch::rowAfterChange(left.state(), path("usb/sub"), 7), subRow);
-    EXPECT_EQ(PanelChangeWatch::rowAfterChange(left.state(), path("usb/vanished"), 7), 0);
+    EXPECT_EQ(PanelChangeWatch::rowAfterChange(left.state(), path("usb/vanished"), 7), 7);
     EXPECT_EQ(PanelChangeWatch::rowAfterChange(left.state(), QString(), 7), 7);
 
     PanelState root;

@@ -125,6 +125,39 @@ TEST(EntrySorter, AttributeColumnSensesAreReversed) {
     EXPECT_EQ(names(entries), (QStringList{"z", "x", "y"}));
 }
 
+// Equal keys come by name, A to Z in either direction, whatever order the reader met them in;
+// names that differ only in case still get one order.
+TEST(EntrySorter, EqualKeysComeByName) {
+    const std::vector<TFileEntry> base{file("m.txt", 5, 7),  file("B.doc", 5, 7),
+                                       file("zz.log", 9, 9), file("a.txt", 5, 7),
+                                       file("Docs", 1, 1),   file("docs", 1, 1)};
+    struct Case {
+        int column;
+        bool flag;
+        QStringList expected;
+    } cases[] = {
+        {2, false, {"Docs", "docs", "a.txt", "B.doc", "m.txt", "zz.log"}},
+        {2, true, {"zz.log", "a.txt", "B.doc", "m.txt", "Docs", "docs"}},
+        {3, true, {"zz.log", "a.txt", "B.doc", "m.txt", "Docs", "docs"}},
+        {4, false, {"a.txt", "B.doc", "Docs", "docs", "m.txt", "zz.log"}},
+        {1, true, {"Docs", "docs", "B.doc", "zz.log", "a.txt", "m.txt"}},
+        {0, false, {"a.txt", "B.doc", "Docs", "docs", "m.txt", "zz.log"}},
+    };
+    for (const Case& c : cases) {
+        for (int start = 0; start < 3; ++start) {
+            auto entries = base;
+            std::rotate(entries.begin(), entries.begin() + start * 2, entries.end());
+            EntrySorter::sort(entries, c.column, c.flag, false);
+            EXPECT_EQ(names(entries), c.expected) << "column " << c.column << " flag " << c.flag;
+            for (size_t i = 1; i < entries.size(); ++i) {
+                EXPECT_LT(EntrySorter::compare(entries[i - 1], entries[i], c.column, c.flag, false),
+                          0)
+                    << entries[i - 1].RealName.toStdString() << " column " << c.column;
+            }
+        }
+    }
+}
+
 TEST(RowFormatter, RowsOfEachKind) {
     PanelState panel;
     const std::int64_t when = QDateTime(QDate(2024, 4, 8), QTime(14, 5)).toMSecsSinceEpoch();

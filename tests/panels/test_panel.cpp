@@ -206,6 +206,39 @@ TEST_F(PanelTest, HeaderClicksKeepTheCursorOnTheItem) {
     EXPECT_EQ(panel.state().entries.at(size_t(row)).RealName, "b.txt");
 }
 
+// Linux lets "Docs" and "docs" stand side by side: lookups by name try the exact name first.
+// The index comes with the listing and follows a re-sort.
+TEST_F(PanelTest, RowsByNameExactFirstThenWithoutCase) {
+    makeFolder("Docs");
+    makeFolder("docs");
+    makeFile("DOCS.txt");
+    makeFile("Readme");
+    makeFile("tmpfile");
+    makeFolder("tmp");
+    panel.readFolder(dir.path());
+    settle();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(panel.findRowByName("docs"), rowOf("docs"));
+        EXPECT_EQ(panel.findRowByName("Docs"), rowOf("Docs"));
+        EXPECT_EQ(panel.findRowByName("README"), rowOf("Readme"));
+        EXPECT_EQ(panel.findRowByName("readme", true), -1); // a file, not a folder
+        EXPECT_EQ(panel.findRowByExactName("README"), -1);
+        EXPECT_EQ(panel.findRowByName("nothing"), -1);
+        EXPECT_EQ(panel.findRowByCaption("[docs]"), rowOf("docs"));
+        EXPECT_EQ(panel.findRowByCaption("nothing"), 0);
+        // Type-ahead by name: folders too, ".." never, from the start row on and around.
+        EXPECT_EQ(panel.findRowByPrefix("tm", 0), rowOf("tmp"));
+        EXPECT_EQ(panel.findRowByPrefix("TM", rowOf("tmp") + 1), rowOf("tmpfile"));
+        EXPECT_EQ(panel.findRowByPrefix("tmpf", rowOf("tmpfile") + 1), rowOf("tmpfile"));
+        EXPECT_EQ(panel.findRowByPrefix(".", 0), -1);
+        EXPECT_EQ(panel.findRowByPrefix("x", 0), -1);
+        panel.state().rememberedRow = rowOf("docs");
+        panel.headerClicked(0);
+        settle();
+        EXPECT_EQ(lastSelected, rowOf("docs"));
+    }
+}
+
 TEST_F(PanelTest, HeaderClickInTinyListDoesNothing) {
     makeFile("only.txt");
     panel.readFolder(dir.path());

@@ -390,7 +390,7 @@ TEST_F(ConfigFileTest, WriteOrderAndText) {
               "\n[cbColor]\ncbColor=16777215\n"
               "\n[lang]\ntype=1\n"
               "\n[Vegyes]\nMasolasMegerositese=1\nTorlesMegerositese=0\n"
-              "AthelyezesMegerositese=1\n"
+              "AthelyezesMegerositese=1\nShowHidden=1\n"
               "\n[MultiThread]\nMultiThreadCopy=1\nMultiThreadDelete=1\nMultiThreadMove=0\n"
               "\n[OrlaFont]\nName=DejaVu Sans\nCharSet=238\nColor=255\nSize=11\nStyle=3\n");
 }

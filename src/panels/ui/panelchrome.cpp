@@ -218,21 +218,9 @@ void PanelChrome::applyLiveChanges() {
         return;
     }
     state.changed = false;
-    const int row = widget_.currentRow();
-    const QString name = row >= 0 && size_t(row) < state.entries.size()
-                             ? state.entries[size_t(row)].RealName
-                             : QString();
-    panel().reread([this, name, row](const Panel::ReadOutcome&) {
-        const auto& entries = panel().state().entries;
-        int target = std::min(row, int(entries.size()) - 1);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].RealName == name) {
-                target = int(i);
-                break;
-            }
-        }
-        widget_.selectRow(std::max(target, 0));
-    });
+    // The cursor stays on its entry (or its row when the entry went away), and the marks on
+    // the entries that are still there.
+    widget_.rereadKeepingPlace();
 }
 
 void PanelChrome::afterRead() {
@@ -241,6 +229,7 @@ void PanelChrome::afterRead() {
     state.changed = false;
     watch_.clearReported();
     shownPlace_ = state.shellMode ? state.shellPath : QString();
+    trail_.visit(state.shellMode ? state.shellPath : state.folder);
     if (!state.shellMode) {
         history_.add(state.folder);
         watch_.watch(state.folder);
@@ -322,6 +311,38 @@ void PanelChrome::openTab(int index) {
     widget_.list()->setFocus();
 }
 
+void PanelChrome::goBack() {
+    const QString target = trail_.back();
+    if (!target.isEmpty()) {
+        activate();
+        // Back up into the parent puts the cursor on the folder one came from.
+        showTarget(target, Panel::lastComponent(panel().state().folder));
+    }
+}
+
+void PanelChrome::goForward() {
+    const QString target = trail_.forward();
+    if (!target.isEmpty()) {
+        activate();
+        showTarget(target, Panel::lastComponent(panel().state().folder));
+    }
+}
+
+void PanelChrome::showTarget(const QString& target, const QString& cursorName) {
+    if (PanelTabs::isPlace(target)) {
+        services_.navigation.openPlace(panel(), target);
+    } else {
+        panel().navigateTo(target, cursorName);
+    }
+}
+
+void PanelChrome::openNextTab() {
+    const int count = widget_.tabBar()->count();
+    if (count > 1) {
+        openTab((widget_.tabBar()->currentIndex() + 1) % count);
+    }
+}
+
 void PanelChrome::showHistory() {
     historyMenu_->popup(
         widget_.historyButton()->mapToGlobal(QPoint(0, widget_.historyButton()->height())));
@@ -329,8 +350,7 @@ void PanelChrome::showHistory() {
 
 void PanelChrome::fillHistoryMenu() {
     activate();
-    widget_.selectRow(panel().state().rememberedRow);
-    history_.startRecording();
+    widget_.setCursorRow(panel().state().rememberedRow);
     historyMenu_->clear();
     for (const QString& entry : history_.entries()) {
         historyMenu_->addAction(PanelHistory::menuCaption(entry), this,

@@ -3,6 +3,7 @@
 // menu, the path box, its drive-button row, its change watch and its free-space watch. It
 // forwards the user's choices to the navigation and keeps the widgets in step after reads.
 #include "panels/drivenavigation.h"
+#include "panels/navigationtrail.h"
 #include "panels/panelchangewatch.h"
 #include "panels/panelhistory.h"
 #include "panels/paneltabs.h"
@@ -78,11 +79,18 @@ public:
     // Takes the menu texts from the language table again.
     void retranslate();
 
-    // The "H" button's menu: opening it starts the recording and lists the history.
+    // The "H" button's menu: lists the history.
     void showHistory();
     QMenu* historyMenu() const { return historyMenu_; }
     // A history menu item: nothing happens when the folder cannot be listed any more.
     void openHistoryFolder(const QString& folder);
+    // Alt+Left and Alt+Right: back and forward along what the panel showed.
+    void goBack();
+    void goForward();
+    // Shows target (a folder or a place) with the cursor on the entry called cursorName.
+    void showTarget(const QString& target, const QString& cursorName);
+    // Ctrl+Tab: the next tab, after the last the first.
+    void openNextTab();
 
 Q_SIGNALS:
     void spaceChanged();
@@ -98,6 +106,7 @@ private:
     Panel* other_ = nullptr;
     PanelTabs tabs_;
     PanelHistory history_;
+    NavigationTrail trail_;
     PanelChangeWatch watch_;
     platform::TDiskSpace diskSpace_;
     QString shownPlace_;

@@ -3,8 +3,15 @@
 // folder of a million entries costs the window nothing per row (a tree view lays out every
 // row when its model is reset). Home and End go to the first and last row, the arrows move
 // between rows only.
+//
+// The cursor and the marks are apart, as in every two-panel file manager: the current index
+// is the cursor, the selection holds the marks. Keys move the cursor and never mark; a plain
+// click puts the cursor on a row and drops the marks, Ctrl+click marks or unmarks a row. The
+// marking keys (Insert, Shift with the arrows) are the panel's own.
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
+#include <functional>
 
 class PanelList : public QTableView {
     Q_OBJECT
@@ -14,10 +21,38 @@ public:
     // The column header.
     QHeaderView* header() const { return horizontalHeader(); }
 
+    // The active panel draws its cursor as a bar with a solid frame, the other one as a grey
+    // outline.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+
+    // The row the cursor goes to for a movement key (Up, Down, PageUp, PageDown, Home, End);
+    // -1 for other keys or an empty list.
+    int rowAfterKey(int key);
+
+    // Type-ahead: the row to go to for a typed prefix, from a start row on (wrapping); -1 when
+    // none. Without it the view's own search over the captions is used.
+    std::function<int(const QString& prefix, int start)> findPrefix;
+
+    void keyboardSearch(const QString& search) override;
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void fitRowHeight();
+    void updateRow(int row);
+
+    bool active_ = false;
+    // A plain press on a marked row keeps the marks until the release, so a drag can take
+    // them all; the release without a drag drops them.
+    mutable bool clearOnRelease_ = false;
+    QString typed_;
+    QElapsedTimer typedTimer_;
 };

@@ -1,5 +1,7 @@
 #include "panels/ui/panelwidget.h"
 #include "panels/ui/elidedlabel.h"
+#include "panels/wildcardmask.h"
+#include "platform/textdecoding.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,8 +66,7 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
     connect(&slowClick_, &QTimer::timeout, this, [this] {
         const int row = slowClickRow_;
         slowClickRow_ = -1;
-        if (row >= 0 && row == currentRow() && list_->selectionModel()->isRowSelected(row) &&
-            !panel_.state().renaming) {
+        if (row >= 0 && row == currentRow() && !panel_.state().renaming) {
             Q_EMIT renameRequested(this);
         }
     });
@@ -95,7 +96,12 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
             [this](const QModelIndex& index) { panel_.openEntry(index.row()); });
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         Q_EMIT activated(this);
+        // Sorting again keeps the marks; the cursor stays on its entry.
+        const QStringList marks = markedNames();
         panel_.headerClicked(column);
+        if (!panel_.isReading()) {
+            restoreMarks(marks);
+        }
     });
     connect(list_->header(), &QHeaderView::sectionResized, this,
             [this] { Q_EMIT columnWidthsChanged(this); });
@@ -103,8 +109,27 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
             [this](const QModelIndex& current) {
                 if (current.isValid()) {
                     panel_.state().rememberedRow = current.row();
+                    Q_EMIT cursorMoved(this);
                 }
             });
+    // ".." is the way up, never an item to work on: however a mark reaches it, it goes.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                const auto& entries = panel_.state().entries;
+                if (entries.empty() || !entries.front().isParent()) {
+                    return;
+                }
+                const QModelIndex parentRow = panel_.model().index(0, 0);
+                if (selected.contains(parentRow)) {
+                    list_->selectionModel()->select(parentRow, QItemSelectionModel::Deselect |
+                                                                   QItemSelectionModel::Rows);
+                }
+            });
+    list_->findPrefix = [this](const QString& prefix, int start) {
+        return panel_.findRowByPrefix(prefix, start);
+    };
+    // The wheel over the strip would switch tabs without opening their folders.
+    tabs_->installEventFilter(this);
     connect(list_, &QAbstractItemView::clicked, this, [this] { onRowPicked(); });
     connect(filter_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const QString mask = filter_->currentText().trimmed();
@@ -143,24 +168,33 @@ void PanelWidget::showPathLabel() {
     pathLabel_->show();
 }
 
-void PanelWidget::selectRow(int row) {
-    const int count = panel_.model().rowCount();
-    if (count == 0) {
-        return;
-    }
-    row = std::clamp(row, 0, count - 1);
+void PanelWidget::bringIntoView(int row) {
     const QModelIndex index = panel_.model().index(row, 0);
-    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                        QItemSelectionModel::Rows);
     list_->scrollTo(index, QAbstractItemView::EnsureVisible);
     const QRect rect = list_->visualRect(index);
     if (rect.top() < 0 || rect.bottom() > list_->viewport()->height()) {
         list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
+}
+
+void PanelWidget::selectRow(int row) {
+    list_->selectionModel()->clearSelection();
+    setCursorRow(row);
+}
+
+void PanelWidget::setCursorRow(int row) {
+    const int count = panel_.model().rowCount();
+    if (count == 0) {
+        return;
+    }
+    row = std::clamp(row, 0, count - 1);
+    list_->selectionModel()->setCurrentIndex(panel_.model().index(row, 0),
+                                             QItemSelectionModel::NoUpdate);
+    bringIntoView(row);
     panel_.state().rememberedRow = row;
 }
 
-std::vector<int> PanelWidget::selectedRows() const {
+std::vector<int> PanelWidget::markedRows() const {
     std::vector<int> rows;
     for (const QModelIndex& index : list_->selectionModel()->selectedRows()) {
         rows.push_back(index.row());
@@ -169,18 +203,121 @@ std::vector<int> PanelWidget::selectedRows() const {
     return rows;
 }
 
+std::vector<int> PanelWidget::selectedRows() const {
+    std::vector<int> rows = markedRows();
+    const int cursor = currentRow();
+    if (rows.empty() && cursor >= 0 && cursor < panel_.model().rowCount()) {
+        rows.push_back(cursor);
+    }
+    return rows;
+}
+
 int PanelWidget::currentRow() const {
     const QModelIndex current = list_->selectionModel()->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
+bool PanelWidget::isMarked(int row) const {
+    return list_->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void PanelWidget::setMarked(int row, bool marked) {
+    const auto& entries = panel_.state().entries;
+    if (row < 0 || size_t(row) >= entries.size() || (marked && entries[size_t(row)].isParent())) {
+        return;
+    }
+    list_->selectionModel()->select(
+        panel_.model().index(row, 0),
+        (marked ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+            QItemSelectionModel::Rows);
+}
+
 void PanelWidget::selectAll() {
     list_->selectAll();
-    const auto& entries = panel_.state().entries;
-    if (!entries.empty() && entries.front().isParent()) {
-        list_->selectionModel()->select(panel_.model().index(0, 0),
-                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void PanelWidget::invertMarks() {
+    const int count = panel_.model().rowCount();
+    if (count == 0) {
+        return;
     }
+    const QItemSelection all(panel_.model().index(0, 0),
+                             panel_.model().index(count - 1, panel_.model().columnCount() - 1));
+    list_->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+void PanelWidget::markMatching(const QString& mask, bool marked) {
+    const WildcardMask matcher(mask);
+    const auto& entries = panel_.state().entries;
+    QItemSelection rows;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].isParent() &&
+            matcher.matches(platform::fileNameToBytes(entries[i].RealName).constData())) {
+            const int row = int(i);
+            rows.select(panel_.model().index(row, 0),
+                        panel_.model().index(row, panel_.model().columnCount() - 1));
+        }
+    }
+    list_->selectionModel()->select(rows, marked ? QItemSelectionModel::Select
+                                                 : QItemSelectionModel::Deselect);
+}
+
+QStringList PanelWidget::markedNames() const {
+    QStringList names;
+    const auto& entries = panel_.state().entries;
+    for (const int row : markedRows()) {
+        if (size_t(row) < entries.size()) {
+            names << entries[size_t(row)].RealName;
+        }
+    }
+    return names;
+}
+
+void PanelWidget::restoreMarks(const QStringList& names) {
+    QItemSelection rows;
+    const int last = panel_.model().columnCount() - 1;
+    for (const QString& name : names) {
+        const int row = panel_.findRowByExactName(name);
+        if (row >= 0) {
+            rows.select(panel_.model().index(row, 0), panel_.model().index(row, last));
+        }
+    }
+    if (!rows.isEmpty()) {
+        list_->selectionModel()->select(rows, QItemSelectionModel::Select);
+    }
+}
+
+void PanelWidget::rereadKeepingPlace(const QString& preferredName) {
+    const PanelState& state = panel_.state();
+    const QString shown = state.shellMode ? state.shellPath : state.folder;
+    const QStringList marks = markedNames();
+    const int row = currentRow() >= 0 ? currentRow() : state.rememberedRow;
+    const QString cursorName = row >= 0 && size_t(row) < state.entries.size()
+                                   ? state.entries[size_t(row)].RealName
+                                   : QString();
+    panel_.reread([this, shown, marks, row, cursorName, preferredName](const Panel::ReadOutcome&) {
+        const PanelState& now = panel_.state();
+        if ((now.shellMode ? now.shellPath : now.folder) != shown) {
+            // The folder went away and the panel moved elsewhere: nothing of it is left.
+            selectRow(0);
+            return;
+        }
+        list_->selectionModel()->clearSelection();
+        restoreMarks(marks);
+        int target = preferredName.isEmpty() ? -1 : panel_.findRowByExactName(preferredName);
+        if (target < 0 && !cursorName.isEmpty()) {
+            target = panel_.findRowByExactName(cursorName);
+        }
+        setCursorRow(target >= 0 ? target : row);
+    });
+}
+
+void PanelWidget::setActive(bool active) {
+    list_->setActive(active);
+    // The path label of the active panel stands out like a selected item.
+    pathLabel_->setAutoFillBackground(active);
+    pathLabel_->setBackgroundRole(active ? QPalette::Highlight : QPalette::Window);
+    pathLabel_->setForegroundRole(active ? QPalette::HighlightedText : QPalette::WindowText);
 }
 
 void PanelWidget::toggleCurrentAndAdvance() {
@@ -188,23 +325,43 @@ void PanelWidget::toggleCurrentAndAdvance() {
     if (row < 0) {
         return;
     }
-    QItemSelectionModel* selection = list_->selectionModel();
-    const QModelIndex index = panel_.model().index(row, 0);
-    const auto& entries = panel_.state().entries;
-    const bool parentRow = size_t(row) < entries.size() && entries[size_t(row)].isParent();
-    // The cursor row selected on its own is the cursor, not a mark: Insert keeps it.
-    const std::vector<int> rows = selectedRows();
-    const bool onlyCursor = rows.size() == 1 && rows.front() == row;
-    if (!parentRow && !onlyCursor) {
-        selection->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
-    } else if (parentRow) {
-        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    }
+    setMarked(row, !isMarked(row));
     const int next = std::min(row + 1, panel_.model().rowCount() - 1);
-    const QModelIndex target = panel_.model().index(next, 0);
-    selection->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-    list_->scrollTo(target);
+    setCursorRow(next);
     Q_EMIT selectionEcho(this);
+}
+
+void PanelWidget::markWhileMoving(int key) {
+    const int from = currentRow();
+    const int to = list_->rowAfterKey(key);
+    if (from < 0 || to < 0) {
+        return;
+    }
+    // The rows passed over take the opposite of the first one's mark, so Shift+arrows both
+    // mark and take marks back. Home and End reach their row and mark it too.
+    const bool mark = !isMarked(from);
+    const bool toTheEnd = key == Qt::Key_Home || key == Qt::Key_End || to == from;
+    const int step = to >= from ? 1 : -1;
+    for (int row = from; row != to; row += step) {
+        setMarked(row, mark);
+    }
+    if (toTheEnd) {
+        setMarked(to, mark);
+    }
+    setCursorRow(to);
+    Q_EMIT selectionEcho(this);
+}
+
+void PanelWidget::markUpTo(int row) {
+    const int from = std::max(0, currentRow());
+    const int step = row >= from ? 1 : -1;
+    for (int r = from;; r += step) {
+        setMarked(r, true);
+        if (r == row) {
+            break;
+        }
+    }
+    setCursorRow(row);
 }
 
 void PanelWidget::trackSlowClick(QEvent* event) {
@@ -216,8 +373,7 @@ void PanelWidget::trackSlowClick(QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = list_->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
-            index.isValid() && index.row() == currentRow() &&
-            list_->selectionModel()->isRowSelected(index.row())) {
+            index.isValid() && index.row() == currentRow()) {
             slowClickRow_ = index.row();
             slowClickPress_ = mouse->position().toPoint();
         }
@@ -287,8 +443,22 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (watched == tabs_) {
+        return event->type() == QEvent::Wheel;
+    }
     if (watched == list_->viewport()) {
         trackSlowClick(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = list_->indexAt(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ShiftModifier &&
+                index.isValid()) {
+                list_->setFocus(Qt::MouseFocusReason);
+                markUpTo(index.row());
+                onRowPicked();
+                return true;
+            }
+        }
         return false;
     }
     if (watched != list_) {
@@ -320,6 +490,13 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    if (mods == Qt::ShiftModifier &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+         key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home ||
+         key->key() == Qt::Key_End)) {
+        markWhileMoving(key->key());
+        return true;
+    }
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_A) {
         selectAll();
         Q_EMIT selectionEcho(this);
@@ -327,6 +504,20 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
     }
     if (mods != Qt::NoModifier) {
         return false;
+    }
+    if (key->modifiers() & Qt::KeypadModifier) {
+        switch (key->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Minus:
+            Q_EMIT markByMaskRequested(this, key->key() == Qt::Key_Plus);
+            return true;
+        case Qt::Key_Asterisk:
+            invertMarks();
+            Q_EMIT selectionEcho(this);
+            return true;
+        default:
+            break;
+        }
     }
     switch (key->key()) {
     case Qt::Key_Return:

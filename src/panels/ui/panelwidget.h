@@ -31,11 +31,36 @@ public:
     QToolButton* upButton() const { return upButton_; }
     QToolButton* historyButton() const { return historyButton_; }
 
-    // Clamps, selects only that row, makes it current and brings it to about the middle.
+    // The cursor and the marks. The cursor is the list's current row; the marks are its
+    // selected rows. Commands work on selectedRows().
+
+    // Drops the marks and puts the cursor on row (clamped), brought to about the middle.
     void selectRow(int row);
+    // Puts the cursor on row (clamped) and keeps the marks.
+    void setCursorRow(int row);
+    // What commands work on, in row order: the marked rows when there are any, otherwise the
+    // cursor row. Empty only when the list is.
     std::vector<int> selectedRows() const;
+    // The marked rows only, in row order.
+    std::vector<int> markedRows() const;
     int currentRow() const;
+    // Marks (or unmarks) row; ".." is never marked.
+    void setMarked(int row, bool marked);
+    bool isMarked(int row) const;
+    // Ctrl+A: marks every row but "..".
     void selectAll();
+    // Keypad "*": marks the unmarked rows and unmarks the marked ones.
+    void invertMarks();
+    // Keypad "+" and "-": marks or unmarks the rows whose name matches mask ("*.txt").
+    void markMatching(const QString& mask, bool marked);
+    // The names of the marked entries, and marking them again after a read.
+    QStringList markedNames() const;
+    void restoreMarks(const QStringList& names);
+    // Reads the shown folder again and keeps the marks of the entries that still exist and the
+    // cursor: on preferredName when it is there, else on the entry it was on, else on its row.
+    void rereadKeepingPlace(const QString& preferredName = QString());
+    // The active panel draws its cursor bar and highlights its path label.
+    void setActive(bool active);
     void setColumnWidths(const std::vector<int>& widths);
     void showPathLabel();
 
@@ -44,9 +69,13 @@ public:
 
 Q_SIGNALS:
     void activated(PanelWidget* self);
+    // The cursor moved to another row (by a key, a click, a read or a command).
+    void cursorMoved(PanelWidget* self);
     void switchPanelRequested();
     void selectionEcho(PanelWidget* self);
     void deleteRequested();
+    // Keypad "+" (mark) or "-" (unmark): the rows that match a mask the user gives.
+    void markByMaskRequested(PanelWidget* self, bool mark);
     // A slow second click on the row that was already selected: rename it in place.
     void renameRequested(PanelWidget* self);
     void columnWidthsChanged(PanelWidget* self);
@@ -57,6 +86,12 @@ protected:
 private:
     void onRowPicked();
     void toggleCurrentAndAdvance();
+    // Shift with a movement key: marks the rows the cursor passes over.
+    void markWhileMoving(int key);
+    // Shift+click: marks the rows from the cursor to row.
+    void markUpTo(int row);
+    // Brings row into view, to about the middle when it was outside.
+    void bringIntoView(int row);
     // The viewport's mouse events that make up a slow second click.
     void trackSlowClick(QEvent* event);
 
