@@ -5,6 +5,7 @@
 #include "app/consolecommands.h"
 #include "app/encryptioncommand.h"
 #include "app/panelpopupmenu.h"
+#include "app/picturesearchcommands.h"
 #include "app/settingscommands.h"
 #include "app/viewercommands.h"
 
@@ -175,6 +176,7 @@ void MainForm::buildActions() {
     connect(checksumAction, &QAction::triggered, this, [this] { openChecksumWindow(*this); });
     connect(viewAction, &QAction::triggered, this, [this] { viewSelected(*this); });
     connect(editAction, &QAction::triggered, this, [this] { editSelected(*this); });
+    connect(pictureSearchAction, &QAction::triggered, this, [this] { openPictureSearch(*this); });
 }
 
 void MainForm::buildWidgets() {
