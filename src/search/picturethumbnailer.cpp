@@ -30,6 +30,30 @@ QByteArray extensionFormat(const platform::Path& path) {
     return dot < 0 ? QByteArray() : name.mid(dot + 1).toLower();
 }
 
+// A reader over the open file. The extension names the format first (TGA has no signature);
+// when the content is not that format, the content decides.
+struct PictureReader {
+    QImageReader reader;
+
+    PictureReader(QFile& file, const platform::Path& path) {
+        reader.setAutoTransform(true);
+        reader.setDevice(&file);
+        reader.setFormat(extensionFormat(path));
+        if (!reader.canRead()) {
+            file.seek(0);
+            reader.setDevice(nullptr);
+            reader.setFormat(QByteArray());
+            reader.setDevice(&file);
+        }
+    }
+    bool rotated() { return reader.transformation() & QImageIOHandler::TransformationRotate90; }
+    // The picture's size as shown: turned when its orientation says so.
+    QSize shownSize() {
+        const QSize stored = reader.size();
+        return rotated() ? stored.transposed() : stored;
+    }
+};
+
 } // namespace
 
 PictureThumbnailer::PictureThumbnailer(std::shared_ptr<const platform::ThumbnailCache> cache,
@@ -71,26 +95,12 @@ PictureThumbnailer::Result PictureThumbnailer::make(const platform::Path& path) 
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return result;
     }
-    QImageReader reader;
-    reader.setAutoTransform(true);
-    // The extension names the format first (TGA has no signature); content decides otherwise.
-    reader.setDevice(&file);
-    reader.setFormat(extensionFormat(path));
-    if (!reader.canRead()) {
-        file.seek(0);
-        reader.setDevice(nullptr);
-        reader.setFormat(QByteArray());
-        reader.setDevice(&file);
-    }
-    const bool rotated = reader.transformation() & QImageIOHandler::TransformationRotate90;
-
     if (cache_) {
         const platform::ThumbnailCache::Found cached = cache_->lookup(path, st, QSize());
         if (!cached.image.isNull()) {
             QSize own = cached.original;
             if (!own.isValid()) {
-                own = reader.size();
-                own = rotated ? own.transposed() : own;
+                own = PictureReader(file, path).shownSize();
             }
             if (own.isValid() && !own.isEmpty()) {
                 const QRect target = placement(own);
@@ -104,11 +114,13 @@ PictureThumbnailer::Result PictureThumbnailer::make(const platform::Path& path) 
         }
     }
 
-    QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty()) {
+    PictureReader opened(file, path);
+    QImageReader& reader = opened.reader;
+    const bool rotated = opened.rotated();
+    const QSize own = opened.shownSize();
+    if (!own.isValid() || own.isEmpty()) {
         return result;
     }
-    const QSize own = rotated ? stored.transposed() : stored;
     result.pictureSize = own;
     const bool scaledDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
     if (qint64(own.width()) * own.height() > (scaledDecoding ? maxScaledPixels : maxPixels)) {
