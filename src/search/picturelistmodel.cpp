@@ -18,6 +18,8 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const {
         return entry.caption;
     case Qt::ToolTipRole:
         return entry.path.displayText();
+    case Qt::SizeHintRole:
+        return cellSize_.isValid() ? QVariant(cellSize_) : QVariant();
     case Qt::DecorationRole:
         return entry.thumbnail.isNull() ? QVariant() : QVariant(entry.thumbnail);
     default:

@@ -27,6 +27,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // The size of every row's cell: the same before and after its thumbnail is there.
+    void setCellSize(QSize size) { cellSize_ = size; }
     void clear();
     void append(std::vector<FoundPicture>&& pictures);
     void setThumbnail(int row, const QImage& image, bool tooLarge, QSize pictureSize);
@@ -39,6 +41,7 @@ public:
 private:
     std::vector<Entry> entries_;
     bool closing_ = false;
+    QSize cellSize_;
 };
 
 } // namespace search

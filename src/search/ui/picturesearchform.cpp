@@ -66,7 +66,6 @@ TkepkeresoForm::TkepkeresoForm(const PictureSearchServices& services, QWidget* p
     setObjectName(QStringLiteral("TkepkeresoForm"));
     // A window of its own with its own taskbar entry.
     setWindowFlags(Qt::Window);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(services_.language.isLoaded() ? services_.language.text(98)
                                                  : QString::fromUtf8("Képkeresés"));
     std::shared_ptr<const platform::ThumbnailCache> cache;
@@ -148,6 +147,7 @@ void TkepkeresoForm::buildWidgets() {
     list_->setGridSize(gridSize);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    model_.setCellSize(gridSize);
     list_->setModel(&model_);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     list_->installEventFilter(this);
