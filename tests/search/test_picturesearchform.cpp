@@ -206,6 +206,24 @@ TEST_F(PictureSearchFormTest, EscStopsTheSearchAndClosesTheWindow) {
     EXPECT_EQ(form->list()->model()->rowCount(), 0) << "a closing window lists nothing";
 }
 
+TEST_F(PictureSearchFormTest, StopEndsTheSearchAndTheButtonOffersStartAgain) {
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/d%1").arg(i)));
+        ASSERT_TRUE(writeRawFile((root + QStringLiteral("/d%1/p.png").arg(i)).toUtf8(), "x"));
+    }
+    open();
+    form->startOrStop();
+    EXPECT_EQ(form->startButton()->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(form->statusPanel(2)->text(), QStringLiteral("Searching..."));
+    form->startOrStop();
+    EXPECT_EQ(form->startButton()->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(form->searching());
+    EXPECT_TRUE(form->statusPanel(0)->text().isEmpty());
+    ASSERT_TRUE(waitUntil([this] { return form->statusPanel(2)->text().startsWith("Done "); }));
+    EXPECT_EQ(form->statusPanel(2)->text(),
+              QStringLiteral("Done ") + QString::number(form->model().count()));
+}
+
 TEST_F(PictureSearchFormTest, RunOpensThePictureAsItsTypeAndAMissingOneIsReported) {
     ASSERT_TRUE(writePicture(root + QStringLiteral("/a.jpg"), QSize(10, 10)));
     ASSERT_TRUE(writePicture(root + QStringLiteral("/b.png"), QSize(10, 10)));

@@ -240,6 +240,8 @@ void TkepkeresoForm::startSearch() {
 
 void TkepkeresoForm::stopSearch() {
     run_.stop();
+    // The walk's end comes later and writes the count; the button starts again at once.
+    searching_ = false;
     for (int i = 0; i < 3; ++i) {
         status_[i]->clear();
     }
