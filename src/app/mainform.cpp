@@ -7,6 +7,7 @@
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
 #include "app/searchcommands.h"
+#include "app/picturesearchcommands.h"
 #include "app/settingscommands.h"
 #include "app/viewercommands.h"
 
@@ -184,6 +185,7 @@ void MainForm::buildActions() {
     searchCommands_ = new SearchCommands(*this);
     connect(searchAction, &QAction::triggered, searchCommands_, &SearchCommands::open);
     connect(editAction, &QAction::triggered, this, [this] { editSelected(*this); });
+    connect(pictureSearchAction, &QAction::triggered, this, [this] { openPictureSearch(*this); });
 }
 
 void MainForm::buildWidgets() {

@@ -1,23 +1,8 @@
 #include "viewer/ui/picturebox.h"
 
+#include "viewer/pictureframes.h"
+
 #include <QPainter>
-
-namespace {
-
-// One frame one pixel wide along the inside of rect: top and left in one colour, bottom and
-// right in the other.
-void frame3d(QPainter& painter, const QRect& rect, const QColor& topLeft,
-             const QColor& bottomRight) {
-    if (rect.width() <= 0 || rect.height() <= 0) {
-        return;
-    }
-    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
-    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
-    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
-}
-
-} // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Image1"));
@@ -43,18 +28,7 @@ void PictureBox::drawBitmap(QPainter& painter) const {
     if (!image_.isNull()) {
         painter.drawImage(layout_.target.topLeft(), image_);
     }
-    const QPalette& p = palette();
-    const QColor face = p.color(QPalette::Button);
-    const QColor highlight = p.color(QPalette::Light);
-    const QColor shadow = p.color(QPalette::Dark);
-    const QColor black = Qt::black;
-    QRect rect = layout_.frame;
-    const std::pair<QColor, QColor> frames[] = {
-        {face, black}, {highlight, shadow}, {shadow, black}, {face, shadow}};
-    for (const auto& [topLeft, bottomRight] : frames) {
-        frame3d(painter, rect, topLeft, bottomRight);
-        rect.adjust(1, 1, -1, -1);
-    }
+    viewer::drawPictureFrames(painter, layout_.frame, viewer::FrameColours::fromPalette(palette()));
 }
 
 QImage PictureBox::displayBitmap() const {

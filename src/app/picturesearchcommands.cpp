@@ -1,0 +1,36 @@
+#include "app/picturesearchcommands.h"
+
+#include "app/mainform.h"
+
+#include "platform/thumbnailcache.h"
+#include "platform/ui/widgetdialogs.h"
+#include "search/ui/picturesearchform.h"
+
+#include <QListView>
+#include <QTreeView>
+
+void openPictureSearch(MainForm& form) {
+    PanelWidget* panel = form.activePanel();
+    const PanelState& state = panel->panel().state();
+    if (state.shellMode || state.folder.isEmpty()) {
+        return;
+    }
+    const PictureSearchServices services{form.dialogs(),  form.launcher(),
+                                         form.language(), form.config().english,
+                                         state.folder,    platform::ThumbnailCache::defaultRoot()};
+    TkepkeresoForm window(services, &form);
+    window.resize(form.width() - 60, form.height() - 60);
+    window.move(form.x(), 0);
+    QObject::connect(&window, &TkepkeresoForm::panelsRefreshRequested, &form,
+                     &MainForm::refreshPanels);
+    // The questions stand over the picture search, not over the main window behind it.
+    auto* widgetDialogs = dynamic_cast<platform::WidgetDialogs*>(&form.dialogs());
+    if (widgetDialogs) {
+        widgetDialogs->setParent(&window);
+    }
+    window.exec();
+    if (widgetDialogs) {
+        widgetDialogs->setParent(&form);
+    }
+    panel->list()->setFocus();
+}

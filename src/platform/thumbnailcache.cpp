@@ -1,0 +1,235 @@
+#include "platform/thumbnailcache.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include "platform/uniquefd.h"
+
+namespace platform {
+
+namespace {
+
+// A large thumbnail is 256 x 256 at most; a PNG of that with an alpha channel stays far
+// below this even uncompressed.
+constexpr qint64 maxCacheFileSize = 1024 * 1024;
+
+QByteArray readSmallFile(const Path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid()) {
+        return {};
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        st.st_size > maxCacheFileSize) {
+        return {};
+    }
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return {};
+        }
+        done += n;
+    }
+    return bytes;
+}
+
+int positiveNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+// The thumbnail in bytes when it is a PNG of at most maxSide pixels whose keys match.
+ThumbnailCache::Found decodeThumbnail(const QByteArray& bytes, const QByteArray& uri,
+                                      const struct stat& st, int maxSide) {
+    ThumbnailCache::Found found;
+    if (bytes.isEmpty()) {
+        return found;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > maxSide || size.height() > maxSide) {
+        return found;
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != size) {
+        return found;
+    }
+    if (image.text(QStringLiteral("Thumb::URI")).toUtf8() != uri ||
+        image.text(QStringLiteral("Thumb::MTime")) != QString::number(qint64(st.st_mtime))) {
+        return found;
+    }
+    const QString storedSize = image.text(QStringLiteral("Thumb::Size"));
+    if (!storedSize.isEmpty() && storedSize != QString::number(qint64(st.st_size))) {
+        return found;
+    }
+    const int width = positiveNumber(image.text(QStringLiteral("Thumb::Image::Width")));
+    const int height = positiveNumber(image.text(QStringLiteral("Thumb::Image::Height")));
+    if (width > 0 && height > 0) {
+        found.original = QSize(width, height);
+    }
+    found.image = std::move(image);
+    return found;
+}
+
+bool largeEnough(const QImage& image, QSize minimum) {
+    return !minimum.isValid() || image.width() >= minimum.width() ||
+           image.height() >= minimum.height();
+}
+
+// Creates folder and the missing folders above it, private to the user as the cache folders
+// are to be.
+int makePrivateFolder(const Path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+        return 0;
+    }
+    if (errno != ENOENT || !folder.hasParent()) {
+        return errno;
+    }
+    if (const int error = makePrivateFolder(folder.parent())) {
+        return error;
+    }
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+} // namespace
+
+ThumbnailCache::ThumbnailCache(const QString& root) : root_(Path::fromString(root)) {}
+
+QString ThumbnailCache::defaultRoot() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/thumbnails");
+}
+
+QByteArray ThumbnailCache::uriOf(const Path& file) {
+    if (!file.isAbsolute()) {
+        return {};
+    }
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    if (!uri) {
+        return {};
+    }
+    QByteArray result(uri);
+    g_free(uri);
+    return result;
+}
+
+QByteArray ThumbnailCache::fileNameOf(const QByteArray& uri) {
+    return QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+}
+
+ThumbnailCache::Found ThumbnailCache::lookup(const Path& file, const struct stat& st,
+                                             QSize minimum) const {
+    const QByteArray uri = uriOf(file);
+    if (uri.isEmpty()) {
+        return {};
+    }
+    const QByteArray name = fileNameOf(uri);
+    const std::pair<const char*, int> flavours[] = {{"normal", normalSize}, {"large", largeSize}};
+    for (const auto& [flavour, side] : flavours) {
+        Found found =
+            decodeThumbnail(readSmallFile(root_.child(flavour).child(name)), uri, st, side);
+        if (!found.image.isNull() && largeEnough(found.image, minimum)) {
+            return found;
+        }
+    }
+    // The shared repository names a thumbnail by the file's name alone and keys it with it.
+    const QByteArray fileName = file.name();
+    const Path shared = file.parent().child(".sh_thumbnails");
+    for (const auto& [flavour, side] : flavours) {
+        Found found = decodeThumbnail(
+            readSmallFile(shared.child(flavour).child(fileNameOf(fileName))), fileName, st, side);
+        if (!found.image.isNull() && largeEnough(found.image, minimum)) {
+            return found;
+        }
+    }
+    return {};
+}
+
+bool ThumbnailCache::mayStore(const Path& file) const {
+    return file.isAbsolute() && !root_.isEmpty() && !file.isSameOrChildOf(root_);
+}
+
+int ThumbnailCache::store(const Path& file, const struct stat& st, const QImage& image,
+                          QSize original) const {
+    if (!mayStore(file) || image.isNull() || image.width() > normalSize ||
+        image.height() > normalSize) {
+        return EINVAL;
+    }
+    const QByteArray uri = uriOf(file);
+    if (uri.isEmpty()) {
+        return EINVAL;
+    }
+    const Path folder = root_.child("normal");
+    for (const Path& f : {root_, folder}) {
+        if (const int error = makePrivateFolder(f)) {
+            return error;
+        }
+    }
+    QImage keyed = image;
+    keyed.setText(QStringLiteral("Thumb::URI"), QString::fromUtf8(uri));
+    keyed.setText(QStringLiteral("Thumb::MTime"), QString::number(qint64(st.st_mtime)));
+    keyed.setText(QStringLiteral("Thumb::Size"), QString::number(qint64(st.st_size)));
+    if (original.isValid()) {
+        keyed.setText(QStringLiteral("Thumb::Image::Width"), QString::number(original.width()));
+        keyed.setText(QStringLiteral("Thumb::Image::Height"), QString::number(original.height()));
+    }
+    keyed.setText(QStringLiteral("Software"), QStringLiteral("Tandrel"));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(keyed)) {
+            return EIO;
+        }
+    }
+    const QByteArray name = fileNameOf(uri);
+    QByteArray temporary = folder.child(name).bytes() + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid()) {
+        return errno;
+    }
+    int error = ::fchmod(fd.get(), 0600) == 0 ? 0 : errno;
+    qsizetype done = 0;
+    while (error == 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    if (error == 0) {
+        error = fd.close();
+    }
+    if (error == 0 && ::rename(temporary.constData(), folder.child(name).c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.constData());
+    }
+    return error;
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "search/picturelistmodel.h"
+
+namespace search {
+
+PictureListModel::PictureListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int PictureListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || closing_ ? 0 : int(entries_.size());
+}
+
+QVariant PictureListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || closing_ || index.row() >= int(entries_.size())) {
+        return {};
+    }
+    const Entry& entry = entries_[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return entry.caption;
+    case Qt::ToolTipRole:
+        return entry.path.displayText();
+    case Qt::SizeHintRole:
+        return cellSize_.isValid() ? QVariant(cellSize_) : QVariant();
+    case Qt::DecorationRole:
+        return entry.thumbnail.isNull() ? QVariant() : QVariant(entry.thumbnail);
+    default:
+        return {};
+    }
+}
+
+void PictureListModel::clear() {
+    beginResetModel();
+    entries_.clear();
+    endResetModel();
+}
+
+void PictureListModel::append(std::vector<FoundPicture>&& pictures) {
+    if (pictures.empty() || closing_) {
+        return;
+    }
+    const int first = int(entries_.size());
+    beginInsertRows(QModelIndex(), first, first + int(pictures.size()) - 1);
+    for (FoundPicture& picture : pictures) {
+        Entry entry;
+        entry.text = picture.path.toString();
+        entry.path = std::move(picture.path);
+        entry.caption = std::move(picture.caption);
+        entries_.push_back(std::move(entry));
+    }
+    endInsertRows();
+}
+
+void PictureListModel::setThumbnail(int row, const QImage& image, bool tooLarge,
+                                    QSize pictureSize) {
+    if (row < 0 || row >= int(entries_.size())) {
+        return;
+    }
+    Entry& entry = entries_[std::size_t(row)];
+    entry.updated = true;
+    entry.tooLarge = tooLarge;
+    entry.pictureSize = pictureSize;
+    entry.thumbnail = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
+}
+
+void PictureListModel::setClosing(bool closing) {
+    beginResetModel();
+    closing_ = closing;
+    endResetModel();
+}
+
+} // namespace search
