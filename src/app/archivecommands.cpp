@@ -80,7 +80,7 @@ void openZipWindow(MainForm& form) {
                                platform::MessageIcon::Information, platform::Ok);
         return;
     }
-    TZipForm window(std::move(list), form.language(), form.dialogs(), &form);
+    TZipForm window(std::move(list), form.language(), form.dialogs(), form.jobs(), &form);
     QObject::connect(&window, &TZipForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
     window.exec();
 }
