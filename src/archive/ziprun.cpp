@@ -113,6 +113,9 @@ platform::ConflictAnswer ZipRun::conflict(const platform::Conflict& c) {
     if (answer.action == platform::ConflictAction::Replace && !c.canReplace) {
         answer.action = platform::ConflictAction::Skip;
     }
+    if (answer.action == platform::ConflictAction::Cancel) {
+        stop_.requestStop();
+    }
     if (answer.applyToAll) {
         forAll_ = answer;
     }

@@ -52,9 +52,12 @@ std::vector<std::pair<QString, bool>> entriesOf(const QString& path) {
     return entries;
 }
 
-// Clicks a run button and lets the run's job finish; false when it did not within a minute.
+// Clicks a run button (unless a run is under way already) and lets the run's job finish;
+// false when it did not within a minute.
 bool runToEnd(TZipForm& window, QPushButton* button) {
-    button->click();
+    if (!window.running()) {
+        button->click();
+    }
     QElapsedTimer clock;
     clock.start();
     while (window.running()) {
@@ -299,3 +302,29 @@ TEST_F(ZipFormTest, PasswordFileSavedAndLoadedBack) {
 }
 
 } // namespace
+
+// The window asks the program's conflict question and runs on a job: the answer reaches the
+// run on its thread, and the edited file stays.
+TEST_F(ZipFormTest, UnzipOntoAnExistingFileAsksThroughTheConflictQuestion) {
+    writeFile(path("report.txt"), "archived");
+    {
+        TZipForm window(listOf(folder, {"report.txt"}), noLanguage, dialogs, jobs);
+        ASSERT_TRUE(runToEnd(window, window.zipButton()));
+    }
+    writeFile(path("report.txt"), "edited");
+    dialogs.clear();
+    auto questions = std::make_shared<platform::ScriptedOperationUi>();
+    questions->conflictAnswers.push_back({platform::ConflictAction::Skip, false});
+    TZipForm window(listOf(folder, {"report.txt.zip"}), noLanguage, dialogs, jobs);
+    window.setQuestions(questions);
+    window.unzipButton()->click();
+    EXPECT_TRUE(window.running());
+    EXPECT_FALSE(window.unzipButton()->isEnabled());
+    ASSERT_TRUE(runToEnd(window, window.unzipButton()));
+    ASSERT_EQ(questions->conflicts.size(), 1u);
+    EXPECT_EQ(questions->conflicts[0].targetPath, path("report.txt"));
+    EXPECT_EQ(readFile(path("report.txt")), QByteArray("edited"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
+    EXPECT_TRUE(window.unzipButton()->isEnabled());
+    EXPECT_FALSE(jobs.anyRunning());
+}
