@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMetaObject>
 #include <QSet>
 #include <memory>
 
@@ -45,6 +46,20 @@ bool showsFolder(const PanelState& state) {
 // Reads the panel's folder again and puts the cursor back on its row.
 void rereadKeepingCursor(PanelWidget& widget) {
     FileCommands::reread(widget.panel(), widget.currentRow());
+}
+
+// Says that nothing fits, or shows the zip window over the list.
+void showZipWindow(MainForm& form, archive::ZipList list) {
+    if (list.paths.isEmpty()) {
+        form.dialogs().message(form.config().english
+                                   ? QStringLiteral("No files selected!\r\n")
+                                   : QString::fromUtf8("Nincs file kiválasztva!\r\n"),
+                               platform::MessageIcon::Information, platform::Ok);
+        return;
+    }
+    TZipForm window(std::move(list), form.language(), form.dialogs(), form.jobs(), &form);
+    QObject::connect(&window, &TZipForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
+    window.exec();
 }
 
 } // namespace
@@ -88,26 +103,24 @@ void openZipWindow(MainForm& form) {
         });
     collecting = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QObject::connect(
-        job.get(), &platform::Job::finished, &form,
-        [&form, list](const platform::OperationResult& result) {
-            QApplication::restoreOverrideCursor();
-            collecting = false;
-            if (result.cancelled) {
-                return;
-            }
-            if (list->paths.isEmpty()) {
-                form.dialogs().message(form.config().english
-                                           ? QStringLiteral("No files selected!\r\n")
-                                           : QString::fromUtf8("Nincs file kiválasztva!\r\n"),
-                                       platform::MessageIcon::Information, platform::Ok);
-                return;
-            }
-            TZipForm window(std::move(*list), form.language(), form.dialogs(), form.jobs(), &form);
-            QObject::connect(&window, &TZipForm::panelsRefreshRequested, &form,
-                             &MainForm::refreshPanels);
-            window.exec();
-        });
+    // The window opens once the job has left the job list (in the same turn of the event
+    // loop): while it is open, no job of its own counts as running.
+    platform::Job* raw = job.get();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(&form.jobs(), &platform::JobList::jobFinished, &form,
+                         [&form, list, raw, connection](platform::Job* done,
+                                                        const platform::OperationResult& result) {
+                             if (done != raw) {
+                                 return;
+                             }
+                             QObject::disconnect(*connection);
+                             QApplication::restoreOverrideCursor();
+                             collecting = false;
+                             if (!result.cancelled) {
+                                 showZipWindow(form, std::move(*list));
+                             }
+                         });
     form.jobs().start(std::move(job));
 }
 
