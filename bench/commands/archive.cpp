@@ -3,17 +3,24 @@
 
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/path.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
 
 namespace {
 
-// Prints what the window would show in message boxes.
+// Prints what the window would show in message boxes; an existing item is never replaced
+// (the entry is skipped, and the run fails).
 class ConsoleZipView : public archive::ZipRunView {
 public:
     void warning(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    platform::ConflictAnswer askConflict(const platform::Conflict& conflict) override {
+        std::fprintf(stderr, "exists, skipped: %s\n", qPrintable(conflict.targetPath));
+        return {platform::ConflictAction::Skip, false};
+    }
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -24,24 +31,29 @@ int zipRun(const std::vector<std::string>& args, bool pack) {
     if (args.empty() || args.size() > 2) {
         return 2;
     }
-    const QFileInfo item(QString::fromStdString(args[0]));
-    const QString password = args.size() > 1 ? QString::fromStdString(args[1]) : QString();
+    // Paths and passwords as the bytes given: names that are not UTF-8 reach their files.
+    const platform::Path item = platform::Path::fromBytes(QByteArray::fromStdString(args[0]));
+    const platform::Path absolute =
+        item.isAbsolute() ? item
+                          : platform::Path::fromString(QDir::currentPath()).child(item.bytes());
+    const QString password = args.size() > 1 ? QString::fromUtf8(args[1]) : QString();
     const auto start = std::chrono::steady_clock::now();
     const archive::ZipList list =
-        archive::ZipList::build(item.absolutePath(), {item.fileName()}, {});
+        archive::ZipList::build(absolute.parent().toString(), {absolute.fileName()}, {});
     if (list.paths.isEmpty()) {
         std::fprintf(stderr, "nothing to %s: %s\n", pack ? "pack" : "unpack", args[0].c_str());
         return 1;
     }
     ConsoleZipView view;
     archive::ZipRun run(list, password, view);
-    if (pack) {
-        run.zip();
-    } else {
-        run.unzip();
-    }
+    const platform::OperationResult result = pack ? run.zip() : run.unzip();
     std::printf("%s %s: %.3f s\n", pack ? "zip" : "unzip", args[0].c_str(), secondsSince(start));
-    return 0;
+    if (!result.failures.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(archive::ZipRun::failureText(result.failures)
+                                    .replace(QLatin1Char('\r'), QLatin1Char('\n'))));
+    }
+    return result.aborted ? 1 : 0;
 }
 
 const BenchCommand zipCommand("zip", "PATH [PASSWORD]   pack a file or folder into PATH.zip",

@@ -8,18 +8,22 @@
 #include "archive/ziplist.h"
 #include "checksum/ui/checksumform.h"
 #include "platform/dialogs.h"
-#include "platform/events.h"
 #include "platform/job.h"
+#include "platform/joblist.h"
 #include "platform/openforwriting.h"
+#include "platform/path.h"
 #include "platform/volumes.h"
 #include "settings/languagetable.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QMetaObject>
+#include <QSet>
+#include <memory>
 
 namespace {
 
-// The size walk of a large folder lets events run; a second command meanwhile is ignored.
+// The size walk of a large folder runs as a job; a second command meanwhile is ignored.
 bool collecting = false;
 
 // The selected entries of the panel in display order, without "..".
@@ -44,6 +48,20 @@ void rereadKeepingCursor(PanelWidget& widget) {
     FileCommands::reread(widget.panel(), widget.currentRow());
 }
 
+// Says that nothing fits, or shows the zip window over the list.
+void showZipWindow(MainForm& form, archive::ZipList list) {
+    if (list.paths.isEmpty()) {
+        form.dialogs().message(form.config().english
+                                   ? QStringLiteral("No files selected!\r\n")
+                                   : QString::fromUtf8("Nincs file kiválasztva!\r\n"),
+                               platform::MessageIcon::Information, platform::Ok);
+        return;
+    }
+    TZipForm window(std::move(list), form.language(), form.dialogs(), form.jobs(), &form);
+    QObject::connect(&window, &TZipForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
+    window.exec();
+}
+
 } // namespace
 
 void openZipWindow(MainForm& form) {
@@ -56,34 +74,54 @@ void openZipWindow(MainForm& form) {
     for (const TFileEntry* entry : selectedEntries(*widget)) {
         names.append(entry->RealName);
     }
-    archive::ZipList::Options options;
-    options.heldElsewhere = platform::openForWritingElsewhere;
+    const QString folder = state.folder;
+    // The mount table is asked here; the walks that sum up the folders run as a job.
+    QSet<QString> onCdRom;
     if (widget == form.rightPanel()) {
         const platform::Volumes& volumes = form.volumes();
-        options.stopAt = [&volumes](const QString& path) {
-            return volumes.isCdRom(volumes.driveOf(path));
-        };
+        for (const QString& name : names) {
+            const QString path = platform::Path::fromString(folder).child(name).toString();
+            if (volumes.isCdRom(volumes.driveOf(path))) {
+                onCdRom.insert(path);
+            }
+        }
     }
-    options.keepGoing = [] {
-        platform::pumpEvents();
-        return true;
-    };
-    const QString folder = state.folder;
+    auto list = std::make_shared<archive::ZipList>();
+    auto job = std::make_unique<platform::Job>(
+        platform::JobKind::FolderSize, names, folder,
+        [list, folder, names, onCdRom](const platform::StopToken& stop) {
+            archive::ZipList::Options options;
+            options.heldElsewhere = platform::openForWritingElsewhere;
+            if (!onCdRom.isEmpty()) {
+                options.stopAt = [onCdRom](const QString& path) { return onCdRom.contains(path); };
+            }
+            options.keepGoing = [stop] { return !stop.stopRequested(); };
+            *list = archive::ZipList::build(folder, names, options);
+            platform::OperationResult result;
+            result.cancelled = list->cancelled;
+            return result;
+        });
     collecting = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    archive::ZipList list = archive::ZipList::build(folder, names, options);
-    QApplication::restoreOverrideCursor();
-    collecting = false;
-    if (list.paths.isEmpty()) {
-        form.dialogs().message(form.config().english
-                                   ? QStringLiteral("No files selected!\r\n")
-                                   : QString::fromUtf8("Nincs file kiválasztva!\r\n"),
-                               platform::MessageIcon::Information, platform::Ok);
-        return;
-    }
-    TZipForm window(std::move(list), form.language(), form.dialogs(), &form);
-    QObject::connect(&window, &TZipForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
-    window.exec();
+    // The window opens once the job has left the job list (in the same turn of the event
+    // loop): while it is open, no job of its own counts as running.
+    platform::Job* raw = job.get();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(&form.jobs(), &platform::JobList::jobFinished, &form,
+                         [&form, list, raw, connection](platform::Job* done,
+                                                        const platform::OperationResult& result) {
+                             if (done != raw) {
+                                 return;
+                             }
+                             QObject::disconnect(*connection);
+                             QApplication::restoreOverrideCursor();
+                             collecting = false;
+                             if (!result.cancelled) {
+                                 showZipWindow(form, std::move(*list));
+                             }
+                         });
+    form.jobs().start(std::move(job));
 }
 
 void openChecksumWindow(MainForm& form) {

@@ -5,8 +5,8 @@ class MainForm;
 
 // Does nothing while the active panel shows the drive list or a shell place. Otherwise lists
 // the selected folders and the selected files no other program writes (on the right panel
-// nothing from a CD-ROM on); with none, says so; else shows the zip window modally. Both
-// panels are read again after each run.
+// nothing from a CD-ROM on), summing up the folders in a job; with none, says so; else shows
+// the zip window modally. Both panels are read again after each run.
 void openZipWindow(MainForm& form);
 
 // Does nothing while the active panel shows the drive list or a shell place. Otherwise takes

@@ -1,24 +1,27 @@
 #pragma once
-#include "archive/memorystream.h"
+#include "archive/deflatestream.h"
+#include "archive/encryptstream.h"
 #include "archive/zipheader.h"
 
 #include <QString>
+#include <optional>
 
-// Collects an entry's whole content in memory: the encryption header needs the CRC-32 of
-// the content before the first encrypted byte is written. finish() then marks the entry as
-// encrypted and writes header and compressed data, encrypted, to the archive.
-class TEncryptedZCompressionStream : public archive::MemoryStream {
+// Compresses an entry's content with raw Deflate and encrypts it on the way to the archive,
+// block by block: the zip file hands it the header with the CRC-32 of the content already in
+// place (from a first pass over the file), which the encryption header's check byte needs.
+// The entry is marked as encrypted at once.
+class TEncryptedZCompressionStream : public archive::Stream {
 public:
-    // The header's uncompressed size, when known, is taken as the size to expect.
     TEncryptedZCompressionStream(archive::Stream& ATarget, const QString& APassword,
                                  archive::ZipHeader& AZipHeader);
 
+    std::int64_t write(const void* buffer, std::int64_t count) override;
     void finish() override;
 
     archive::Stream& Target() const { return *target_; }
 
 private:
-    QString password_;
     archive::Stream* target_; // not owned
-    archive::ZipHeader& zipHeader_;
+    std::optional<TEncryptStream> encrypt_;
+    std::optional<archive::DeflateStream> deflate_;
 };

@@ -82,3 +82,7 @@ bool TEncryptedZipFile::HasPassword(const ZipFile* zipFile) {
     const auto* encrypted = dynamic_cast<const TEncryptedZipFile*>(zipFile);
     return encrypted && !encrypted->Password().isEmpty();
 }
+
+bool TEncryptedZipFile::needsCrcFirst(const ZipHeader& header) const {
+    return !password_.isEmpty() && header.compressionMethod == archive::zipmethod::Deflate;
+}

@@ -26,6 +26,10 @@ public:
     // Installs the handlers once per process; creating an object does it too.
     static void registerHandlers();
 
+protected:
+    // Encrypted Deflate entries need their CRC before their data.
+    bool needsCrcFirst(const archive::ZipHeader& header) const override;
+
 private:
     QString password_;
     WarningHandler warning_;

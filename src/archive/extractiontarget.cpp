@@ -4,8 +4,7 @@
 #include "archive/ziperror.h"
 
 #include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +49,14 @@ int openBeneath(int dirfd, const QByteArray& path, int flags) {
     return current.release();
 }
 
+QByteArray relativePath(const std::vector<QByteArray>& components, std::size_t count) {
+    QByteArray relative;
+    for (std::size_t i = 0; i < count; ++i) {
+        relative += (i == 0 ? QByteArray() : QByteArray("/")) + components[i];
+    }
+    return relative;
+}
+
 } // namespace
 
 ExtractionTarget::ExtractionTarget(const QByteArray& folder) : path_(folder) {
@@ -72,14 +79,19 @@ QByteArray ExtractionTarget::shownPath(const std::vector<QByteArray>& components
 }
 
 std::optional<platform::UniqueFd>
-ExtractionTarget::openFolder(const std::vector<QByteArray>& components, std::size_t count) {
+ExtractionTarget::openFolder(const std::vector<QByteArray>& components, std::size_t count,
+                             mode_t lastMode, bool* created) {
     platform::UniqueFd folder(::dup(root_.get()));
-    QByteArray relative;
     for (std::size_t i = 0; i < count; ++i) {
-        relative += (i == 0 ? QByteArray() : QByteArray("/")) + components[i];
+        const QByteArray relative = relativePath(components, i + 1);
         int fd = openBeneath(root_.get(), relative, O_RDONLY | O_DIRECTORY);
         if (fd < 0 && errno == ENOENT) {
-            if (::mkdirat(folder.get(), components[i].constData(), 0777) != 0 && errno != EEXIST) {
+            const mode_t mode = i + 1 == count ? (lastMode & 0777) | 0700 : 0777;
+            if (::mkdirat(folder.get(), components[i].constData(), mode) == 0) {
+                if (created != nullptr && i + 1 == count) {
+                    *created = true;
+                }
+            } else if (errno != EEXIST) {
                 throw ZipError(QStringLiteral("Cannot create the folder \"%1\"")
                                    .arg(shown(shownPath(components, i + 1))),
                                errno);
@@ -99,73 +111,65 @@ ExtractionTarget::openFolder(const std::vector<QByteArray>& components, std::siz
     return folder;
 }
 
-bool ExtractionTarget::makeFolders(const std::vector<QByteArray>& components) {
-    return openFolder(components, components.size()).has_value();
-}
-
-std::optional<ExtractionTarget::NewFile>
-ExtractionTarget::createFile(const std::vector<QByteArray>& components) {
-    std::optional<platform::UniqueFd> folder = openFolder(components, components.size() - 1);
+std::optional<ExtractionTarget::Place>
+ExtractionTarget::place(const std::vector<QByteArray>& components) {
+    std::optional<platform::UniqueFd> folder = openFolder(components, components.size() - 1, 0777);
     if (!folder) {
         return std::nullopt;
     }
-    NewFile file;
-    file.shownPath_ = shownPath(components, components.size());
-    file.name_ = components.back();
-    for (int attempt = 0; attempt < 100 && !file.file_.valid(); ++attempt) {
-        file.tempName_ = QByteArray(".tandrel-") +
-                         QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        file.file_.reset(::openat(folder->get(), file.tempName_.constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!file.file_.valid() && errno != EEXIST) {
-            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.shownPath_)),
-                           errno);
+    return Place{std::move(*folder), components.back(), shownPath(components, components.size())};
+}
+
+ExtractionTarget::FolderResult
+ExtractionTarget::makeFolders(const std::vector<QByteArray>& components, mode_t mode) {
+    bool created = false;
+    if (!openFolder(components, components.size(), mode, &created)) {
+        return FolderResult::Outside;
+    }
+    return created ? FolderResult::Created : FolderResult::Existing;
+}
+
+void ExtractionTarget::setFolderAttributes(const std::vector<QByteArray>& components, mode_t mode,
+                                           std::time_t modified) {
+    folders_.push_back({components, mode, modified});
+}
+
+void ExtractionTarget::finishFolders() {
+    std::stable_sort(folders_.begin(), folders_.end(),
+                     [](const FolderAttributes& a, const FolderAttributes& b) {
+                         return a.components.size() > b.components.size();
+                     });
+    for (const FolderAttributes& f : folders_) {
+        const platform::UniqueFd fd(openBeneath(
+            root_.get(), relativePath(f.components, f.components.size()), O_RDONLY | O_DIRECTORY));
+        if (!fd.valid()) {
+            continue;
         }
-    }
-    if (!file.file_.valid()) {
-        throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(file.shownPath_)), EEXIST);
-    }
-    file.folder_ = std::move(*folder);
-    return file;
-}
-
-ExtractionTarget::NewFile::~NewFile() {
-    if (file_.valid()) {
-        file_.reset();
-        ::unlinkat(folder_.get(), tempName_.constData(), 0);
-    }
-}
-
-void ExtractionTarget::NewFile::write(const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(file_.get(), p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(shownPath_)), errno);
+        if (f.mode != 0) {
+            ::fchmod(fd.get(), f.mode & 0777);
         }
-        p += n;
-        size -= static_cast<std::size_t>(n);
+        const timespec times[2] = {{0, UTIME_OMIT}, {f.modified, 0}};
+        ::futimens(fd.get(), times);
     }
+    folders_.clear();
 }
 
-void ExtractionTarget::NewFile::commit(std::time_t modified, unsigned mode) {
-    if (mode != 0) {
-        ::fchmod(file_.get(), mode & 0777);
+QByteArray ExtractionTarget::freeName(int folderFd, const QByteArray& name) {
+    QByteArray stem = name;
+    QByteArray extension;
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot > 0) {
+        stem = name.left(dot);
+        extension = name.mid(dot);
     }
-    const timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
-    ::futimens(file_.get(), times);
-    if (::close(file_.release()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder_.get(), tempName_.constData(), 0);
-        throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(shownPath_)), error);
-    }
-    if (::renameat(folder_.get(), tempName_.constData(), folder_.get(), name_.constData()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder_.get(), tempName_.constData(), 0);
-        throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(shown(shownPath_)), error);
+    for (int number = 2;; ++number) {
+        const QByteArray candidate = stem + " (" + QByteArray::number(number) + ")" + extension;
+        struct stat st {};
+        if ((::fstatat(folderFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+             errno == ENOENT) ||
+            number > 100000) {
+            return candidate;
+        }
     }
 }
 

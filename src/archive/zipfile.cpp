@@ -1,4 +1,5 @@
 #include "archive/zipfile.h"
+#include "platform/path.h"
 #include "platform/textdecoding.h"
 
 #include "archive/deflatestream.h"
@@ -6,6 +7,7 @@
 #include "archive/filestream.h"
 #include "archive/inflatestream.h"
 #include "archive/passthroughstream.h"
+#include "archive/pendingfile.h"
 #include "archive/rangestream.h"
 #include "archive/ziperror.h"
 #include "archive/zipnames.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -83,7 +86,7 @@ ZipHeader newHeader(const QByteArray& archivedName, std::time_t modified, std::u
     h.fileName = encodeEntryName(archivedName, h.flag);
     h.compressionMethod = method;
     toDosDateTime(modified, h.modifiedDate, h.modifiedTime);
-    h.extraField = extendedTimestamp(modified);
+    h.extraField = extendedTimestamp(modified) + unicodePathField(h.fileName, h.flag);
     h.externalAttributes = unixMode << 16 | (S_ISDIR(unixMode) ? 0x10 : 0);
     return h;
 }
@@ -110,6 +113,9 @@ ZipFile::CompressionHandler ZipFile::handlerFor(std::uint16_t method) {
     const std::lock_guard lock(registryMutex());
     const auto& handlers = registry();
     const auto it = handlers.find(method);
+    if (method == zipmethod::Aes) {
+        throw ZipError(QStringLiteral("AES-encrypted entries are not supported"));
+    }
     if (it == handlers.end()) {
         throw ZipError(QStringLiteral("Unsupported compression method %1").arg(method));
     }
@@ -135,22 +141,24 @@ void ZipFile::open(const QString& path, OpenMode mode) {
         entries_ = reader->takeEntries();
         reader_ = std::move(reader);
         owned_ = std::move(file);
+        struct stat st {};
+        if (::fstat(static_cast<FileStream&>(*owned_).handle(), &st) == 0) {
+            archiveFile_ = std::make_pair(st.st_dev, st.st_ino);
+        }
     } else {
-        const QByteArray folder = platform::fileNameToBytes(QFileInfo(path).absolutePath());
-        for (int attempt = 0;; ++attempt) {
-            const QByteArray temp =
-                folder + "/.tandrel-" +
-                QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-            try {
-                owned_ = std::make_unique<FileStream>(temp, FileStream::Mode::CreateNew);
-                tempPath_ = temp;
-                break;
-            } catch (const ZipError& e) {
-                if (e.systemError() != EEXIST || attempt == 100) {
-                    throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(path),
-                                   e.systemError());
-                }
-            }
+        const platform::Path target = platform::Path::fromBytes(native);
+        const QByteArray parent = target.parent().bytes();
+        const platform::UniqueFd folder(::open(parent.isEmpty() ? "." : parent.constData(),
+                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.valid()) {
+            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(path), errno);
+        }
+        pending_ = std::make_unique<PendingFile>(folder.get(), 0666, native);
+        owned_ = std::make_unique<FileStream>(
+            platform::UniqueFd(::fcntl(pending_->fd(), F_DUPFD_CLOEXEC, 0)), native);
+        struct stat st {};
+        if (::fstat(pending_->fd(), &st) == 0) {
+            writtenFile_ = std::make_pair(st.st_dev, st.st_ino);
         }
         path_ = native;
         writer_ = std::make_unique<ZipWriter>(*owned_);
@@ -169,6 +177,13 @@ void ZipFile::open(Stream& stream, OpenMode mode) {
         stream.seek(0, Stream::Origin::Begin);
         writer_ = std::make_unique<ZipWriter>(stream);
     }
+    if (auto* file = dynamic_cast<FileStream*>(&stream)) {
+        struct stat st {};
+        if (::fstat(file->handle(), &st) == 0) {
+            (mode == OpenMode::Read ? archiveFile_ : writtenFile_) =
+                std::make_pair(st.st_dev, st.st_ino);
+        }
+    }
     stream_ = &stream;
     mode_ = mode;
 }
@@ -183,12 +198,15 @@ void ZipFile::close() {
             if (auto* file = dynamic_cast<FileStream*>(owned_.get())) {
                 file->close();
             }
-            if (!tempPath_.isEmpty() && ::rename(tempPath_.constData(), path_.constData()) != 0) {
-                throw ZipError(
-                    QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(path_)),
-                    errno);
+            if (pending_) {
+                const int error = pending_->publish(platform::Path::fromBytes(path_).name(), true);
+                pending_.reset();
+                if (error != 0) {
+                    throw ZipError(QStringLiteral("Cannot create \"%1\"")
+                                       .arg(platform::fileNameFromBytes(path_)),
+                                   error);
+                }
             }
-            tempPath_.clear();
         } catch (...) {
             discard();
             throw;
@@ -199,10 +217,10 @@ void ZipFile::close() {
 
 void ZipFile::discard() {
     owned_.reset();
-    if (!tempPath_.isEmpty()) {
-        ::unlink(tempPath_.constData());
-        tempPath_.clear();
-    }
+    pending_.reset();
+    archiveFile_.reset();
+    writtenFile_.reset();
+    extracted_.clear();
     stream_ = nullptr;
     reader_.reset();
     writer_.reset();
@@ -266,17 +284,47 @@ void ZipFile::addFolder(const QByteArray& archivedName, std::time_t modified,
     entries_.push_back(std::move(h));
 }
 
+std::uint32_t ZipFile::crcOf(Stream& source, const QString& name, const ZipHeader& header,
+                             std::uint64_t& size) {
+    uLong crc = crc32(0, nullptr, 0);
+    size = 0;
+    for (;;) {
+        const std::int64_t n =
+            source.read(buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+        if (n <= 0) {
+            break;
+        }
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer_.data()),
+                      static_cast<std::size_t>(n));
+        size += static_cast<std::uint64_t>(n);
+        // The first of the two passes is the first half of the entry's progress.
+        reportProgress(name, header, std::min(size, header.uncompressedSize) / 2);
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
 void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedSize) {
     const CompressionHandler handler = handlerFor(header.compressionMethod);
     const bool wide = expectedSize >= ZipWriter::wideSizeThreshold;
     header.uncompressedSize = expectedSize;
-    // Until the data is written, the uncompressed size is a hint for the compression layer.
-    const std::int64_t dataStart = writer_->beginEntry(header, wide);
     const QString name = entryDisplayName(header);
     buffer_.resize(blockSize);
+    reportProgress(name, header, 0);
+    // A layer that needs the CRC first gets it from a pass of its own over the data; the
+    // second pass must then read the very same bytes, or the check byte would be wrong.
+    const bool twoPasses = needsCrcFirst(header);
+    std::uint64_t firstSize = 0;
+    std::uint32_t firstCrc = 0;
+    if (twoPasses) {
+        const std::int64_t start = source.position();
+        firstCrc = crcOf(source, name, header, firstSize);
+        source.seek(start, Stream::Origin::Begin);
+        header.crc32 = firstCrc;
+    }
+    // Until the data is written, the uncompressed size is a hint for the compression layer.
+    const std::int64_t dataStart = writer_->beginEntry(header, wide);
     uLong crc = crc32(0, nullptr, 0);
     std::uint64_t total = 0;
-    reportProgress(name, header, 0);
     {
         std::unique_ptr<Stream> out = handler.compress(*stream_, *this, header);
         for (;;) {
@@ -289,9 +337,15 @@ void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedS
                           static_cast<std::size_t>(n));
             out->write(buffer_.data(), n);
             total += static_cast<std::uint64_t>(n);
-            reportProgress(name, header, total);
+            reportProgress(
+                name, header,
+                twoPasses ? (std::min(total, header.uncompressedSize) + header.uncompressedSize) / 2
+                          : total);
         }
         out->finish();
+    }
+    if (twoPasses && (total != firstSize || crc != firstCrc)) {
+        throw ZipError(QStringLiteral("\"%1\" changed while it was being packed").arg(name));
     }
     header.crc32 = static_cast<std::uint32_t>(crc);
     header.uncompressedSize = total;
@@ -352,18 +406,20 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
     }
 }
 
-void ZipFile::extract(int index, const QString& folder) {
+std::vector<platform::OperationFailure> ZipFile::extractAll(const QString& folder) {
     requireMode(OpenMode::Read);
     ExtractionTarget target(platform::fileNameToBytes(folder));
-    extractOne(target, index);
-}
-
-void ZipFile::extractAll(const QString& folder) {
-    requireMode(OpenMode::Read);
-    ExtractionTarget target(platform::fileNameToBytes(folder));
+    std::vector<platform::OperationFailure> failures;
+    extracted_.clear();
     for (int i = 0; i < count(); ++i) {
-        extractOne(target, i);
+        try {
+            extractOne(target, i);
+        } catch (const ZipError& e) {
+            failures.push_back({fileName(i), e.message(), e.systemError()});
+        }
     }
+    target.finishFolders();
+    return failures;
 }
 
 void ZipFile::extractOne(ExtractionTarget& target, int index) {
@@ -380,8 +436,19 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
         return;
     }
     if (isFolderEntry(h)) {
-        if (!target.makeFolders(*components)) {
+        if (components->empty()) {
+            return;
+        }
+        const mode_t mode = h.unixMode() & 0777;
+        switch (target.makeFolders(*components, mode != 0 ? mode : 0755)) {
+        case ExtractionTarget::FolderResult::Outside:
             refuse();
+            break;
+        case ExtractionTarget::FolderResult::Created:
+            target.setFolderAttributes(*components, mode, h.modified());
+            break;
+        case ExtractionTarget::FolderResult::Existing:
+            break;
         }
         return;
     }
@@ -389,13 +456,102 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
         refuse();
         return;
     }
-    std::optional<ExtractionTarget::NewFile> file = target.createFile(*components);
-    if (!file) {
+    std::optional<ExtractionTarget::Place> place = target.place(*components);
+    if (!place) {
         refuse();
         return;
     }
-    read(index, [&](const char* data, std::size_t size) { file->write(data, size); });
-    file->commit(h.modified(), h.unixMode() & 0777);
+    const int folderFd = place->folder.get();
+    QByteArray targetName = place->name;
+    bool replace = false;
+    // Decides about an existing item of the name; false: leave the entry out.
+    const auto decide = [&](const struct stat& existing) {
+        const auto id = std::make_pair(existing.st_dev, existing.st_ino);
+        platform::Conflict c;
+        c.kind = platform::OperationKind::Copy;
+        c.sourcePath = name;
+        c.targetPath = platform::fileNameFromBytes(
+            target.shownPath(*components, components->size() - 1) + '/' + targetName);
+        c.targetIsFolder = S_ISDIR(existing.st_mode);
+        c.sourceSize = static_cast<std::int64_t>(h.uncompressedSize);
+        c.targetSize = S_ISREG(existing.st_mode) ? existing.st_size : -1;
+        c.sourceModified = QDateTime::fromSecsSinceEpoch(h.modified());
+        c.targetModified = QDateTime::fromSecsSinceEpoch(existing.st_mtime);
+        // Never the archive being read, never a folder, and never a file that an earlier
+        // entry of this archive wrote (two names that land on one file).
+        c.canReplace = !c.targetIsFolder && archiveFile_ != id &&
+                       std::find(extracted_.begin(), extracted_.end(), id) == extracted_.end();
+        if (!conflict_) {
+            throw ZipError(QStringLiteral("\"%1\" already exists").arg(c.targetPath), EEXIST);
+        }
+        const platform::ConflictAnswer answer = conflict_(c);
+        switch (answer.action) {
+        case platform::ConflictAction::Cancel:
+            throw ZipAbort();
+        case platform::ConflictAction::Skip:
+            return false;
+        case platform::ConflictAction::KeepBoth:
+            targetName = ExtractionTarget::freeName(folderFd, targetName);
+            replace = false;
+            return true;
+        case platform::ConflictAction::Replace:
+            if (!c.canReplace) {
+                return false;
+            }
+            replace = true;
+            return true;
+        }
+        return false;
+    };
+    struct stat existing {};
+    if (::fstatat(folderFd, targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !decide(existing)) {
+        return;
+    }
+    const unsigned mode = h.unixMode() & 0777;
+    // Created with its final permissions, so that it is never readable by more people than
+    // the archive says, not even while it is written.
+    PendingFile file(folderFd, mode != 0 ? mode : 0666, place->shownPath);
+    const auto write = [&](const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(file.fd(), data, size);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw ZipError(QStringLiteral("Cannot write \"%1\"")
+                                   .arg(platform::fileNameFromBytes(place->shownPath)),
+                               errno);
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    };
+    read(index, write);
+    if (mode != 0) {
+        ::fchmod(file.fd(), mode);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, {h.modified(), 0}};
+    ::futimens(file.fd(), times);
+    struct stat written {};
+    ::fstat(file.fd(), &written);
+    for (;;) {
+        const int error = file.publish(targetName, replace);
+        if (error == 0) {
+            extracted_.emplace_back(written.st_dev, written.st_ino);
+            return;
+        }
+        // The name was taken meanwhile: the same question again.
+        if (error != EEXIST ||
+            ::fstatat(folderFd, targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+            throw ZipError(QStringLiteral("Cannot create \"%1\"")
+                               .arg(platform::fileNameFromBytes(place->shownPath)),
+                           error);
+        }
+        if (!decide(existing)) {
+            return;
+        }
+    }
 }
 
 } // namespace archive

@@ -1,6 +1,7 @@
 #pragma once
 #include "archive/stream.h"
 #include "archive/zipheader.h"
+#include "platform/operationui.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +9,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace archive {
@@ -38,6 +41,9 @@ public:
     // Gives the stream that reads the uncompressed data from the entry's stored data.
     using DecompressFactory = std::function<std::unique_ptr<Stream>(Stream& source, ZipFile& zip,
                                                                     const ZipHeader& header)>;
+    // Asked when an entry would be extracted onto an existing item. Without a handler the
+    // entry fails with "exists" and the item stays as it is.
+    using ConflictHandler = std::function<platform::ConflictAnswer(const platform::Conflict&)>;
 
     ZipFile();
     // An archive opened for writing and not closed is removed.
@@ -84,11 +90,17 @@ public:
     // Passes the uncompressed content of an entry to sink block by block, checking its size
     // and CRC-32.
     void read(int index, const std::function<void(const char* data, std::size_t size)>& sink);
-    void extract(int index, const QString& folder);
-    void extractAll(const QString& folder);
+    // Extracts every entry below folder. A bad entry (damaged data, unsupported method, a
+    // full disk) does not stop the others: the failures are returned, each with the entry's
+    // name. Refused entries go to the refused handler; Cancel in a conflict and the progress
+    // handler's stop throw ZipAbort.
+    [[nodiscard]] std::vector<platform::OperationFailure> extractAll(const QString& folder);
 
     void setProgressHandler(ProgressHandler handler) { progress_ = std::move(handler); }
     void setRefusedHandler(RefusedHandler handler) { refused_ = std::move(handler); }
+    void setConflictHandler(ConflictHandler handler) { conflict_ = std::move(handler); }
+    // The file being written (device and inode), so that a walk can leave it out.
+    std::optional<std::pair<dev_t, ino_t>> writtenFile() const { return writtenFile_; }
     // A decompression hook of this zip file; the installed handlers give it precedence.
     void setDecompressHook(DecompressFactory hook) { decompressHook_ = std::move(hook); }
     const DecompressFactory& decompressHook() const { return decompressHook_; }
@@ -98,12 +110,20 @@ public:
         DecompressFactory decompress;
     };
 
+protected:
+    // True when the compression layer of header needs the entry's CRC-32 before its first
+    // byte (traditional encryption puts a check byte in front of the data). The data is then
+    // read twice: once for the CRC, once to compress it.
+    virtual bool needsCrcFirst(const ZipHeader& /*header*/) const { return false; }
+
 private:
     static CompressionHandler handlerFor(std::uint16_t method);
 
     void requireMode(OpenMode mode) const;
     void addEntry(Stream& source, ZipHeader header, std::uint64_t expectedSize);
     void extractOne(class ExtractionTarget& target, int index);
+    std::uint32_t crcOf(Stream& source, const QString& name, const ZipHeader& header,
+                        std::uint64_t& size);
     void reportProgress(const QString& name, const ZipHeader& header, std::uint64_t position);
     void discard();
 
@@ -113,11 +133,15 @@ private:
     std::unique_ptr<ZipReader> reader_;
     std::unique_ptr<ZipWriter> writer_;
     std::vector<ZipHeader> entries_;
-    QByteArray path_;     // archive being written: its final name
-    QByteArray tempPath_; // and the temporary file written until close()
+    QByteArray path_; // archive being written: its final name
     std::vector<char> buffer_;
     ProgressHandler progress_;
     RefusedHandler refused_;
+    ConflictHandler conflict_;
+    std::optional<std::pair<dev_t, ino_t>> archiveFile_; // the archive being read
+    std::optional<std::pair<dev_t, ino_t>> writtenFile_; // the archive being written
+    std::vector<std::pair<dev_t, ino_t>> extracted_;     // files this extraction wrote
+    std::unique_ptr<class PendingFile> pending_;
     DecompressFactory decompressHook_;
 };
 

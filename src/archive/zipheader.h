@@ -19,6 +19,7 @@ constexpr std::uint16_t Utf8Name = 0x0800;
 namespace zipmethod {
 constexpr std::uint16_t Stored = 0;
 constexpr std::uint16_t Deflate = 8;
+constexpr std::uint16_t Aes = 99; // WinZip's AES encryption, which wraps the real method
 } // namespace zipmethod
 
 // Host systems of the "version made by" field that matter here.

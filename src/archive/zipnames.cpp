@@ -1,5 +1,7 @@
 #include "archive/zipnames.h"
 
+#include "platform/textdecoding.h"
+
 #include <QList>
 #include <zlib.h>
 
@@ -114,7 +116,32 @@ QByteArray entryNativeName(const ZipHeader& header) {
     if (isValidUtf8(header.fileName)) {
         return header.fileName;
     }
+    // Zip tools on Unix store the file system's bytes as they are; reading them as code page
+    // 437 would turn "x\xff" into "x\u00a0", the name of another file.
+    if (!(header.flag & zipflag::Utf8Name) &&
+        (header.hostSystem() == ziphost::Unix || header.hostSystem() == ziphost::Darwin)) {
+        return header.fileName;
+    }
     return fromCp437(header.fileName);
+}
+
+QString entryDisplayName(const ZipHeader& header) {
+    return platform::fileNameFromBytes(entryNativeName(header));
+}
+
+QByteArray unicodePathField(const QByteArray& storedName, std::uint16_t flag) {
+    QByteArray block;
+    if (!(flag & zipflag::Utf8Name)) {
+        return block;
+    }
+    put16(block, unicodePathId);
+    put16(block, static_cast<std::uint16_t>(5 + storedName.size()));
+    block.append(char(1));
+    put32(block, static_cast<std::uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(storedName.constData()),
+                           static_cast<uInt>(storedName.size()))));
+    block += storedName;
+    return block;
 }
 
 QByteArray encodeEntryName(const QByteArray& nativeName, std::uint16_t& flag) {

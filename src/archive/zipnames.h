@@ -8,13 +8,17 @@
 
 namespace archive {
 
-// An entry's name as UTF-8 bytes: the Unicode path field when it matches the stored name, the
-// stored name when it is UTF-8 (flagged or not: zip tools on Linux store the file system's
-// bytes), otherwise the stored name read as code page 437, the note's default.
+// An entry's name as file system bytes: the Unicode path field when it matches the stored
+// name, the stored name when it is UTF-8 (flagged or not: zip tools on Linux store the file
+// system's bytes) or when an unflagged entry was made on Unix (its bytes as they were on disk),
+// otherwise the stored name read as code page 437, the note's default.
 QByteArray entryNativeName(const ZipHeader& header);
-inline QString entryDisplayName(const ZipHeader& header) {
-    return QString::fromUtf8(entryNativeName(header));
-}
+// The name as text that maps back to the same bytes (platform::fileNameFromBytes).
+QString entryDisplayName(const ZipHeader& header);
+
+// The Info-ZIP Unicode Path extra block (0x7075) for a name stored with the UTF-8 flag, for
+// readers that do not know the flag; empty for other names, which are stored as their bytes.
+QByteArray unicodePathField(const QByteArray& storedName, std::uint16_t flag);
 
 // The stored form of a name given in the file system's bytes; sets the UTF-8 flag in flag when
 // the name is UTF-8 and not plain ASCII.

@@ -44,6 +44,37 @@ ZipReader::ZipReader(Stream& stream) : stream_(stream) {
     size_ = stream_.seek(0, Stream::Origin::End);
     readEnd();
     readDirectory();
+    checkOverlaps();
+}
+
+// Entries whose data overlap let a small archive unpack to any size (the same megabytes
+// listed under many names): such archives are refused as a whole, as Info-ZIP does. The local
+// headers are not read here, so each entry is taken as at least its fixed header and its
+// stored data; dataOffset() checks the real extent against the next entry.
+void ZipReader::checkOverlaps() {
+    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    order.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        order.emplace_back(entries_[i].localHeaderOffset, i);
+    }
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const ZipHeader& h = entries_[order[k].second];
+        const std::uint64_t next = k + 1 < order.size()
+                                       ? order[k + 1].first
+                                       : std::max(directoryOffset_, h.localHeaderOffset);
+        const std::uint64_t least = h.localHeaderOffset + localSize + h.compressedSize;
+        if (least < h.localHeaderOffset) {
+            damaged();
+        }
+        if (k + 1 < order.size() && least > next) {
+            throw ZipError(
+                QStringLiteral(
+                    "The zip archive is not valid: the entries \"%1\" and \"%2\" overlap")
+                    .arg(entryDisplayName(h), entryDisplayName(entries_[order[k + 1].second])));
+        }
+        limits_[h.localHeaderOffset] = next;
+    }
 }
 
 void ZipReader::readEnd() {
@@ -202,6 +233,13 @@ std::int64_t ZipReader::dataOffset(const ZipHeader& header) {
     }
     const std::uint64_t start =
         header.localHeaderOffset + localSize + get16(&local[26]) + get16(&local[28]);
+    const auto limit = limits_.find(header.localHeaderOffset);
+    if (limit != limits_.end() &&
+        (start > limit->second || header.compressedSize > limit->second - start)) {
+        throw ZipError(QStringLiteral("The zip archive is not valid: the data of \"%1\" overlaps "
+                                      "the next entry")
+                           .arg(entryDisplayName(header)));
+    }
     if (start > size || header.compressedSize > size - start) {
         throw ZipError(
             QStringLiteral("The zip archive is truncated: the data of \"%1\" is incomplete")

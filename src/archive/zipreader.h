@@ -2,6 +2,7 @@
 #include "archive/stream.h"
 #include "archive/zipheader.h"
 
+#include <map>
 #include <vector>
 
 namespace archive {
@@ -23,6 +24,7 @@ public:
 private:
     void readEnd();
     void readDirectory();
+    void checkOverlaps();
 
     Stream& stream_;
     std::int64_t size_ = 0;
@@ -32,6 +34,8 @@ private:
     std::uint64_t endOffset_ = 0; // where the central directory must end
     bool zip64_ = false;
     std::vector<ZipHeader> entries_;
+    // Local header offset of each entry -> where the next entry (or the directory) begins.
+    std::map<std::uint64_t, std::uint64_t> limits_;
 };
 
 } // namespace archive

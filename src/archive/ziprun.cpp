@@ -9,8 +9,6 @@
 #include "platform/systemerror.h"
 #include "platform/walker.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace archive {
@@ -19,52 +17,67 @@ namespace {
 
 constexpr int namesShown = 20;
 
-QStringList shortened(const QStringList& lines) {
-    QStringList shown = lines.mid(0, namesShown);
-    if (lines.size() > namesShown) {
-        shown.append(QStringLiteral("... and %1 more").arg(lines.size() - namesShown));
-    }
-    return shown;
-}
-
-QString refusedText(const QString& folder, const QStringList& names) {
-    return QStringLiteral("These entries were not extracted, because they would be written outside "
-                          "\"%1\" (absolute names, \"..\" parts or links):\r%2")
-        .arg(folder, shortened(names).join(QLatin1Char('\r')));
-}
-
-QString leftOutText(const QString& archive, const QStringList& lines) {
-    return QStringLiteral("These items were left out of \"%1\":\r%2")
-        .arg(archive, shortened(lines).join(QLatin1Char('\r')));
+QString withSystemText(const QString& message, int error) {
+    return error != 0 ? message + QStringLiteral(": ") + platform::systemErrorText(error) : message;
 }
 
 } // namespace
 
-ZipRun::ZipRun(ZipList list, QString password, ZipRunView& view)
-    : list_(std::move(list)), password_(std::move(password)), view_(view) {}
+ZipRun::ZipRun(ZipList list, QString password, ZipRunView& view, platform::StopToken stop)
+    : list_(std::move(list)), password_(std::move(password)), view_(view), stop_(std::move(stop)) {}
+
+QString ZipRun::failureText(const std::vector<platform::OperationFailure>& failures) {
+    QString text = QStringLiteral("Not everything was done:");
+    QString archive;
+    int shown = 0;
+    int more = 0;
+    const auto endGroup = [&] {
+        if (more > 0) {
+            text += QStringLiteral("\r... and %1 more").arg(more);
+        }
+        shown = 0;
+        more = 0;
+    };
+    for (const platform::OperationFailure& f : failures) {
+        if (f.path != archive) {
+            endGroup();
+            archive = f.path;
+            text += QStringLiteral("\r\r") + archive + QLatin1Char(':');
+        }
+        if (shown < namesShown) {
+            text += QLatin1Char('\r') + withSystemText(f.reason, f.error);
+            ++shown;
+        } else {
+            ++more;
+        }
+    }
+    endGroup();
+    return text;
+}
 
 void ZipRun::setGauge(int percent) {
     gauge_ = percent;
     view_.setGauge(percent);
 }
 
-void ZipRun::reportError(const ZipError& error) {
-    const QString system = error.systemText();
-    view_.warning(system.isEmpty() ? error.message()
-                                   : error.message() + QLatin1Char('\r') + system);
+void ZipRun::fail(const QString& archive, const QString& reason, int error) {
+    failures_.push_back({archive, reason, error});
+}
+
+void ZipRun::fail(const QString& archive, const ZipError& error) {
+    fail(archive, error.message(), error.systemError());
 }
 
 bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_t position) {
-    view_.pumpEvents();
-    if (abort_) {
+    if (stop_.stopRequested()) {
         view_.setBar(0);
         entryName_.clear();
         setGauge(0);
         return false;
     }
-    view_.showName(name);
     if (name != entryName_) {
         entryName_ = name;
+        view_.showName(name);
         view_.setBar(0);
     }
     const std::uint64_t size = header.uncompressedSize;
@@ -88,16 +101,50 @@ void ZipRun::prepare(ZipFile& zip) {
         });
 }
 
-void ZipRun::zip() {
+platform::ConflictAnswer ZipRun::conflict(const platform::Conflict& c) {
+    // "For all" never replaces what Replace is not offered for: such a case is asked.
+    if (forAll_ && (forAll_->action != platform::ConflictAction::Replace || c.canReplace)) {
+        if (forAll_->action == platform::ConflictAction::Skip) {
+            skipped_ = true;
+        }
+        return *forAll_;
+    }
+    platform::ConflictAnswer answer = view_.askConflict(c);
+    if (answer.action == platform::ConflictAction::Replace && !c.canReplace) {
+        answer.action = platform::ConflictAction::Skip;
+    }
+    if (answer.action == platform::ConflictAction::Cancel) {
+        stop_.requestStop();
+    }
+    if (answer.applyToAll) {
+        forAll_ = answer;
+    }
+    if (answer.action == platform::ConflictAction::Skip) {
+        skipped_ = true;
+    }
+    return answer;
+}
+
+platform::OperationResult ZipRun::finish() {
+    if (gauge_ < 100 && !stop_.stopRequested()) {
+        setGauge(100);
+    }
+    platform::OperationResult result;
+    result.cancelled = stop_.stopRequested();
+    result.failures = std::move(failures_);
+    result.aborted = result.cancelled || skipped_ || !result.failures.empty();
+    failures_.clear();
+    return result;
+}
+
+platform::OperationResult ZipRun::zip() {
     setGauge(0);
     completed_ = 0;
     total_ = list_.total;
-    abort_ = false;
     entryName_.clear();
     QList<int> existing;
     for (int i = 0; i < list_.paths.size(); ++i) {
-        view_.pumpEvents();
-        if (abort_) {
+        if (stop_.stopRequested()) {
             view_.setBar(0);
             setGauge(0);
             break;
@@ -108,7 +155,7 @@ void ZipRun::zip() {
         }
     }
     for (const int i : existing) {
-        if (abort_) {
+        if (stop_.stopRequested()) {
             break;
         }
         view_.selectEntry(i);
@@ -123,37 +170,40 @@ void ZipRun::zip() {
         } catch (const ZipAbort&) {
             break;
         } catch (const ZipError& e) {
-            reportError(e);
+            // A packing error ends the run: the next archives would most likely fail alike
+            // (a full disk, a read-only folder).
+            fail(path + QStringLiteral(".zip"), e);
             break;
         }
     }
-    if (gauge_ < 100) {
-        setGauge(100);
-    }
-    view_.finished();
+    return finish();
 }
 
 void ZipRun::packFile(const QString& path) {
     TEncryptedZipFile zip(password_);
     prepare(zip);
+    const platform::Path file = platform::Path::fromString(path);
     zip.open(path + QStringLiteral(".zip"), ZipFile::OpenMode::Write);
-    zip.add(platform::fileNameToBytes(path), platform::fileNameToBytes(QFileInfo(path).fileName()));
+    zip.add(file.bytes(), file.name());
     zip.close();
 }
 
 // Everything below the folder, in byte order of the names. Links are never followed (a link
 // to ".." or to /etc would pack what lies outside); they, special files and whatever cannot
-// be read are left out and listed once the archive is done.
+// be read are left out and listed when the run ends.
 void ZipRun::packFolder(const QString& path) {
-    TEncryptedZipFile zip{QString()};
+    TEncryptedZipFile zip(password_);
     prepare(zip);
     const platform::Path folder = platform::Path::fromString(path);
     const QString archive = folder.toString() + QStringLiteral(".zip");
     zip.open(archive, ZipFile::OpenMode::Write);
-    QStringList leftOut;
-    const auto leaveOut = [&](const platform::WalkItem& item, const QString& reason) {
-        leftOut.append(platform::fileNameFromBytes(item.relativeBytes().toByteArray()) +
-                       QStringLiteral(": ") + reason);
+    const auto written = zip.writtenFile();
+    const auto leaveOut = [&](const platform::WalkItem& item, const QString& reason,
+                              int error = 0) {
+        fail(archive,
+             platform::fileNameFromBytes(item.relativeBytes().toByteArray()) +
+                 QStringLiteral(": ") + reason,
+             error);
     };
     platform::WalkOptions options;
     options.sorted = true;
@@ -169,6 +219,9 @@ void ZipRun::packFolder(const QString& path) {
         }
         if (item.error != 0) {
             leaveOut(item, platform::systemErrorText(item.error));
+        } else if (written && item.st.st_dev == written->first &&
+                   item.st.st_ino == written->second) {
+            leaveOut(item, QStringLiteral("the archive being written"));
         } else if (item.kind == Kind::Folder) {
             zip.addFolder(item.relativeBytes().toByteArray(), item.st.st_mtime, item.st.st_mode);
         } else if (item.kind == Kind::Link) {
@@ -188,15 +241,11 @@ void ZipRun::packFolder(const QString& path) {
         return platform::WalkAction::Continue;
     });
     zip.close();
-    if (!leftOut.isEmpty()) {
-        view_.warning(leftOutText(archive, leftOut));
-    }
 }
 
-void ZipRun::unzip() {
+platform::OperationResult ZipRun::unzip() {
     completed_ = 0;
     total_ = 0;
-    abort_ = false;
     entryName_.clear();
     setGauge(0);
     view_.setBar(0);
@@ -208,41 +257,37 @@ void ZipRun::unzip() {
                 total_ += zip.header(i).uncompressedSize;
             }
         } catch (const ZipError&) {
-            // not a zip archive: skipped below
+            // reported below
         }
     }
     for (int i = 0; i < list_.paths.size(); ++i) {
-        view_.pumpEvents();
-        if (abort_) {
+        if (stop_.stopRequested()) {
             view_.setBar(0);
             setGauge(0);
             break;
         }
         view_.selectEntry(i);
         const QString& path = list_.paths[i];
-        if (!ZipFile::isValid(path)) {
-            continue;
-        }
         try {
             unpack(path);
         } catch (const ZipAbort&) {
             break;
         } catch (const ZipError& e) {
-            reportError(e);
+            fail(path, e);
         }
     }
-    if (gauge_ < 100) {
-        setGauge(100);
-    }
-    view_.finished();
+    return finish();
 }
 
 void ZipRun::unpack(const QString& path) {
     TEncryptedZipFile zip(password_);
     prepare(zip);
     zip.setWarningHandler([this](const QString& text) { view_.warning(text); });
-    QStringList refused;
-    zip.setRefusedHandler([&refused](const QString& name) { refused.append(name); });
+    zip.setRefusedHandler([this, &path](const QString& name) {
+        fail(path, name + QStringLiteral(": not extracted, it would be written outside the "
+                                         "target folder (absolute name, \"..\" part or link)"));
+    });
+    zip.setConflictHandler([this](const platform::Conflict& c) { return conflict(c); });
     zip.open(path, ZipFile::OpenMode::Read);
     const QFileInfo info(path);
     QString target = info.absolutePath();
@@ -250,16 +295,9 @@ void ZipRun::unpack(const QString& path) {
         const QString base = info.completeBaseName();
         target += QLatin1Char('/') + (base.isEmpty() ? info.fileName() : base);
     }
-    try {
-        zip.extractAll(target);
-    } catch (...) {
-        if (!refused.isEmpty()) {
-            view_.warning(refusedText(target, refused));
-        }
-        throw;
-    }
-    if (!refused.isEmpty()) {
-        view_.warning(refusedText(target, refused));
+    for (platform::OperationFailure& f : zip.extractAll(target)) {
+        // The messages name the entry or the file they are about.
+        fail(path, f.reason, f.error);
     }
 }
 

@@ -36,9 +36,9 @@ protected:
     }
 
     // Triggers action; while a modal window of type W is open, drive() works it, then it is
-    // closed. Returns whether one opened. The zip command lets events run while it sums up the
-    // folders' sizes, before its window is up, so the window is looked for on every turn of the
-    // event loop until it appears rather than once.
+    // closed. Returns whether one opened. The zip command sums up the folders' sizes in a job
+    // before its window is up, so the window is looked for on every turn of the event loop
+    // until the window's jobs have ended.
     template <typename W>
     static bool trigger(MainForm& form, QAction* action, const std::function<void(W&)>& drive) {
         bool opened = false;
@@ -58,8 +58,8 @@ protected:
         });
         poll.start();
         action->trigger();
-        poll.stop();
         settle(form);
+        poll.stop();
         QCoreApplication::processEvents();
         return opened;
     }

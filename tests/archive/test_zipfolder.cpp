@@ -23,6 +23,11 @@ public:
     QStringList warnings;
 };
 
+// The completion box of a run.
+QString failureTextOf(const platform::OperationResult& result) {
+    return ZipRun::failureText(result.failures);
+}
+
 QStringList entryNames(const QString& archive) {
     TEncryptedZipFile zip{QString()};
     zip.open(archive, ZipFile::OpenMode::Read);
@@ -52,16 +57,17 @@ TEST(ZipFolder, LinksAreNeverFollowedAndAreListedAsLeftOut) {
     const ZipList list = ZipList::build(dir.path(), {"pack"}, {});
     EXPECT_EQ(list.total, 3u); // what is packed, not what links point to
     WarningView view;
-    ZipRun(list, QString(), view).zip();
+    const platform::OperationResult result = ZipRun(list, QString(), view).zip();
 
     EXPECT_EQ(entryNames(dir.filePath("pack.zip")), (QStringList{"a.txt", "sub/", "sub/b.txt"}));
-    ASSERT_EQ(view.warnings.size(), 1);
-    EXPECT_EQ(view.warnings[0], QStringLiteral("These items were left out of \"%1\":\r"
-                                               "pipe: not a regular file\r"
-                                               "sub/out: a symbolic link, not followed\r"
-                                               "to-a: a symbolic link, not followed\r"
-                                               "up: a symbolic link, not followed")
-                                    .arg(dir.filePath("pack.zip")));
+    EXPECT_TRUE(view.warnings.isEmpty());
+    EXPECT_TRUE(result.aborted);
+    EXPECT_EQ(failureTextOf(result), QStringLiteral("Not everything was done:\r\r%1:\r"
+                                                    "pipe: not a regular file\r"
+                                                    "sub/out: a symbolic link, not followed\r"
+                                                    "to-a: a symbolic link, not followed\r"
+                                                    "up: a symbolic link, not followed")
+                                         .arg(dir.filePath("pack.zip")));
 }
 
 TEST(ZipFolder, WhatCannotBeReadIsListedAndTheRestIsPacked) {
@@ -77,21 +83,21 @@ TEST(ZipFolder, WhatCannotBeReadIsListedAndTheRestIsPacked) {
     ASSERT_EQ(::chmod(locked.constData(), 0), 0);
     ASSERT_EQ(::chmod(secret.constData(), 0), 0);
     WarningView view;
+    platform::OperationResult result;
     {
         filetrees::AsOrdinaryUser user;
         if (!filetrees::AsOrdinaryUser::cannotOpen(locked)) {
             ::chmod(locked.constData(), 0755);
             GTEST_SKIP() << "permissions do not bind here";
         }
-        ZipRun(ZipList{{dir.filePath("pack")}, 0, false}, QString(), view).zip();
+        result = ZipRun(ZipList{{dir.filePath("pack")}, 0, false}, QString(), view).zip();
     }
     ::chmod(locked.constData(), 0755);
     EXPECT_EQ(entryNames(dir.filePath("pack.zip")), (QStringList{"a.txt", "z.txt"}));
-    ASSERT_EQ(view.warnings.size(), 1);
-    EXPECT_EQ(view.warnings[0], QStringLiteral("These items were left out of \"%1\":\r"
-                                               "locked: Permission denied\r"
-                                               "secret.txt: Permission denied")
-                                    .arg(dir.filePath("pack.zip")));
+    EXPECT_EQ(failureTextOf(result), QStringLiteral("Not everything was done:\r\r%1:\r"
+                                                    "locked: Permission denied\r"
+                                                    "secret.txt: Permission denied")
+                                         .arg(dir.filePath("pack.zip")));
 }
 
 TEST(ZipFolder, DepthAndPathMaxAreNoLimit) {
@@ -101,10 +107,11 @@ TEST(ZipFolder, DepthAndPathMaxAreNoLimit) {
     const std::string name(200, 'd');
     ASSERT_GT(filetrees::makeDeepTree(pack, 24, name.c_str(), "at the bottom"), PATH_MAX);
     WarningView view;
-    ZipRun(ZipList::build(dir.path(), {"pack"}, {}), QString(), view).zip();
+    const platform::OperationResult result =
+        ZipRun(ZipList::build(dir.path(), {"pack"}, {}), QString(), view).zip();
     filetrees::removeTree(pack);
 
-    EXPECT_TRUE(view.warnings.isEmpty()) << view.warnings.join('|').toStdString();
+    EXPECT_TRUE(result.failures.empty()) << failureTextOf(result).toStdString();
     TEncryptedZipFile zip{QString()};
     zip.open(dir.filePath("pack.zip"), ZipFile::OpenMode::Read);
     ASSERT_EQ(zip.count(), 25);

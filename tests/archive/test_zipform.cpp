@@ -4,11 +4,15 @@
 #include "archive/ui/zipform.h"
 #include "archive/zipheader.h"
 #include "archive/ziplist.h"
+#include "platform/joblist.h"
 #include "settings/languagetable.h"
 #include "support/scripteddialogs.h"
+#include "support/scriptedoperationui.h"
 #include "support/ziptestsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +52,24 @@ std::vector<std::pair<QString, bool>> entriesOf(const QString& path) {
     return entries;
 }
 
+// Clicks a run button (unless a run is under way already) and lets the run's job finish;
+// false when it did not within a minute.
+bool runToEnd(TZipForm& window, QPushButton* button) {
+    if (!window.running()) {
+        button->click();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (window.running()) {
+        if (clock.elapsed() > 60000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 class ZipFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +82,7 @@ protected:
     QString folder;
     LanguageTable noLanguage;
     ScriptedDialogs dialogs;
+    platform::JobList jobs;
 };
 
 TEST_F(ZipFormTest, TextsComeFromTheLanguageTableOrTheBuiltInOnes) {
@@ -89,7 +112,7 @@ TEST_F(ZipFormTest, TextsComeFromTheLanguageTableOrTheBuiltInOnes) {
             ASSERT_TRUE(language.loadFile(languageFile(QLatin1String(c.language) == "EN"),
                                           QLatin1String(c.language) == "EN"));
         }
-        TZipForm window(listOf(folder, {"a.txt"}), language, dialogs);
+        TZipForm window(listOf(folder, {"a.txt"}), language, dialogs, jobs);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Tandrel Zip / UnZip"));
         EXPECT_EQ(window.showPasswordButton()->text(), QString::fromUtf8(c.show));
         EXPECT_EQ(window.completionText(), QString::fromUtf8(c.completion));
@@ -126,10 +149,10 @@ TEST_F(ZipFormTest, ZipAndUnzipRoundTripThroughTheWindow) {
     const QString password = QStringLiteral("with spaces ő");
 
     {
-        TZipForm window(listOf(folder, {"report.txt", "pics"}), noLanguage, dialogs);
+        TZipForm window(listOf(folder, {"report.txt", "pics"}), noLanguage, dialogs, jobs);
         QSignalSpy refreshed(&window, &TZipForm::panelsRefreshRequested);
         window.passwordEdit()->setText(password);
-        window.zipButton()->click();
+        ASSERT_TRUE(runToEnd(window, window.zipButton()));
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
         EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Information);
         EXPECT_EQ(refreshed.count(), 1);
@@ -137,21 +160,21 @@ TEST_F(ZipFormTest, ZipAndUnzipRoundTripThroughTheWindow) {
         EXPECT_TRUE(window.zipButton()->isEnabled());
         EXPECT_TRUE(window.unzipButton()->isEnabled());
     }
-    // The file is protected by the password, the folder never.
+    // The password protects the files of both archives.
     using Entries = std::vector<std::pair<QString, bool>>;
     EXPECT_EQ(entriesOf(path("report.txt.zip")), (Entries{{"report.txt", true}}));
     EXPECT_EQ(entriesOf(path("pics.zip")), (Entries{{"deep/", false},
-                                                    {"deep/three.txt", false},
-                                                    {"deep/two.txt", false},
-                                                    {"one.bin", false}}));
+                                                    {"deep/three.txt", true},
+                                                    {"deep/two.txt", true},
+                                                    {"one.bin", true}}));
 
     QFile::remove(path("report.txt"));
     ASSERT_TRUE(QDir(path("pics")).removeRecursively());
     dialogs.clear();
     {
-        TZipForm window(listOf(folder, {"report.txt.zip", "pics.zip"}), noLanguage, dialogs);
+        TZipForm window(listOf(folder, {"report.txt.zip", "pics.zip"}), noLanguage, dialogs, jobs);
         window.passwordEdit()->setText(password);
-        window.unzipButton()->click();
+        ASSERT_TRUE(runToEnd(window, window.unzipButton()));
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
         EXPECT_EQ(window.gauge()->value(), 100);
     }
@@ -164,8 +187,8 @@ TEST_F(ZipFormTest, ZipAndUnzipRoundTripThroughTheWindow) {
 
 TEST_F(ZipFormTest, EmptyPasswordWritesPlainArchivesOthersToolsRead) {
     writeFile(path("plain.txt"), textBytes(5000));
-    TZipForm window(listOf(folder, {"plain.txt"}), noLanguage, dialogs);
-    window.zipButton()->click();
+    TZipForm window(listOf(folder, {"plain.txt"}), noLanguage, dialogs, jobs);
+    ASSERT_TRUE(runToEnd(window, window.zipButton()));
     using Entries = std::vector<std::pair<QString, bool>>;
     EXPECT_EQ(entriesOf(path("plain.txt.zip")), (Entries{{"plain.txt", false}}));
     const ziptest::ToolResult test =
@@ -177,36 +200,40 @@ TEST_F(ZipFormTest, WrongPasswordIsReportedAndTheRunGoesOn) {
     writeFile(path("secret.txt"), textBytes(30000));
     writeFile(path("open.txt"), "open");
     {
-        TZipForm window(listOf(folder, {"secret.txt"}), noLanguage, dialogs);
+        TZipForm window(listOf(folder, {"secret.txt"}), noLanguage, dialogs, jobs);
         window.passwordEdit()->setText(QStringLiteral("right"));
-        window.zipButton()->click();
+        ASSERT_TRUE(runToEnd(window, window.zipButton()));
     }
     {
-        TZipForm window(listOf(folder, {"open.txt"}), noLanguage, dialogs);
-        window.zipButton()->click();
+        TZipForm window(listOf(folder, {"open.txt"}), noLanguage, dialogs, jobs);
+        ASSERT_TRUE(runToEnd(window, window.zipButton()));
     }
     QFile::remove(path("secret.txt"));
     QFile::remove(path("open.txt"));
     dialogs.clear();
     // The archive made with "right" fails with "wrong"; the other one is unpacked all the same.
     {
-        TZipForm window(listOf(folder, {"secret.txt.zip", "open.txt.zip"}), noLanguage, dialogs);
+        TZipForm window(listOf(folder, {"secret.txt.zip", "open.txt.zip"}), noLanguage, dialogs,
+                        jobs);
         window.passwordEdit()->setText(QStringLiteral("wrong"));
-        window.unzipButton()->click();
+        ASSERT_TRUE(runToEnd(window, window.unzipButton()));
     }
+    // The check byte catches the wrong password at once (here; 1 in 256 passes it, and then
+    // the data fails); the completion box names what failed instead of saying "Done".
     const QStringList shown = dialogs.messages();
-    ASSERT_GE(shown.size(), 2);
-    EXPECT_EQ(shown.last(), QStringLiteral("Done"));
-    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Invalid password!")) ||
-                shown.first().contains(QStringLiteral("secret.txt")))
-        << shown.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("Invalid password!"));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Not everything was done:\r\r") +
+                                    path("secret.txt.zip") + QStringLiteral(":\rsecret.txt: ")))
+        << shown[1].toStdString();
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
     EXPECT_EQ(readFile(path("open.txt")), QByteArray("open"));
 }
 
 TEST_F(ZipFormTest, CancelInTheMiddleOfAFileStopsQuietly) {
     writeFile(path("big.bin"), randomBytes(4 * 1024 * 1024, 3));
     writeFile(path("later.txt"), "later");
-    TZipForm window(listOf(folder, {"big.bin", "later.txt"}), noLanguage, dialogs);
+    TZipForm window(listOf(folder, {"big.bin", "later.txt"}), noLanguage, dialogs, jobs);
     QSignalSpy refreshed(&window, &TZipForm::panelsRefreshRequested);
     bool cancelled = false;
     QObject::connect(window.progressBar(), &QProgressBar::valueChanged, &window, [&](int value) {
@@ -216,7 +243,7 @@ TEST_F(ZipFormTest, CancelInTheMiddleOfAFileStopsQuietly) {
             window.cancelButton()->click();
         }
     });
-    window.zipButton()->click();
+    ASSERT_TRUE(runToEnd(window, window.zipButton()));
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(dialogs.calls.empty()) << "no box from the cancel itself";
     EXPECT_FALSE(QFileInfo::exists(path("big.bin.zip")));
@@ -230,7 +257,7 @@ TEST_F(ZipFormTest, CancelInTheMiddleOfAFileStopsQuietly) {
         << "no temporary archive left";
 
     // The window still works afterwards.
-    window.zipButton()->click();
+    ASSERT_TRUE(runToEnd(window, window.zipButton()));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
     EXPECT_TRUE(QFileInfo::exists(path("later.txt.zip")));
 }
@@ -247,14 +274,13 @@ TEST_F(ZipFormTest, EntriesLeadingOutsideAreRefusedByNameAndTheRestIsExtracted) 
         zip.add(QFile::encodeName(path("src.txt")), QByteArray("/tmp/absolute-evil.txt"));
         zip.close();
     }
-    TZipForm window(listOf(path("box"), {"mixed.zip"}), noLanguage, dialogs);
-    window.unzipButton()->click();
+    TZipForm window(listOf(path("box"), {"mixed.zip"}), noLanguage, dialogs, jobs);
+    ASSERT_TRUE(runToEnd(window, window.unzipButton()));
     const QStringList shown = dialogs.messages();
-    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("../evil.txt")));
     EXPECT_TRUE(shown[0].contains(QStringLiteral("/tmp/absolute-evil.txt")));
     EXPECT_EQ(dialogs.calls[0].icon, platform::MessageIcon::Warning);
-    EXPECT_EQ(shown[1], QStringLiteral("Done"));
     EXPECT_EQ(readFile(path("box/mixed/good.txt")), QByteArray("content"));
     EXPECT_FALSE(QFileInfo::exists(path("box/evil.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("evil.txt")));
@@ -262,7 +288,7 @@ TEST_F(ZipFormTest, EntriesLeadingOutsideAreRefusedByNameAndTheRestIsExtracted) 
 
 TEST_F(ZipFormTest, PasswordFileSavedAndLoadedBack) {
     writeFile(path("a.txt"), "a");
-    TZipForm window(listOf(folder, {"a.txt"}), noLanguage, dialogs);
+    TZipForm window(listOf(folder, {"a.txt"}), noLanguage, dialogs, jobs);
     window.passwordEdit()->setText(QStringLiteral("abc def"));
     dialogs.saveFileAnswers.push_back(path("keys"));
     window.saveButton()->click();
@@ -276,3 +302,29 @@ TEST_F(ZipFormTest, PasswordFileSavedAndLoadedBack) {
 }
 
 } // namespace
+
+// The window asks the program's conflict question and runs on a job: the answer reaches the
+// run on its thread, and the edited file stays.
+TEST_F(ZipFormTest, UnzipOntoAnExistingFileAsksThroughTheConflictQuestion) {
+    writeFile(path("report.txt"), "archived");
+    {
+        TZipForm window(listOf(folder, {"report.txt"}), noLanguage, dialogs, jobs);
+        ASSERT_TRUE(runToEnd(window, window.zipButton()));
+    }
+    writeFile(path("report.txt"), "edited");
+    dialogs.clear();
+    auto questions = std::make_shared<platform::ScriptedOperationUi>();
+    questions->conflictAnswers.push_back({platform::ConflictAction::Skip, false});
+    TZipForm window(listOf(folder, {"report.txt.zip"}), noLanguage, dialogs, jobs);
+    window.setQuestions(questions);
+    window.unzipButton()->click();
+    EXPECT_TRUE(window.running());
+    EXPECT_FALSE(window.unzipButton()->isEnabled());
+    ASSERT_TRUE(runToEnd(window, window.unzipButton()));
+    ASSERT_EQ(questions->conflicts.size(), 1u);
+    EXPECT_EQ(questions->conflicts[0].targetPath, path("report.txt"));
+    EXPECT_EQ(readFile(path("report.txt")), QByteArray("edited"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
+    EXPECT_TRUE(window.unzipButton()->isEnabled());
+    EXPECT_FALSE(jobs.anyRunning());
+}

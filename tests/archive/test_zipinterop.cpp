@@ -57,7 +57,7 @@ protected:
             }
         });
         zip.open(archivePath, ZipFile::OpenMode::Read);
-        zip.extractAll(out);
+        (void)zip.extractAll(out); // a failure shows as a missing or different file
         return filesBelow(out);
     }
 
@@ -73,37 +73,42 @@ class NoView : public ZipRunView {};
 
 TEST_F(ZipInterop, FolderArchivesMadeHereExtractWithTheOtherTools) {
     NoView view;
-    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("tree")}, {}), QStringLiteral("ignored"),
-               view);
-    run.zip();
+    const QString password = QStringLiteral("folder pw");
+    ZipRun run(ZipList::build(dir.path(), {QStringLiteral("tree")}, {}), password, view);
+    EXPECT_FALSE(run.zip().aborted);
     const QString archive = dir.filePath(QStringLiteral("tree.zip"));
 
     {
         TEncryptedZipFile zip{QString()};
         zip.open(archive, ZipFile::OpenMode::Read);
         for (int i = 0; i < zip.count(); ++i) {
-            EXPECT_EQ(zip.header(i).flag & zipflag::Encrypted, 0)
-                << "folder archives are never encrypted";
+            EXPECT_EQ((zip.header(i).flag & zipflag::Encrypted) != 0,
+                      !zip.fileName(i).endsWith(QLatin1Char('/')))
+                << "the files of a folder archive are encrypted with the password";
             EXPECT_FALSE(zip.fileName(i).startsWith(QLatin1String("tree/")))
                 << "names are relative to the folder";
         }
     }
-    const auto test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, dir.path());
+    const auto test =
+        runTool(QStringLiteral("unzip"),
+                {QStringLiteral("-t"), QStringLiteral("-P"), password, archive}, dir.path());
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
-    const auto unzip = runTool(
-        QStringLiteral("unzip"),
-        {QStringLiteral("-q"), archive, QStringLiteral("-d"), QStringLiteral("u")}, dir.path());
+    const auto unzip = runTool(QStringLiteral("unzip"),
+                               {QStringLiteral("-q"), QStringLiteral("-P"), password, archive,
+                                QStringLiteral("-d"), QStringLiteral("u")},
+                               dir.path());
     ASSERT_EQ(unzip.exitCode, 0) << unzip.output.toStdString();
     EXPECT_EQ(filesBelow(dir.filePath(QStringLiteral("u"))), original);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("u/emptydir"))).isDir());
 
     const auto sevenTest =
-        runTool(QStringLiteral("7zz"), {QStringLiteral("t"), archive}, dir.path());
+        runTool(QStringLiteral("7zz"),
+                {QStringLiteral("t"), QStringLiteral("-p") + password, archive}, dir.path());
     EXPECT_EQ(sevenTest.exitCode, 0) << sevenTest.output.toStdString();
-    const auto seven = runTool(
-        QStringLiteral("7zz"),
-        {QStringLiteral("x"), QStringLiteral("-o") + dir.filePath(QStringLiteral("s")), archive},
-        dir.path());
+    const auto seven = runTool(QStringLiteral("7zz"),
+                               {QStringLiteral("x"), QStringLiteral("-p") + password,
+                                QStringLiteral("-o") + dir.filePath(QStringLiteral("s")), archive},
+                               dir.path());
     ASSERT_EQ(seven.exitCode, 0) << seven.output.toStdString();
     EXPECT_EQ(filesBelow(dir.filePath(QStringLiteral("s"))), original);
 }
@@ -124,7 +129,7 @@ TEST_F(ZipInterop, PasswordArchivesMadeHereExtractWithTheOtherTools) {
         const QString source = tree + QLatin1Char('/') + QLatin1String(c.file);
         NoView view;
         ZipRun run(ZipList::build(tree, {QLatin1String(c.file)}, {}), c.password, view);
-        run.zip();
+        EXPECT_FALSE(run.zip().aborted);
         const QString archive = source + QStringLiteral(".zip");
         {
             TEncryptedZipFile zip{QString()};
@@ -227,13 +232,11 @@ TEST(ZipPasswords, WrongAndMissingPasswordsAreReported) {
         TEncryptedZipFile zip(c.password);
         zip.setWarningHandler([&](const QString& text) { warnings.append(text); });
         zip.open(fixture, ZipFile::OpenMode::Read);
-        bool failed = false;
-        try {
-            zip.extractAll(out.path());
-        } catch (const ZipError& e) {
-            failed = true;
-            EXPECT_TRUE(e.message().startsWith(QLatin1String("secret.txt: ")))
-                << e.message().toStdString();
+        const std::vector<platform::OperationFailure> failures = zip.extractAll(out.path());
+        const bool failed = !failures.empty();
+        for (const platform::OperationFailure& f : failures) {
+            EXPECT_TRUE(f.reason.startsWith(QLatin1String("secret.txt: ")))
+                << f.reason.toStdString();
         }
         EXPECT_EQ(failed, c.fails);
         EXPECT_EQ(warnings, c.warnings);

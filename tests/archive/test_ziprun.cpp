@@ -41,7 +41,6 @@ public:
         gauge = percent;
     }
     void warning(const QString& text) override { warnings.append(text); }
-    void finished() override { ++finishedCount; }
 
     ZipRun* run = nullptr;
     bool cancelOnBar = false;
@@ -50,7 +49,6 @@ public:
     QStringList warnings;
     int bar = -1;
     int gauge = -1;
-    int finishedCount = 0;
 };
 
 QStringList entryNames(const QString& archive, bool* encrypted = nullptr) {
@@ -93,7 +91,7 @@ TEST(ZipRun, PacksEachFileAndFolderNextToItself) {
 
     RecordingView view;
     ZipRun run(list, QStringLiteral("pw"), view);
-    run.zip();
+    const platform::OperationResult result = run.zip();
 
     bool fileEncrypted = false;
     bool folderEncrypted = false;
@@ -102,15 +100,17 @@ TEST(ZipRun, PacksEachFileAndFolderNextToItself) {
     EXPECT_EQ(entryNames(dir.filePath(QStringLiteral("pics.zip")), &folderEncrypted),
               (QStringList{QStringLiteral("a.jpg"), QStringLiteral("sub/"),
                            QStringLiteral("sub/b.jpg")}));
+    // A typed password protects folder archives too: it is never ignored in silence.
     EXPECT_TRUE(fileEncrypted);
-    EXPECT_FALSE(folderEncrypted);
+    EXPECT_TRUE(folderEncrypted);
     EXPECT_EQ(view.names, (QStringList{QStringLiteral("report.txt"), QStringLiteral("a.jpg"),
                                        QStringLiteral("sub/b.jpg")}));
     EXPECT_EQ(view.selected, (QList<int>{0, 1, 0, 1}));
     EXPECT_EQ(view.gauge, 100);
     EXPECT_EQ(view.bar, 100);
     EXPECT_TRUE(view.warnings.isEmpty());
-    EXPECT_EQ(view.finishedCount, 1);
+    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(result.failures.empty());
 }
 
 TEST(ZipRun, UnpacksOneEntryBesideTheArchiveAndMoreIntoAFolder) {
@@ -127,7 +127,7 @@ TEST(ZipRun, UnpacksOneEntryBesideTheArchiveAndMoreIntoAFolder) {
                 0,
                 false},
         QString(), view);
-    run.unzip();
+    const platform::OperationResult result = run.unzip();
 
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("c.txt"))), QByteArray("single"));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("b/1.txt"))), QByteArray("one"));
@@ -136,7 +136,11 @@ TEST(ZipRun, UnpacksOneEntryBesideTheArchiveAndMoreIntoAFolder) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("notes"))));
     EXPECT_TRUE(view.warnings.isEmpty());
     EXPECT_EQ(view.gauge, 100);
-    EXPECT_EQ(view.finishedCount, 1);
+    // What is not an archive is said so, not passed over.
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].path, dir.filePath(QStringLiteral("notes.txt")));
+    EXPECT_EQ(result.failures[0].reason, QStringLiteral("Not a zip archive"));
+    EXPECT_TRUE(result.aborted);
 }
 
 TEST(ZipRun, UnzipWithAWrongPasswordWarnsAndGoesOn) {
@@ -148,11 +152,12 @@ TEST(ZipRun, UnzipWithAWrongPasswordWarnsAndGoesOn) {
     RecordingView view;
     ZipRun run(ZipList{{locked, dir.filePath(QStringLiteral("open.zip"))}, 0, false},
                QStringLiteral("wrong"), view);
-    run.unzip();
-    ASSERT_EQ(view.warnings.size(), 2);
-    EXPECT_EQ(view.warnings[0], QStringLiteral("Invalid password!"));
-    EXPECT_TRUE(view.warnings[1].startsWith(QLatin1String("secret.txt: ")))
-        << view.warnings[1].toStdString();
+    const platform::OperationResult result = run.unzip();
+    EXPECT_EQ(view.warnings, QStringList{QStringLiteral("Invalid password!")});
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].path, locked);
+    EXPECT_TRUE(result.failures[0].reason.startsWith(QLatin1String("secret.txt: ")))
+        << result.failures[0].reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("secret.txt"))));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("open.txt"))), QByteArray("open"));
 }
@@ -170,11 +175,12 @@ TEST(ZipRun, CancelStopsQuietlyAndKeepsTheEarlierArchive) {
         QString(), view);
     view.run = &run;
     view.cancelOnBar = true;
-    run.zip();
+    const platform::OperationResult result = run.zip();
 
     EXPECT_TRUE(run.aborted());
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.failures.empty());
     EXPECT_TRUE(view.warnings.isEmpty());
-    EXPECT_EQ(view.finishedCount, 1);
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("big.bin.zip"))), QByteArray("earlier archive"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("next.txt.zip"))));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
@@ -190,16 +196,17 @@ TEST(ZipRun, APackingErrorEndsTheRunWithTheSystemsMessage) {
     RecordingView view;
     ZipRun run(ZipList::build(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {}),
                QString(), view);
-    run.zip();
-    ASSERT_EQ(view.warnings.size(), 1);
-    EXPECT_EQ(view.warnings[0], QStringLiteral("Cannot create \"%1\"\rIs a directory")
-                                    .arg(dir.filePath(QStringLiteral("a.txt.zip"))));
+    const platform::OperationResult result = run.zip();
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(
+        ZipRun::failureText(result.failures),
+        QStringLiteral("Not everything was done:\r\r%1:\rCannot create \"%1\": Is a directory")
+            .arg(dir.filePath(QStringLiteral("a.txt.zip"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.txt.zip"))));
     EXPECT_EQ(QDir(dir.path())
                   .entryList({QStringLiteral(".tandrel-*")}, QDir::Files | QDir::Hidden)
                   .size(),
               0);
-    EXPECT_EQ(view.finishedCount, 1);
 }
 
 TEST(ZipList, TakesFoldersAndFreeFilesInPanelOrder) {

@@ -36,9 +36,7 @@ QStringList leftoverTemporaries(const QString& folder) {
 class RecordingView : public ZipRunView {
 public:
     void warning(const QString& text) override { warnings.append(text); }
-    void finished() override { ++finishedCount; }
     QStringList warnings;
-    int finishedCount = 0;
 };
 
 } // namespace
@@ -50,7 +48,7 @@ TEST(ZipSafety, UnsafeEntriesAreRefusedByNameAndTheRestIsExtracted) {
     TEncryptedZipFile zip{QString()};
     zip.setRefusedHandler([&](const QString& name) { refused.append(name); });
     zip.open(QStringLiteral(TANDREL_TEST_DATA "/archive/unsafe.zip"), ZipFile::OpenMode::Read);
-    zip.extractAll(target);
+    EXPECT_TRUE(zip.extractAll(target).empty());
 
     EXPECT_EQ(refused,
               (QStringList{QStringLiteral("../evil.txt"),
@@ -71,15 +69,15 @@ TEST(ZipSafety, TheUnzipRunNamesRefusedEntriesInOneMessage) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TANDREL_TEST_DATA "/archive/unsafe.zip"), archive));
     RecordingView view;
     ZipRun run(ZipList{{archive}, 0, false}, QString(), view);
-    run.unzip();
-    ASSERT_EQ(view.warnings.size(), 1);
+    const platform::OperationResult result = run.unzip();
+    EXPECT_TRUE(view.warnings.isEmpty());
+    const QString text = ZipRun::failureText(result.failures);
     for (const char* name :
          {"../evil.txt", "/tmp/tandrel-zip-test-absolute.txt", "sub/../../evil2.txt", "\rlink"}) {
-        EXPECT_TRUE(view.warnings[0].contains(QLatin1String(name))) << name;
+        EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
     }
-    EXPECT_TRUE(view.warnings[0].contains(dir.filePath(QStringLiteral("unsafe"))));
+    EXPECT_TRUE(text.contains(archive));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("unsafe/good/dir/ok.txt"))), QByteArray("ok\n"));
-    EXPECT_EQ(view.finishedCount, 1);
 }
 
 // Links already in the target folder: one leading outside is not followed, one staying inside
@@ -105,8 +103,12 @@ TEST(ZipSafety, LinksInTheTargetFolderDoNotLeadOutside) {
     QStringList refused;
     ZipFile zip;
     zip.setRefusedHandler([&](const QString& name) { refused.append(name); });
+    // The link standing where victim.txt goes is replaced, never written through.
+    zip.setConflictHandler([](const platform::Conflict&) {
+        return platform::ConflictAnswer{platform::ConflictAction::Replace, false};
+    });
     zip.open(archive, ZipFile::OpenMode::Read);
-    zip.extractAll(target);
+    EXPECT_TRUE(zip.extractAll(target).empty());
 
     EXPECT_EQ(refused,
               (QStringList{QStringLiteral("out/x.txt"), QStringLiteral("out/deeper/z.txt")}));
@@ -137,8 +139,13 @@ TEST(ZipSafety, ADamagedEntryLeavesTheExistingFileAlone) {
     writeFile(target + QStringLiteral("/a.txt"), "original");
 
     ZipFile zip;
+    zip.setConflictHandler([](const platform::Conflict&) {
+        return platform::ConflictAnswer{platform::ConflictAction::Replace, false};
+    });
     zip.open(archive, ZipFile::OpenMode::Read);
-    EXPECT_THROW(zip.extractAll(target), ZipError);
+    const std::vector<platform::OperationFailure> failures = zip.extractAll(target);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].reason, QStringLiteral("a.txt: CRC error, the data is damaged"));
     EXPECT_EQ(readFile(target + QStringLiteral("/a.txt")), QByteArray("original"));
     EXPECT_TRUE(leftoverTemporaries(target).isEmpty());
 }
@@ -157,10 +164,14 @@ TEST(ZipSafety, TheUnzipRunReportsADamagedArchiveAndGoesOn) {
     RecordingView view;
     ZipRun run(ZipList{{bad, dir.filePath(QStringLiteral("missing.zip")), good}, 0, false},
                QString(), view);
-    run.unzip();
-    ASSERT_EQ(view.warnings.size(), 1);
-    EXPECT_TRUE(view.warnings[0].startsWith(QLatin1String("one.txt: ")))
-        << view.warnings[0].toStdString();
+    const platform::OperationResult result = run.unzip();
+    EXPECT_TRUE(view.warnings.isEmpty());
+    // The bad entry fails, its neighbour and the next archive are extracted all the same.
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.failures[0].path, bad);
+    EXPECT_TRUE(result.failures[0].reason.startsWith(QLatin1String("one.txt: ")))
+        << result.failures[0].reason.toStdString();
+    EXPECT_EQ(result.failures[1].path, dir.filePath(QStringLiteral("missing.zip")));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("bad/two.txt"))), QByteArray("2"));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("good/g2.txt"))), QByteArray("2"));
-    EXPECT_EQ(view.finishedCount, 1);
 }

@@ -3,7 +3,9 @@
 #include "archive/ziprun.h"
 #include "encryption/ui/passwordfilecommands.h"
 #include "platform/dialogs.h"
-#include "platform/events.h"
+#include "platform/job.h"
+#include "platform/joblist.h"
+#include "platform/ui/progressoperationui.h"
 #include "settings/languagetable.h"
 
 #include <QCloseEvent>
@@ -13,34 +15,113 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaObject>
+#include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {} // namespace
-
-// Forwards what a run shows to the window's controls.
-class TZipForm::RunView : public archive::ZipRunView {
+// What a run shows, handed from the run's thread to the window. The latest values are kept
+// and the window takes them in one queued call, however many blocks were done meanwhile, so a
+// run of many small entries does not flood the window's queue. Questions and warnings wait
+// for the window's answer. When the window is gone, nothing is shown and questions cancel.
+class TZipForm::RunView : public archive::ZipRunView,
+                          public std::enable_shared_from_this<TZipForm::RunView> {
 public:
-    explicit RunView(TZipForm& form) : form_(form) {}
+    RunView(TZipForm& form, std::shared_ptr<platform::OperationUi> questions)
+        : form_(&form), questions_(std::move(questions)) {}
 
-    void pumpEvents() override { platform::pumpEvents(); }
-    void selectEntry(int index) override { form_.listBox_->setCurrentRow(index); }
-    void showName(const QString& name) override { form_.nameLabel_->setText(name); }
-    void setBar(int percent) override { form_.progressBar_->setValue(percent); }
-    void setGauge(int percent) override { form_.gauge_->setValue(percent); }
-    void warning(const QString& text) override {
-        form_.dialogs_.message(text, platform::MessageIcon::Warning, platform::Ok);
+    void selectEntry(int index) override {
+        update([&](State& s) { s.entry = index; });
     }
-    void finished() override { form_.runFinished(); }
+    void showName(const QString& name) override {
+        update([&](State& s) { s.name = name; });
+    }
+    void setBar(int percent) override {
+        update([&](State& s) { s.bar = percent; });
+    }
+    void setGauge(int percent) override {
+        update([&](State& s) { s.gauge = percent; });
+    }
+    void warning(const QString& text) override {
+        TZipForm* form = form_.data();
+        if (form == nullptr) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            form,
+            [form = form_, text] {
+                if (form) {
+                    form->dialogs_.message(text, platform::MessageIcon::Warning, platform::Ok);
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    platform::ConflictAnswer askConflict(const platform::Conflict& conflict) override {
+        if (!questions_) {
+            return {platform::ConflictAction::Cancel, true};
+        }
+        return questions_->askConflict(conflict);
+    }
 
 private:
-    TZipForm& form_;
+    struct State {
+        int entry = -1;
+        QString name;
+        int bar = -1;
+        int gauge = -1;
+    };
+
+    template <typename Change> void update(Change change) {
+        bool post = false;
+        {
+            const QMutexLocker lock(&mutex_);
+            change(state_);
+            post = !posted_;
+            posted_ = true;
+        }
+        if (post) {
+            TZipForm* form = form_.data();
+            if (form != nullptr) {
+                QMetaObject::invokeMethod(
+                    form, [self = shared_from_this(), form] { self->show(form); },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
+
+    // On the window's thread, which also deletes the window: a posted call for a window that
+    // is gone is dropped with it.
+    void show(TZipForm* form) {
+        State s;
+        {
+            const QMutexLocker lock(&mutex_);
+            s = state_;
+            posted_ = false;
+        }
+        if (s.entry >= 0) {
+            form->listBox_->setCurrentRow(s.entry);
+        }
+        form->nameLabel_->setText(s.name);
+        if (s.bar >= 0) {
+            form->progressBar_->setValue(s.bar);
+        }
+        if (s.gauge >= 0) {
+            form->gauge_->setValue(s.gauge);
+        }
+    }
+
+    QPointer<TZipForm> form_;
+    std::shared_ptr<platform::OperationUi> questions_;
+    QMutex mutex_;
+    State state_;
+    bool posted_ = false;
 };
 
 TZipForm::TZipForm(archive::ZipList list, const LanguageTable& language, platform::Dialogs& dialogs,
-                   QWidget* parent)
-    : QDialog(parent), list_(std::move(list)), language_(language), dialogs_(dialogs) {
+                   platform::JobList& jobs, QWidget* parent)
+    : QDialog(parent), list_(std::move(list)), language_(language), dialogs_(dialogs), jobs_(jobs),
+      questions_(std::make_shared<platform::ProgressOperationUi>(this)) {
     setWindowTitle(QStringLiteral("Tandrel Zip / UnZip"));
     buildWidgets();
     applyTexts();
@@ -174,27 +255,28 @@ void TZipForm::UnZipClick() {
 }
 
 void TZipForm::runWith(bool unpacking) {
-    // Cancel enables the buttons again while the stopped run is still unwinding.
-    if (run_) {
+    if (job_) {
         return;
     }
     setRunButtons(false);
     progressBar_->setValue(0);
     gauge_->setValue(0);
-    RunView view(*this);
-    archive::ZipRun run(list_, passwordEdit_->text(), view);
-    run_ = &run;
-    if (unpacking) {
-        run.unzip();
-    } else {
-        run.zip();
-    }
-    run_ = nullptr;
+    auto view = std::make_shared<RunView>(*this, questions_);
+    auto work = [view, list = list_, password = passwordEdit_->text(),
+                 unpacking](const platform::StopToken& stop) {
+        archive::ZipRun run(list, password, *view, stop);
+        return unpacking ? run.unzip() : run.zip();
+    };
+    auto job = std::make_unique<platform::Job>(unpacking ? platform::JobKind::Unzip
+                                                         : platform::JobKind::Zip,
+                                               list_.paths, startFolder(), std::move(work));
+    connect(job.get(), &platform::Job::finished, this, &TZipForm::runFinished);
+    job_ = jobs_.start(std::move(job));
 }
 
-void TZipForm::runFinished() {
-    const bool cancelled = run_ && run_->aborted();
-    if (cancelled) {
+void TZipForm::runFinished(const platform::OperationResult& result) {
+    job_.clear();
+    if (result.cancelled) {
         // A stopped run ends quietly; its archive in progress was not put in place.
         progressBar_->setValue(0);
         gauge_->setValue(0);
@@ -203,17 +285,22 @@ void TZipForm::runFinished() {
         gauge_->setValue(100);
     }
     Q_EMIT panelsRefreshRequested();
-    if (!cancelled) {
+    if (!result.failures.empty()) {
+        dialogs_.message(archive::ZipRun::failureText(result.failures),
+                         platform::MessageIcon::Warning, platform::Ok);
+    } else if (!result.cancelled) {
         dialogs_.message(completion_, platform::MessageIcon::Information, platform::Ok);
     }
     setRunButtons(true);
 }
 
 void TZipForm::CancelClick() {
-    if (run_) {
-        run_->cancel();
+    // Zip and UnZip come back when the run has stopped, a block later.
+    if (job_) {
+        job_->requestStop();
+    } else {
+        setRunButtons(true);
     }
-    setRunButtons(true);
 }
 
 void TZipForm::SavePasswordClick() {
@@ -227,15 +314,15 @@ void TZipForm::LoadPasswordClick() {
 }
 
 void TZipForm::closeEvent(QCloseEvent* event) {
-    if (run_) {
-        run_->cancel();
+    if (job_) {
+        job_->requestStop();
     }
     QDialog::closeEvent(event);
 }
 
 void TZipForm::reject() {
-    if (run_) {
-        run_->cancel();
+    if (job_) {
+        job_->requestStop();
     }
     QDialog::reject();
 }

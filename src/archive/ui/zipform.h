@@ -1,11 +1,14 @@
 #pragma once
 // The zip window ("Z/U", Alt+F9): packs each listed file or folder into an archive next to it,
-// or unpacks each listed zip archive. A run is synchronous and lets events run between blocks,
-// so Cancel and Close act during it.
+// or unpacks each listed zip archive. A run is a job of the program's job list: it works on a
+// thread of its own, the window shows its progress, Cancel and Close stop it.
 #include "archive/ziplist.h"
+#include "platform/fileoperation.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <memory>
 
 class LanguageTable;
 class QGroupBox;
@@ -17,17 +20,16 @@ class QPushButton;
 
 namespace platform {
 class Dialogs;
+class Job;
+class JobList;
+class OperationUi;
 } // namespace platform
-
-namespace archive {
-class ZipRun;
-} // namespace archive
 
 class TZipForm : public QDialog {
     Q_OBJECT
 public:
     TZipForm(archive::ZipList list, const LanguageTable& language, platform::Dialogs& dialogs,
-             QWidget* parent = nullptr);
+             platform::JobList& jobs, QWidget* parent = nullptr);
     ~TZipForm() override;
 
     QListWidget* listBox() const { return listBox_; }
@@ -46,7 +48,12 @@ public:
     QLabel* nameLabel() const { return nameLabel_; }
     // The text of the box shown when a run is over.
     const QString& completionText() const { return completion_; }
-    bool running() const { return run_ != nullptr; }
+    bool running() const { return !job_.isNull(); }
+    // Asks the questions of an unzip run (an entry onto an existing file); by default the
+    // program's conflict question over this window.
+    void setQuestions(std::shared_ptr<platform::OperationUi> questions) {
+        questions_ = std::move(questions);
+    }
 
     void ZipClick();
     void UnZipClick();
@@ -68,7 +75,7 @@ private:
     void buildWidgets();
     void applyTexts();
     void runWith(bool unpacking);
-    void runFinished();
+    void runFinished(const platform::OperationResult& result);
     void setRunButtons(bool enabled);
     QString text(int line, const QString& builtIn) const;
     QString startFolder() const;
@@ -76,8 +83,10 @@ private:
     archive::ZipList list_;
     const LanguageTable& language_;
     platform::Dialogs& dialogs_;
+    platform::JobList& jobs_;
+    std::shared_ptr<platform::OperationUi> questions_;
     QString completion_;
-    archive::ZipRun* run_ = nullptr; // the run in progress, owned by runWith's stack
+    QPointer<platform::Job> job_; // the run in progress
 
     QGroupBox* listFrame_ = nullptr;
     QListWidget* listBox_ = nullptr;
