@@ -29,6 +29,7 @@ class AttributeCommand;
 class PanelPopupMenu;
 class SettingsCommands;
 class ConsoleCommands;
+class ShellCommands;
 
 namespace platform {
 class Dialogs;
@@ -107,6 +108,8 @@ public:
     QComboBox* commandLine() const { return commandLine_; }
     // The tools toolbar, the command line, the terminal and the console window.
     ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
+    // Properties, open with, links, the clipboard, drag and drop, the network menu.
+    ShellCommands* shellCommands() const { return shellCommands_.get(); }
     // The toolbar's refresh: halves the panels, rebuilds the drives and places, reads a panel
     // that shows a place again.
     void refreshPlaces();
@@ -137,6 +140,13 @@ public:
     QAction* settingsAction = nullptr;
     QAction* addTabAction = nullptr;
     QAction* aboutAction = nullptr;
+    QAction* shellDialogAction = nullptr;
+    QAction* connectNetworkAction = nullptr;
+    QAction* disconnectNetworkAction = nullptr;
+    QAction* remoteDesktopAction = nullptr;
+
+    // The shell places, for commands that resolve names inside them.
+    const platform::ShellNamespace& shell() const { return *shell_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -213,6 +223,7 @@ private:
     QStringList startFolders_;
     std::unique_ptr<SettingsCommands> settingsCommands_;
     std::unique_ptr<ConsoleCommands> consoleCommands_;
+    std::unique_ptr<ShellCommands> shellCommands_;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;

@@ -42,13 +42,13 @@ public:
     // Unmounts the mount whose root is uri. Ends with unmounted().
     void unmount(const QString& uri);
 
+    // One mount or unmount under way (GIO's callbacks hold it).
+    struct Pending;
+
 Q_SIGNALS:
     // error is empty on success; localPath is the folder where the files can be reached.
     void mounted(const QString& uri, const QString& error, const QString& localPath);
     void unmounted(const QString& uri, const QString& error);
-
-    // One mount or unmount under way (GIO's callbacks hold it).
-    struct Pending;
 
 private:
     std::vector<Pending*> pending_;
