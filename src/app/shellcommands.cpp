@@ -574,17 +574,19 @@ bool ShellCommands::eventFilter(QObject* watched, QEvent* event) {
         if (watched != panel->list()->viewport()) {
             continue;
         }
-        auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             pressedPanel_ = mouse->button() == Qt::LeftButton ? panel : nullptr;
             pressPos_ = mouse->position().toPoint();
             return false;
+        }
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             pressedPanel_ = nullptr;
             return false;
         case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             if (pressedPanel_ != panel || !(mouse->buttons() & Qt::LeftButton) ||
                 (mouse->position().toPoint() - pressPos_).manhattanLength() <
                     QApplication::startDragDistance()) {
