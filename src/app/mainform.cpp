@@ -899,8 +899,8 @@ void MainForm::restartElevated(const QString& folder) {
     activePanel()->panel().state().folder = folder;
     const int error = services_.launcher.restartElevated(folder);
     if (error != 0) {
-        services_.dialogs.message(platform::systemErrorText(error), platform::MessageIcon::Warning,
-                                  platform::Ok);
+        services_.dialogs.message(ShellCommands::elevationErrorText(error, config_.english),
+                                  platform::MessageIcon::Warning, platform::Ok);
         return;
     }
     close();

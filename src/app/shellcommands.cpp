@@ -231,14 +231,20 @@ void ShellCommands::Futtatsrendszergazdaknt1Click() {
         return;
     }
     const int error = form_.launcher().startElevated(path, {}, panel->panel().state().folder);
-    if (error == ENOENT && QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty()) {
-        warn(tr2("pkexec is not installed: install the package pkexec (or policykit-1) to run "
-                 "programs as administrator.",
-                 "A pkexec nincs telepítve: a rendszergazdaként futtatáshoz telepítsd a pkexec "
-                 "(vagy policykit-1) csomagot."));
-    } else if (error != 0) {
-        warn(platform::systemErrorText(error));
+    if (error != 0) {
+        warn(elevationErrorText(error, form_.config().english));
     }
+}
+
+QString ShellCommands::elevationErrorText(int error, bool english) {
+    if (error == ENOENT && QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty()) {
+        return english ? QStringLiteral("pkexec is not installed: install the package pkexec (or "
+                                        "policykit-1) to run programs as administrator.")
+                       : QString::fromUtf8("A pkexec nincs telepítve: a rendszergazdaként "
+                                           "futtatáshoz telepítsd a pkexec (vagy policykit-1) "
+                                           "csomagot.");
+    }
+    return platform::systemErrorText(error);
 }
 
 void ShellCommands::CreateShortCut() {
@@ -546,7 +552,10 @@ bool ShellCommands::eventFilter(QObject* watched, QEvent* event) {
             const QMimeData* data = drag->mimeData();
             const bool files = data && (data->hasFormat(platform::FileClipboard::uriListFormat) ||
                                         data->hasFormat(platform::FileClipboard::gnomeFormat));
-            if (files && dropTargetAt(drag->position().toPoint())) {
+            // The enter is taken wherever it happens, or the window would see no more of
+            // this drag; the moves then say where a drop is welcome.
+            if (files &&
+                (event->type() == QEvent::DragEnter || dropTargetAt(drag->position().toPoint()))) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             } else {

@@ -52,6 +52,9 @@ public:
     void disconnectNetworkDrive();
     void remoteDesktop();
 
+    // Why starting elevated failed: names the missing pkexec and its package.
+    static QString elevationErrorText(int error, bool english);
+
     // The panel a drop at the window's point goes to, or null when it is refused there (the
     // drag's own half, a panel showing the root view).
     PanelWidget* dropTargetAt(const QPoint& windowPos) const;

@@ -82,8 +82,10 @@ TEST_F(X11Transfer, PasteTakesWhatAnotherFileManagerCopied) {
                 QFile::encodeName(path("left/from elsewhere.txt")).toPercentEncoding("/"));
     owner.closeWriteChannel();
     // xclip serves the selection once it owns it.
+    // Our own earlier copy may still be on the clipboard until xclip takes it over.
     ASSERT_TRUE(waitUntil([] {
-        return QGuiApplication::clipboard()->mimeData()->hasFormat("x-special/gnome-copied-files");
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->data("x-special/gnome-copied-files").contains("from%20elsewhere");
     }));
     form->setActivePanel(form->rightPanel());
     form->clipboardPasteAction->trigger();
