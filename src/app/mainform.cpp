@@ -9,6 +9,7 @@
 #include "app/searchcommands.h"
 #include "app/picturesearchcommands.h"
 #include "app/settingscommands.h"
+#include "app/shellcommands.h"
 #include "app/viewercommands.h"
 
 #include "fileops/filecommands.h"
@@ -98,6 +99,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     buildPopupMenu();
     consoleCommands_ = std::make_unique<ConsoleCommands>(
         *this, services_.launcher, [this] { return activePanel()->panel().state().folder; });
+    shellCommands_ = std::make_unique<ShellCommands>(*this);
 
     const int folderError = ConfigFile::createConfigFolder();
     if (folderError != 0) {
@@ -169,6 +171,10 @@ void MainForm::buildActions() {
     settingsAction = makeAction(this, QStringLiteral("Általános beállítások"));
     addTabAction = makeAction(this, QStringLiteral("Fájlablakfül hozzáadása"));
     aboutAction = makeAction(this, QStringLiteral("A Tandrel névjegye"));
+    shellDialogAction = makeAction(this, QStringLiteral("Shell dialog"));
+    connectNetworkAction = makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása"));
+    disconnectNetworkAction = makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása"));
+    remoteDesktopAction = makeAction(this, QStringLiteral("Távoli asztal"));
     for (QAction* a :
          {viewAction, editAction, copyAction, moveAction, newFolderAction, deleteAction,
           renameAction, propertiesAction, associateAction, refreshAction, exitAction,
@@ -345,7 +351,8 @@ void MainForm::buildWidgets() {
 
 void MainForm::buildMenus() {
     QMenu* file = menuBar()->addMenu(QString::fromUtf8(builtInMenus[0]));
-    file->addActions({propertiesAction, attributesAction, checksumAction, associateAction});
+    file->addActions(
+        {propertiesAction, attributesAction, checksumAction, associateAction, shellDialogAction});
     file->addSeparator();
     file->addAction(exitAction);
     QMenu* commands = menuBar()->addMenu(QString::fromUtf8(builtInMenus[1]));
@@ -353,12 +360,8 @@ void MainForm::buildMenus() {
     QMenu* settings = menuBar()->addMenu(QString::fromUtf8(builtInMenus[2]));
     settings->addActions({settingsAction, addTabAction});
     QMenu* network = menuBar()->addMenu(QString::fromUtf8(builtInMenus[3]));
-    networkActions_ = {makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása")),
-                       makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása")),
-                       makeAction(this, QStringLiteral("Távoli asztal"))};
-    for (QAction* action : networkActions_) {
-        network->addAction(action);
-    }
+    networkActions_ = {connectNetworkAction, disconnectNetworkAction, remoteDesktopAction};
+    network->addActions({connectNetworkAction, disconnectNetworkAction, remoteDesktopAction});
     QMenu* help = menuBar()->addMenu(QString::fromUtf8(builtInMenus[4]));
     help->addAction(aboutAction);
     menus_ = {file, commands, settings, network, help};
@@ -934,8 +937,8 @@ void MainForm::restartElevated(const QString& folder) {
     activePanel()->panel().state().folder = folder;
     const int error = services_.launcher.restartElevated(folder);
     if (error != 0) {
-        services_.dialogs.message(platform::systemErrorText(error), platform::MessageIcon::Warning,
-                                  platform::Ok);
+        services_.dialogs.message(ShellCommands::elevationErrorText(error, config_.english),
+                                  platform::MessageIcon::Warning, platform::Ok);
         return;
     }
     close();

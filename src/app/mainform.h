@@ -31,6 +31,7 @@ class SettingsCommands;
 class ConsoleCommands;
 class SearchCommands;
 class PanelKeys;
+class ShellCommands;
 
 namespace platform {
 class Dialogs;
@@ -113,6 +114,8 @@ public:
     ConsoleCommands* consoleCommands() const { return consoleCommands_.get(); }
     // The file search window and its result commands.
     SearchCommands* searchCommands() const { return searchCommands_; }
+    // Properties, open with, links, the clipboard, drag and drop, the network menu.
+    ShellCommands* shellCommands() const { return shellCommands_.get(); }
     // The toolbar's refresh: halves the panels, rebuilds the drives and places, reads a panel
     // that shows a place again.
     void refreshPlaces();
@@ -143,6 +146,13 @@ public:
     QAction* settingsAction = nullptr;
     QAction* addTabAction = nullptr;
     QAction* aboutAction = nullptr;
+    QAction* shellDialogAction = nullptr;
+    QAction* connectNetworkAction = nullptr;
+    QAction* disconnectNetworkAction = nullptr;
+    QAction* remoteDesktopAction = nullptr;
+
+    // The shell places, for commands that resolve names inside them.
+    const platform::ShellNamespace& shell() const { return *shell_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -223,6 +233,7 @@ private:
     std::unique_ptr<ConsoleCommands> consoleCommands_;
     SearchCommands* searchCommands_ = nullptr;
     PanelKeys* panelKeys_ = nullptr;
+    std::unique_ptr<ShellCommands> shellCommands_;
     QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;

@@ -2,11 +2,12 @@
 
 #include "app/mainform.h"
 
+#include "fileops/ui/propertiesdialog.h"
+
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/openforwriting.h"
 #include "platform/ui/widgetdialogs.h"
-#include "viewer/foldersummary.h"
 #include "viewer/ui/imageform.h"
 #include "viewer/viewedfile.h"
 
@@ -14,12 +15,9 @@
 
 namespace {
 
-// Properties of what F3 does not view. The properties window replaces this summary.
-void showProperties(MainForm& form, const QString& path) {
-    const bool english = form.config().english;
-    form.dialogs().message(
-        viewer::FolderSummary::text(path, english), platform::MessageIcon::Information,
-        platform::Ok, english ? QStringLiteral("Properties") : QString::fromUtf8("Tulajdonságok"));
+// What F3 does not view shows its properties.
+void showItemProperties(MainForm& form, const QString& path) {
+    showProperties(&form, {path}, form.config().english);
 }
 
 } // namespace
@@ -47,7 +45,7 @@ void viewSelected(MainForm& form) {
     }
     const QString path = panel->panel().entryPath(row);
     if (!entries[std::size_t(row)].IsFile) {
-        showProperties(form, path);
+        showItemProperties(form, path);
         return;
     }
     const int error = viewer::ViewedFile::check(path, platform::openForWritingElsewhere);

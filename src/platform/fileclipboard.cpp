@@ -1,34 +1,176 @@
 #include "platform/fileclipboard.h"
 
-#include "platform/thumbnailcache.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QMimeData>
+#include <cctype>
 
 namespace platform {
 
-std::unique_ptr<QMimeData> fileMimeData(const std::vector<Path>& files, ClipboardAction action) {
-    QByteArray uriList;
-    QByteArray copied = action == ClipboardAction::Cut ? "cut" : "copy";
-    QStringList paths;
-    for (const Path& file : files) {
-        const QByteArray uri = ThumbnailCache::uriOf(file);
-        if (uri.isEmpty()) {
-            continue;
-        }
-        uriList += uri + "\r\n";
-        copied += '\n' + uri;
-        paths << file.displayText();
+namespace {
+
+// "file://host/..." with a host other than this machine: a file somewhere else.
+bool hasRemoteHost(const QByteArray& uri) {
+    if (!uri.toLower().startsWith("file://")) {
+        return false;
     }
+    const QByteArray rest = uri.mid(7);
+    const qsizetype slash = rest.indexOf('/');
+    const QByteArray host = slash < 0 ? rest : rest.left(slash);
+    return !host.isEmpty() && host.toLower() != "localhost";
+}
+
+} // namespace
+
+const QString FileClipboard::uriListFormat = QStringLiteral("text/uri-list");
+const QString FileClipboard::gnomeFormat = QStringLiteral("x-special/gnome-copied-files");
+const QString FileClipboard::kdeCutFormat = QStringLiteral("application/x-kde-cutselection");
+
+QByteArray FileClipboard::uriOfPath(const Path& path) {
+    return QByteArrayLiteral("file://") + path.bytes().toPercentEncoding("/");
+}
+
+bool FileClipboard::looksLikeUri(QByteArrayView text) {
+    // RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
+    if (text.isEmpty() || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ':') {
+            return true;
+        }
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return false;
+}
+
+Path FileClipboard::pathOfUri(QByteArrayView uri) {
+    constexpr QByteArrayView scheme("file:");
+    if (uri.size() < scheme.size() ||
+        uri.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0) {
+        return {};
+    }
+    QByteArrayView rest = uri.sliced(scheme.size());
+    if (rest.startsWith("//")) {
+        rest = rest.sliced(2);
+        const qsizetype slash = rest.indexOf('/');
+        if (slash < 0) {
+            return {};
+        }
+        const QByteArrayView host = rest.first(slash);
+        if (!host.isEmpty() &&
+            host.compare(QByteArrayView("localhost"), Qt::CaseInsensitive) != 0) {
+            return {};
+        }
+        rest = rest.sliced(slash);
+    }
+    if (!rest.startsWith('/')) {
+        return {};
+    }
+    // A query or fragment has no place in a file URI; "?" and "#" in names arrive encoded.
+    const qsizetype end = [&] {
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '?' || rest[i] == '#') {
+                return i;
+            }
+        }
+        return rest.size();
+    }();
+    const QByteArray decoded = QByteArray::fromPercentEncoding(rest.first(end).toByteArray());
+    if (decoded.contains('\0')) {
+        return {};
+    }
+    return Path::fromBytes(decoded);
+}
+
+QByteArray FileClipboard::uriList(const std::vector<Path>& paths) {
+    QByteArray body;
+    for (const Path& path : paths) {
+        body += uriOfPath(path) + "\r\n";
+    }
+    return body;
+}
+
+QList<QByteArray> FileClipboard::uriLines(const QByteArray& body) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < body.size()) {
+        qsizetype end = body.indexOf('\n', start);
+        if (end < 0) {
+            end = body.size();
+        }
+        QByteArray line = body.mid(start, end - start);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        line = line.trimmed();
+        if (!line.isEmpty() && !line.startsWith('#')) {
+            lines.append(line);
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::unique_ptr<QMimeData> FileClipboard::mimeData(const std::vector<Path>& paths, Action action) {
     auto data = std::make_unique<QMimeData>();
-    data->setData(QStringLiteral("text/uri-list"), uriList);
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
-    data->setText(paths.join(QLatin1Char('\n')));
+    const QByteArray list = uriList(paths);
+    data->setData(uriListFormat, list);
+    QByteArray gnome = action == Action::Cut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+    for (const Path& path : paths) {
+        gnome += '\n' + uriOfPath(path);
+    }
+    data->setData(gnomeFormat, gnome);
+    data->setData(kdeCutFormat,
+                  action == Action::Cut ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+    // Text editors and terminals take the paths themselves.
+    QStringList texts;
+    for (const Path& path : paths) {
+        texts << path.displayText();
+    }
+    data->setText(texts.join(QLatin1Char('\n')));
     return data;
 }
 
-void putFilesOnClipboard(const std::vector<Path>& files, ClipboardAction action) {
-    QGuiApplication::clipboard()->setMimeData(fileMimeData(files, action).release());
+FileClipboard::Contents FileClipboard::read(const QMimeData& data) {
+    Contents contents;
+    QList<QByteArray> lines;
+    const bool gnome = data.hasFormat(gnomeFormat);
+    const QString format = gnome ? gnomeFormat : uriListFormat;
+    if (!gnome && !data.hasFormat(uriListFormat)) {
+        return contents;
+    }
+    const QByteArray body = data.data(format);
+    if (body.size() > maxListBytes) {
+        contents.error =
+            QStringLiteral("The list of files is too large (%1 bytes).").arg(body.size());
+        return contents;
+    }
+    lines = uriLines(body);
+    if (gnome) {
+        if (!lines.isEmpty() && (lines.front() == "cut" || lines.front() == "copy")) {
+            contents.action = lines.front() == "cut" ? Action::Cut : Action::Copy;
+            lines.removeFirst();
+        }
+    } else if (data.hasFormat(kdeCutFormat) && data.data(kdeCutFormat).startsWith('1')) {
+        contents.action = Action::Cut;
+    }
+    for (const QByteArray& line : lines) {
+        if (!looksLikeUri(line)) {
+            ++contents.malformedLines;
+            continue;
+        }
+        const Path path = pathOfUri(line);
+        if (!path.isEmpty()) {
+            contents.paths.push_back(path);
+        } else if (line.toLower().startsWith("file:") && !hasRemoteHost(line)) {
+            ++contents.malformedLines;
+        } else {
+            contents.foreignUris << QString::fromUtf8(line);
+        }
+    }
+    return contents;
 }
 
 } // namespace platform

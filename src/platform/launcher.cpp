@@ -289,7 +289,10 @@ int SystemLauncher::openAs(const QString& path, const QString& mimeType, QString
 }
 
 int Launcher::restartElevated(const QString& folder) {
-    return startElevated(QCoreApplication::applicationFilePath(), {}, folder);
+    // The folder also goes on the command line: the elevated instance reads root's
+    // configuration, and a start folder wins over the stored one.
+    return startElevated(QCoreApplication::applicationFilePath(),
+                         folder.isEmpty() ? QStringList() : QStringList{folder}, folder);
 }
 
 } // namespace platform

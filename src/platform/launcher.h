@@ -22,7 +22,7 @@ public:
     // ENOSYS for launchers that cannot elevate.
     virtual int startElevated(const QString& program, const QStringList& arguments,
                               const QString& folder);
-    // Starts this program again elevated, in folder.
+    // Starts this program again elevated, in folder and showing it (its command line).
     int restartElevated(const QString& folder);
     // Starts argv (argv[0] looked up on PATH) in folder, in a session of its own, without
     // waiting; it keeps no descriptor of ours but standard output and error. Returns 0 or an

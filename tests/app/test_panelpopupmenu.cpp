@@ -4,6 +4,7 @@
 
 #include "app/panelpopupentries.h"
 #include "app/panelpopupmenu.h"
+#include "fileops/ui/propertiesdialog.h"
 #include "panels/panelstate.h"
 
 #include <QAbstractItemView>
@@ -112,11 +113,30 @@ TEST_F(PanelPopupMenuTest, OffersTheCommandsOfTheProductInOrderWithTheirKeys) {
     // English interface: the captions come from the language table.
     ASSERT_TRUE(form->language().isLoaded());
     const auto caption = [&](int line) { return form->language().text(line); };
-    EXPECT_EQ(shownItems(),
-              QStringList({caption(73) + "\tF3", caption(74) + "\tF9", caption(75) + "\tF5",
-                           caption(76) + "\tF6", caption(77) + "\tF7", caption(78) + "\tF8", "-",
-                           caption(79) + "\tF4", "-", caption(85) + "\tAlt+F9", "-", caption(15)}));
-    EXPECT_EQ(form->popupMenu()->entryAction(Entry::GetAssoc), nullptr);
+    EXPECT_EQ(shownItems(), QStringList({caption(72) + "\tF2",
+                                         caption(73) + "\tF3",
+                                         caption(74) + "\tF9",
+                                         caption(75) + "\tF5",
+                                         caption(76) + "\tF6",
+                                         caption(77) + "\tF7",
+                                         caption(78) + "\tF8",
+                                         "-",
+                                         caption(79) + "\tF4",
+                                         caption(80) + "\tF10",
+                                         caption(81),
+                                         "-",
+                                         caption(82) + "\tAlt+F6",
+                                         "-",
+                                         caption(85) + "\tAlt+F9",
+                                         caption(86),
+                                         caption(95) + "\tCtrl+Alt+C",
+                                         caption(96) + "\tCtrl+Alt+V",
+                                         "-",
+                                         caption(15)}));
+    // "Get Assoc" is for files only.
+    menu->hide();
+    rightClick(form->leftPanel(), "sub");
+    EXPECT_FALSE(form->popupMenu()->entryAction(Entry::GetAssoc)->isVisible());
 }
 
 TEST_F(PanelPopupMenuTest, RightClickActivatesThePanelAndSelectsLikeAFileManager) {
@@ -232,7 +252,10 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
     }
     EXPECT_TRUE(askedForName);
     EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("No files selected!\r\n")));
-    EXPECT_TRUE(dialogs.messages().first().startsWith(QStringLiteral("Name: sub\n")));
+    // View on a folder opened its properties window.
+    auto* properties = form->findChild<PropertiesDialog*>();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->value("name"), "sub");
     EXPECT_EQ(launcher.openedAs, QStringList{"text/plain " + dir.path() + "/left/a.txt"});
     EXPECT_FALSE(form->isVisible());
 }

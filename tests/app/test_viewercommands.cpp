@@ -3,6 +3,7 @@
 #include "mainformfixture.h"
 
 #include "app/viewercommands.h"
+#include "fileops/ui/propertiesdialog.h"
 #include "viewer/ui/imageform.h"
 
 #include <QAction>
@@ -72,7 +73,6 @@ TEST_F(ViewerCommandsTest, WhatF3DoesNotView) {
         const char* text;
     };
     const Case cases[] = {
-        {"sub", platform::MessageIcon::Information, "Name: sub\nType: Folder\n"},
         {"pipe.txt", platform::MessageIcon::Warning, "Not a regular file"},
         {"gone.txt", platform::MessageIcon::Warning, "No such file or directory"},
     };
@@ -90,6 +90,15 @@ TEST_F(ViewerCommandsTest, WhatF3DoesNotView) {
         EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8(c.text)))
             << dialogs.last().text.toStdString();
     }
+    // A folder shows its properties window instead.
+    dialogs.clear();
+    selectInLeftPanel(*form, {"sub"});
+    EXPECT_FALSE(view(*form));
+    EXPECT_TRUE(dialogs.calls.empty());
+    auto* properties = form->findChild<PropertiesDialog*>();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->value("name"), "sub");
+    properties->close();
     // Nothing selected: nothing happens.
     dialogs.clear();
     selectInLeftPanel(*form, {});

@@ -224,13 +224,15 @@ TEST(Launcher, ElevationGoesThroughPkexec) {
     SystemLauncher launcher;
     ASSERT_EQ(launcher.restartElevated("/root/secret folder"), 0);
     const QStringList lines = waitForLines(marker);
-    ASSERT_GE(lines.size(), 4);
-    // pkexec runs where we are; env takes the folder and starts this very program last.
+    ASSERT_GE(lines.size(), 5);
+    // pkexec runs where we are; env takes the folder and starts this very program last, with
+    // the folder on its command line so that it wins over the one root's configuration stores.
     EXPECT_EQ(lines[0], QDir::currentPath());
     EXPECT_EQ(lines[1], QStandardPaths::findExecutable("env"));
     EXPECT_EQ(lines[2], "--chdir=/root/secret folder");
-    EXPECT_EQ(lines.last(), QCoreApplication::applicationFilePath());
-    for (const QString& assignment : lines.mid(3, lines.size() - 4)) {
+    EXPECT_EQ(lines[lines.size() - 2], QCoreApplication::applicationFilePath());
+    EXPECT_EQ(lines.last(), "/root/secret folder");
+    for (const QString& assignment : lines.mid(3, lines.size() - 5)) {
         EXPECT_TRUE(assignment.startsWith("DISPLAY=") || assignment.startsWith("XAUTHORITY=") ||
                     assignment.startsWith("WAYLAND_DISPLAY=") ||
                     assignment.startsWith("XDG_RUNTIME_DIR="))

@@ -188,8 +188,12 @@ TEST_F(PictureSearchFormTest, CopyPutsTheSelectedPicturesOnTheClipboardAsFiles) 
     const QByteArray uri = "file://" + root.toUtf8();
     EXPECT_EQ(data->data(QStringLiteral("text/uri-list")),
               uri + "/a%20b.png\r\n" + uri + "/c.png\r\n");
-    EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")),
-              "copy\n" + uri + "/a%20b.png\n" + uri + "/c.png");
+    // What the file managers' paste reads: the two files, to copy.
+    const platform::FileClipboard::Contents contents = platform::FileClipboard::read(*data);
+    EXPECT_EQ(contents.action, platform::FileClipboard::Action::Copy);
+    EXPECT_EQ(contents.paths,
+              (std::vector<platform::Path>{platform::Path::fromString(root + "/a b.png"),
+                                           platform::Path::fromString(root + "/c.png")}));
 }
 
 TEST_F(PictureSearchFormTest, EscStopsTheSearchAndClosesTheWindow) {

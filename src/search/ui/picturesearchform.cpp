@@ -12,6 +12,8 @@
 #include "viewer/numbertext.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -466,7 +468,9 @@ void TkepkeresoForm::copySelected() {
         paths.push_back(model_.entry(row).path);
     }
     if (!paths.empty()) {
-        platform::putFilesOnClipboard(paths);
+        QApplication::clipboard()->setMimeData(
+            platform::FileClipboard::mimeData(paths, platform::FileClipboard::Action::Copy)
+                .release());
     }
 }
 

@@ -1,0 +1,248 @@
+#include "fileops/ui/propertiesdialog.h"
+
+#include "panels/foldersize.h"
+#include "platform/job.h"
+#include "platform/systemerror.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <atomic>
+
+namespace {
+
+QString dateText(const QDateTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : QString();
+}
+
+QString grouped(std::uint64_t value) {
+    QString digits = QString::number(value);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) {
+        digits.insert(i, QLatin1Char(','));
+    }
+    return digits;
+}
+
+} // namespace
+
+QString PropertiesDialog::sizeText(std::uint64_t bytes) {
+    const QString exact = grouped(bytes);
+    if (bytes < 1024) {
+        return exact;
+    }
+    return exact + QStringLiteral(" (") +
+           QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeTraditionalFormat) +
+           QLatin1Char(')');
+}
+
+PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidget* parent)
+    : QDialog(parent), english_(english) {
+    setObjectName(QStringLiteral("PropertiesDialog"));
+    auto* layout = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+    layout->addLayout(form_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    progress_->hide();
+    layout->addWidget(progress_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (paths.size() == 1) {
+        showItem(paths.front());
+    } else {
+        showItems(paths);
+    }
+}
+
+PropertiesDialog::PropertiesDialog(const platform::DriveProperties& drive, bool english,
+                                   QWidget* parent)
+    : QDialog(parent), english_(english) {
+    setObjectName(QStringLiteral("PropertiesDialog"));
+    auto* layout = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+    layout->addLayout(form_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    const platform::Volume& v = drive.volume;
+    setWindowTitle(tr2("Properties of ", "Tulajdonságok: ") + v.mountPoint);
+    addRow(QStringLiteral("label"), tr2("Label:", "Címke:"), v.label);
+    addRow(QStringLiteral("mountPoint"), tr2("Mount point:", "Csatolási pont:"), v.mountPoint);
+    addRow(QStringLiteral("device"), tr2("Device:", "Eszköz:"), v.device);
+    addRow(QStringLiteral("fsType"), tr2("File system:", "Fájlrendszer:"), v.fsType);
+    if (drive.space) {
+        const std::uint64_t total = drive.space->totalBytes;
+        const std::uint64_t free = drive.space->freeBytes;
+        addRow(QStringLiteral("capacity"), tr2("Capacity:", "Kapacitás:"), sizeText(total));
+        addRow(QStringLiteral("used"), tr2("Used:", "Foglalt:"),
+               sizeText(total >= free ? total - free : 0));
+        addRow(QStringLiteral("free"), tr2("Free:", "Szabad:"), sizeText(free));
+    } else {
+        addRow(QStringLiteral("capacity"), tr2("Capacity:", "Kapacitás:"),
+               tr2("(the drive does not answer)", "(a meghajtó nem válaszol)"));
+    }
+}
+
+PropertiesDialog::~PropertiesDialog() = default;
+
+QString PropertiesDialog::tr2(const char* english, const char* hungarian) const {
+    return english_ ? QString::fromUtf8(english) : QString::fromUtf8(hungarian);
+}
+
+QLabel* PropertiesDialog::addRow(const QString& name, const QString& label, const QString& value) {
+    auto* field = new QLabel(value, this);
+    field->setObjectName(name);
+    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    field->setWordWrap(true);
+    form_->addRow(label, field);
+    return field;
+}
+
+QString PropertiesDialog::value(const QString& name) const {
+    const auto* field = findChild<QLabel*>(name);
+    return field ? field->text() : QString();
+}
+
+bool PropertiesDialog::summing() const {
+    return sumJob_ && sumJob_->isRunning();
+}
+
+void PropertiesDialog::showItem(const QString& path) {
+    const platform::ItemProperties p = platform::ItemProperties::read(path);
+    setWindowTitle(tr2("Properties of ", "Tulajdonságok: ") + p.name);
+    addRow(QStringLiteral("name"), tr2("Name:", "Név:"), p.name);
+    if (p.error != 0) {
+        addRow(QStringLiteral("error"), tr2("Error:", "Hiba:"), platform::systemErrorText(p.error));
+        return;
+    }
+    addRow(QStringLiteral("type"), tr2("Type:", "Típus:"),
+           p.isLink ? tr2("Link to ", "Hivatkozás: ") + p.typeName : p.typeName);
+    addRow(QStringLiteral("location"), tr2("Location:", "Hely:"), p.location);
+    if (p.isLink) {
+        addRow(QStringLiteral("linkTarget"), tr2("Link target:", "Hivatkozás célja:"),
+               p.linkTarget);
+    }
+    if (p.isFolder && !p.isLink) {
+        addRow(QStringLiteral("size"), tr2("Size:", "Méret:"), QString());
+        addRow(QStringLiteral("contents"), tr2("Contents:", "Tartalom:"), QString());
+        startSum({p.path}, 0);
+    } else {
+        addRow(QStringLiteral("size"), tr2("Size:", "Méret:"), sizeText(p.size));
+    }
+    addRow(QStringLiteral("modified"), tr2("Modified:", "Módosítva:"), dateText(p.modified));
+    addRow(QStringLiteral("accessed"), tr2("Accessed:", "Megnyitva:"), dateText(p.accessed));
+    addRow(QStringLiteral("created"), tr2("Created:", "Létrehozva:"),
+           p.created.isValid() ? dateText(p.created) : tr2("(not known)", "(nem ismert)"));
+    addRow(QStringLiteral("permissions"), tr2("Permissions:", "Jogosultságok:"),
+           platform::ItemProperties::permissionText(p.mode) + QStringLiteral("  (") +
+               QString::number(p.mode & 07777, 8).rightJustified(4, QLatin1Char('0')) +
+               QLatin1Char(')'));
+    addRow(QStringLiteral("owner"), tr2("Owner:", "Tulajdonos:"),
+           p.owner + QLatin1Char(':') + p.group);
+}
+
+void PropertiesDialog::showItems(const QStringList& paths) {
+    setWindowTitle(tr2("Properties of %1 items", "%1 elem tulajdonságai").arg(paths.size()));
+    int files = 0;
+    int folders = 0;
+    std::uint64_t bytes = 0;
+    QStringList toSum;
+    QString location = platform::ItemProperties::read(paths.front()).location;
+    for (const QString& path : paths) {
+        const platform::ItemProperties p = platform::ItemProperties::read(path);
+        if (p.location != location) {
+            location.clear();
+        }
+        if (p.isFolder && !p.isLink) {
+            ++folders;
+            toSum << p.path;
+        } else {
+            ++files;
+            bytes += p.size;
+        }
+    }
+    addRow(QStringLiteral("count"), tr2("Items:", "Elemek:"),
+           tr2("%1 files, %2 folders", "%1 fájl, %2 könyvtár").arg(files).arg(folders));
+    if (!location.isEmpty()) {
+        addRow(QStringLiteral("location"), tr2("Location:", "Hely:"), location);
+    }
+    addRow(QStringLiteral("size"), tr2("Total size:", "Teljes méret:"), sizeText(bytes));
+    if (!toSum.isEmpty()) {
+        startSum(toSum, bytes);
+    }
+}
+
+void PropertiesDialog::startSum(const QStringList& folders, std::uint64_t fileBytes) {
+    struct Totals {
+        std::uint64_t bytes = 0;
+        std::uint64_t unreadable = 0;
+        QString firstReason;
+        qsizetype entries = -1; // direct entries of a single folder
+    };
+    auto totals = std::make_shared<Totals>();
+    sumJob_ = std::make_unique<platform::Job>(
+        platform::JobKind::FolderSize, folders, QString(),
+        [totals, folders](const platform::StopToken& stop) {
+            platform::OperationResult result;
+            for (const QString& folder : folders) {
+                const FolderSize::Result sum = FolderSize::sum(folder, *stop.flag());
+                totals->bytes += sum.bytes;
+                totals->unreadable += sum.unreadable;
+                if (totals->firstReason.isEmpty() && !sum.firstReason.isEmpty()) {
+                    totals->firstReason =
+                        sum.firstUnreadable.displayText() + QStringLiteral(": ") + sum.firstReason;
+                }
+                if (sum.stopped) {
+                    result.cancelled = result.aborted = true;
+                    return result;
+                }
+            }
+            if (folders.size() == 1) {
+                totals->entries = qsizetype(QDir(folders.front())
+                                                .entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot)
+                                                .size());
+            }
+            return result;
+        });
+    QLabel* size = findChild<QLabel*>(QStringLiteral("size"));
+    size->setText(tr2("summing ...", "összegzés ..."));
+    progress_->show();
+    connect(sumJob_.get(), &platform::Job::finished, this, [this, totals, fileBytes, size] {
+        progress_->hide();
+        QString text = sizeText(fileBytes + totals->bytes);
+        if (totals->unreadable > 0) {
+            text += QLatin1Char('\n') + tr2("%1 items could not be read, first: %2",
+                                            "%1 elem nem olvasható, az első: %2")
+                                            .arg(totals->unreadable)
+                                            .arg(totals->firstReason);
+        }
+        size->setText(text);
+        if (auto* contents = findChild<QLabel*>(QStringLiteral("contents")); contents) {
+            contents->setText(totals->entries >= 0 ? tr2("%1 items", "%1 elem").arg(totals->entries)
+                                                   : QString());
+        }
+        Q_EMIT sumDone();
+    });
+    sumJob_->start();
+}
+
+void showProperties(QWidget* parent, const QStringList& paths, bool english) {
+    if (paths.isEmpty()) {
+        return;
+    }
+    auto* dialog = new PropertiesDialog(paths, english, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void showDriveProperties(QWidget* parent, const platform::DriveProperties& drive, bool english) {
+    auto* dialog = new PropertiesDialog(drive, english, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}

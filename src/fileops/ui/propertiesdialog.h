@@ -1,0 +1,58 @@
+#pragma once
+// The properties window of one item, of several items, or of a drive. Folder sizes are summed
+// by a job of the window's own on a worker; the window shows that it is summing, never waits
+// for it, and closing the window stops it. Each value sits in a label whose object name says
+// what it is ("size", "type", "created", ...), so tests and screen readers find it.
+#include "platform/itemproperties.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+class QFormLayout;
+class QLabel;
+class QProgressBar;
+
+namespace platform {
+class Job;
+}
+
+class PropertiesDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Items: one path shows that item, several show their count and total size.
+    PropertiesDialog(const QStringList& paths, bool english, QWidget* parent = nullptr);
+    // A drive.
+    PropertiesDialog(const platform::DriveProperties& drive, bool english,
+                     QWidget* parent = nullptr);
+    ~PropertiesDialog() override;
+
+    // The text shown for a value, empty when the window has no such row.
+    QString value(const QString& name) const;
+    // Whether folder sizes are still being summed.
+    bool summing() const;
+
+    // Sizes as the panels show them: digit groups, then a short form ("1,234,567 (1.2 MB)").
+    static QString sizeText(std::uint64_t bytes);
+
+Q_SIGNALS:
+    void sumDone();
+
+private:
+    QLabel* addRow(const QString& name, const QString& label, const QString& value);
+    void showItem(const QString& path);
+    void showItems(const QStringList& paths);
+    void startSum(const QStringList& folders, std::uint64_t fileBytes);
+    QString tr2(const char* english, const char* hungarian) const;
+
+    bool english_;
+    QFormLayout* form_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    std::unique_ptr<platform::Job> sumJob_;
+};
+
+// Shows the properties window for paths, not modal: one item, or the combined window for
+// several. For the viewer, the searches and the panels.
+void showProperties(QWidget* parent, const QStringList& paths, bool english);
+// The same for a drive.
+void showDriveProperties(QWidget* parent, const platform::DriveProperties& drive, bool english);

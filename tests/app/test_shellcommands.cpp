@@ -1,0 +1,181 @@
+// The clipboard and drop commands through the main window: what Ctrl+Alt+C puts on the
+// clipboard, what Ctrl+Alt+V, Ctrl+X and Ctrl+V do with it, drops onto a panel, and the bad
+// input each of them must survive.
+#include "mainformfixture.h"
+
+#include "app/shellcommands.h"
+#include "platform/fileclipboard.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellCommandsTest : public MainFormFixture {
+protected:
+    ShellCommandsTest() {
+        addVolume("/");
+        makeTree({"left/", "right/", "left/a b.txt", "left/sub/", "left/sub/in.txt"});
+        leftFolder = path("left");
+        rightFolder = path("right");
+        writeConfig();
+    }
+
+    static void setClipboard(const QString& format, const QByteArray& body) {
+        auto* data = new QMimeData;
+        data->setData(format, body);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    static bool lists(PanelWidget* panel, const QString& name) {
+        for (const TFileEntry& e : panel->panel().state().entries) {
+            if (e.RealName == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Sends a drag over the window and drops it at pos (window coordinates).
+    static bool drop(MainForm& form, const QPoint& pos, const QMimeData& data) {
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent dropped(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &dropped);
+        return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
+    }
+
+    static QPoint centreOf(MainForm& form, PanelWidget* panel) {
+        return panel->list()->mapTo(&form, panel->list()->rect().center());
+    }
+};
+
+TEST_F(ShellCommandsTest, CopyThenPasteCopiesIntoTheActivePanel) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"a b.txt", "sub"});
+    form->clipboardCopyAction->trigger();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray base = QFile::encodeName(path("left")).toPercentEncoding("/");
+    EXPECT_EQ(data->data("text/uri-list"),
+              "file://" + base + "/sub\r\nfile://" + base + "/a%20b.txt\r\n");
+    EXPECT_TRUE(data->data("x-special/gnome-copied-files").startsWith("copy\n"));
+
+    form->setActivePanel(form->rightPanel());
+    form->clipboardPasteAction->trigger();
+    settle(*form);
+    EXPECT_TRUE(QFile::exists(path("right/a b.txt")));
+    EXPECT_TRUE(QFile::exists(path("right/sub/in.txt")));
+    EXPECT_TRUE(QFile::exists(path("left/a b.txt")));
+    EXPECT_TRUE(lists(form->rightPanel(), "a b.txt"));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
+
+    // Nothing selected empties the clipboard.
+    selectInLeftPanel(*form, {});
+    form->clipboardCopyAction->trigger();
+    const QMimeData* emptied = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!emptied || !emptied->hasFormat("text/uri-list"));
+}
+
+TEST_F(ShellCommandsTest, CutThenPasteMovesAndEmptiesTheClipboard) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"a b.txt"});
+    form->shellCommands()->cutAction->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()
+                    ->mimeData()
+                    ->data("x-special/gnome-copied-files")
+                    .startsWith("cut\n"));
+    form->setActivePanel(form->rightPanel());
+    form->shellCommands()->pasteFilesAction->trigger();
+    settle(*form);
+    EXPECT_TRUE(QFile::exists(path("right/a b.txt")));
+    EXPECT_FALSE(QFile::exists(path("left/a b.txt")));
+    EXPECT_TRUE(waitUntil([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return !data || !data->hasFormat("text/uri-list");
+    }));
+}
+
+TEST_F(ShellCommandsTest, ABadClipboardGetsAMessageAndOverwritesNothing) {
+    auto form = startForm();
+    form->setActivePanel(form->rightPanel());
+    writeFile(path("right/a b.txt"), "keep me");
+    const QByteArray gone =
+        "file://" + QFile::encodeName(path("left/gone.txt")).toPercentEncoding("/");
+    const QByteArray newline =
+        "file://" + QFile::encodeName(path("left/two\nlines")).toPercentEncoding("/");
+    writeFile(path("left/two\nlines"), "x");
+    struct Case {
+        const char* label;
+        QString format;
+        QByteArray body;
+        const char* message; // start of the one warning expected
+    };
+    const Case cases[] = {
+        {"a file that no longer exists", "text/uri-list", gone + "\r\n",
+         "These files do not exist:\n"},
+        {"rubbish beside a good name", "text/uri-list", "not a uri\r\n" + newline + "\r\n",
+         "1 lines were not file names."},
+        {"a huge text", "text/plain", QByteArray(50 * 1024 * 1024, 'x'),
+         "The clipboard holds no files."},
+        {"a web address", "text/uri-list", "mailto:someone@example.org\r\n",
+         "These addresses cannot be copied:\nmailto:someone@example.org"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.clear();
+        setClipboard(c.format, c.body);
+        form->clipboardPasteAction->trigger();
+        settle(*form);
+        ASSERT_EQ(dialogs.calls.size(), 1u) << dialogs.messages().join("|").toStdString();
+        EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8(c.message)))
+            << dialogs.last().text.toStdString();
+    }
+    // The name with a line break came through.
+    EXPECT_TRUE(QFile::exists(path("right/two\nlines")));
+    QFile kept(path("right/a b.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+}
+
+TEST_F(ShellCommandsTest, ADropCopiesIntoThePanelUnderThePointerAfterTheQuestion) {
+    auto form = startForm();
+    const auto data = platform::FileClipboard::mimeData(
+        {platform::Path::fromString(path("left/a b.txt"))}, platform::FileClipboard::Action::Cut);
+    // No: nothing is copied.
+    dialogs.messageAnswers = {platform::No};
+    EXPECT_TRUE(drop(*form, centreOf(*form, form->rightPanel()), *data));
+    settle(*form);
+    EXPECT_FALSE(QFile::exists(path("right/a b.txt")));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains(path("right/"))) << dialogs.last().text.toStdString();
+
+    // Yes: copied (a drop never moves, even when the source offered a cut).
+    dialogs.clear();
+    dialogs.messageAnswers = {platform::Yes};
+    EXPECT_TRUE(drop(*form, centreOf(*form, form->rightPanel()), *data));
+    settle(*form);
+    EXPECT_TRUE(QFile::exists(path("right/a b.txt")));
+    EXPECT_TRUE(QFile::exists(path("left/a b.txt")));
+    EXPECT_EQ(form->activePanel(), form->rightPanel());
+    EXPECT_TRUE(lists(form->rightPanel(), "a b.txt"));
+}
+
+TEST_F(ShellCommandsTest, TextWithoutFilesIsNotTakenAsADrop) {
+    auto form = startForm();
+    QMimeData text;
+    text.setText("just words");
+    EXPECT_FALSE(drop(*form, centreOf(*form, form->rightPanel()), text));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+} // namespace

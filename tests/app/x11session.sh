@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a test command on a private X server (Xvfb) with a window manager (openbox), for the
+# tests that need a real clipboard and real drags. Exits 77 (skipped) when no server can start.
+set -u
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIPPED: Xvfb is not installed (package xvfb)"
+    exit 77
+fi
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "SKIPPED: Xvfb did not start: $(cat "$work/xvfb.log")"
+    exit 77
+fi
+export DISPLAY=:$(cat "$work/display")
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm=$!
+    sleep 0.5
+fi
+"$@"
