@@ -157,17 +157,27 @@ std::optional<mode_t> currentUmask() {
     return mode_t(std::strtoul(line + 7, nullptr, 8));
 }
 
-// Mode bits (unless the copy was made with them) and times of an open copy. File systems
-// that cannot represent the mode (FAT) refuse fchmod; the copy is still good.
-int copyModeAndTimes(int to, const struct stat& st, bool setMode = true) {
-    if (setMode && ::fchmod(to, keptMode(st)) != 0 && errno != EPERM && !notSupported(errno)) {
-        return errno;
+// Owner, ACLs, mode bits (unless the copy was made with them and nothing else changes them)
+// and times of an open copy. File systems that cannot represent the mode (FAT) refuse it;
+// the copy is still good.
+int copyAccessAndTimes(int from, int to, const struct stat& st, bool modeSet = false) {
+    if (const int error = copyOwnerAndAccess(from, to, st, modeSet)) {
+        return error;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(to, times) != 0) {
         return errno;
     }
     return 0;
+}
+
+// As root, a link or special file made anew gets the source's owner, as `cp -a` does.
+int copyOwnerAt(int dir, const char* name, const struct stat& st) {
+    if (::geteuid() != 0 || ::fchownat(dir, name, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno == EPERM || errno == EINVAL) {
+        return 0;
+    }
+    return errno;
 }
 
 std::int64_t monotonicNs() {
@@ -779,7 +789,7 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
         error = copyExtendedAttributes(in.get(), out.get());
     }
     if (error == 0) {
-        error = copyModeAndTimes(out.get(), st, !modeAtCreation);
+        error = copyAccessAndTimes(in.get(), out.get(), st, modeAtCreation);
     }
     struct stat after {};
     if (error == 0 && moving()) {
@@ -1005,7 +1015,7 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
     if (created) {
         int error = copyExtendedAttributes(in.get(), out.get());
         if (error == 0) {
-            error = copyModeAndTimes(out.get(), st);
+            error = copyAccessAndTimes(in.get(), out.get(), st);
         }
         if (error != 0) {
             fail(dstDir_.child(placed.name), error);
@@ -1048,7 +1058,8 @@ void Engine::copyLink(int srcDir, const std::string& name, const struct stat& st
     // Link times are kept where the file system allows it; a link has no mode of its own.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    finishPlaced(srcDir, name, dstDir, placed, sourcePath, st, 0);
+    finishPlaced(srcDir, name, dstDir, placed, sourcePath, st,
+                 copyOwnerAt(dstDir, placed.name.c_str(), st));
 }
 
 // FIFOs, sockets and device files are made anew, never opened: reading a FIFO or a device
@@ -1066,12 +1077,13 @@ void Engine::copySpecial(int srcDir, const std::string& name, const struct stat&
         }
         return;
     }
-    int error = 0;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmodat(dstDir, placed.name.c_str(), keptMode(st), 0) != 0 && errno != EPERM &&
-        !notSupported(errno)) {
+    int error = copyOwnerAt(dstDir, placed.name.c_str(), st);
+    if (error == 0 && ::fchmodat(dstDir, placed.name.c_str(), keptMode(st), 0) != 0 &&
+        errno != EPERM && !notSupported(errno)) {
         error = errno;
-    } else if (::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    } else if (error == 0 &&
+               ::utimensat(dstDir, placed.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
     }
     finishPlaced(srcDir, name, dstDir, placed, sourcePath, st, error);

@@ -1,6 +1,7 @@
 #include "fileoperationfixture.h"
 
 #include "platform/attributes.h"
+#include "support/acls.h"
 
 #include <QTemporaryDir>
 #include <future>
@@ -102,6 +103,41 @@ TEST_F(CopyTest, KeepsTimesModeBitsAndStoredAttributes) {
         EXPECT_EQ(st.st_mtim.tv_nsec, nsec);
     }
     EXPECT_EQ(readStoredAttributes(dst("tree/sub")), 0x2);
+}
+
+// As `cp -a`: a file denied to another user through its ACL stays denied in the copy; as
+// root the owner goes along, of links too; a folder keeps its default ACL.
+TEST_F(CopyTest, KeepsAclsAndOwners) {
+    if (!acls::toolsPresent() || ::geteuid() != 0) {
+        GTEST_SKIP() << "needs setfacl and getfacl, and root to give files away";
+    }
+    writeFile(src("tree/private.txt"), "not for everyone");
+    writeFile(src("tree/plain.txt"), "plain");
+    ASSERT_EQ(::symlink("plain.txt", bytes(src("tree/link")).constData()), 0);
+    if (!acls::set(src("tree/private.txt"), "u:65534:---") ||
+        !acls::set(src("tree"), "g:65534:r-x", true)) {
+        GTEST_SKIP() << "this file system takes no ACLs";
+    }
+    for (const char* rel : {"tree", "tree/private.txt", "tree/link"}) {
+        ASSERT_EQ(::lchown(bytes(src(rel)).constData(), 1234, 2345), 0) << rel;
+    }
+    ASSERT_FALSE(acls::ordinaryUserCanRead(src("tree/private.txt")));
+
+    const OperationResult result = copy({"tree"});
+    EXPECT_FALSE(result.aborted);
+
+    for (const char* rel : {"tree", "tree/private.txt", "tree/link"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_EQ(lstatOf(dst(rel)).st_uid, 1234u);
+        EXPECT_EQ(lstatOf(dst(rel)).st_gid, 2345u);
+    }
+    EXPECT_EQ(acls::of(dst("tree/private.txt")), acls::of(src("tree/private.txt")));
+    EXPECT_FALSE(acls::ordinaryUserCanRead(dst("tree/private.txt")));
+    EXPECT_EQ(acls::of(dst("tree")), acls::of(src("tree")));
+    // The copied folder's default ACL does not reach what was copied into it.
+    EXPECT_EQ(acls::of(dst("tree/plain.txt")), acls::of(src("tree/plain.txt")));
+    EXPECT_EQ(lstatOf(dst("tree/plain.txt")).st_mode & 07777,
+              lstatOf(src("tree/plain.txt")).st_mode & 07777);
 }
 
 TEST_F(CopyTest, CopiesLinksAsLinksAndNeverFollowsThem) {

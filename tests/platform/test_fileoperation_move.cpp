@@ -1,4 +1,5 @@
 #include "fileoperationfixture.h"
+#include "support/acls.h"
 
 #include "platform/attributes.h"
 #include "platform/walker.h"
@@ -138,6 +139,33 @@ TEST_F(CrossVolumeMoveTest, MovesATreeWithEverythingInIt) {
     EXPECT_EQ(lstatOf(dst("tree/sub")).st_mtim.tv_sec, 1'111'111'111);
     EXPECT_EQ(readStoredAttributes(dst("tree/a.txt")), 0x22);
     EXPECT_EQ(ui_.lastProgress.bytesTotal, std::uint64_t((3 << 20) + 1));
+}
+
+// As `mv`: the owner and the ACL survive a move to another volume; as root the owner no
+// longer becomes root.
+TEST_F(CrossVolumeMoveTest, KeepsOwnersAndAcls) {
+    if (!acls::toolsPresent() || ::geteuid() != 0) {
+        GTEST_SKIP() << "needs setfacl and getfacl, and root to give files away";
+    }
+    writeFile(src("tree/private.txt"), "not for everyone");
+    if (!acls::set(src("tree/private.txt"), "u:65534:---")) {
+        GTEST_SKIP() << "this file system takes no ACLs";
+    }
+    const QByteArray acl = acls::of(src("tree/private.txt"));
+    for (const char* rel : {"tree", "tree/private.txt"}) {
+        ASSERT_EQ(::lchown(bytes(src(rel)).constData(), 1234, 2345), 0) << rel;
+    }
+
+    const OperationResult result = move({"tree"}, dst_);
+    EXPECT_FALSE(result.aborted);
+    ASSERT_FALSE(entryExists(src("tree")));
+    for (const char* rel : {"tree", "tree/private.txt"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_EQ(lstatOf(dst(rel)).st_uid, 1234u);
+        EXPECT_EQ(lstatOf(dst(rel)).st_gid, 2345u);
+    }
+    EXPECT_EQ(acls::of(dst("tree/private.txt")), acl);
+    EXPECT_FALSE(acls::ordinaryUserCanRead(dst("tree/private.txt")));
 }
 
 // Each fault hits the middle item; the others show that the move goes on around it.

@@ -1,7 +1,9 @@
-// Copying user extended attributes between open files.
+// Copying extended attributes, owners, ACLs and modes between open files.
 #include "platform/xattrcopy.h"
+#include "support/acls.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -99,15 +101,15 @@ TEST_P(XattrCopyTest, CopiesEveryUserAttribute) {
     if (::fsetxattr(from->get(), "user.large", large.data(), large.size(), 0) == 0) {
         expected["user.large"] = large;
     }
-    // Other name spaces stay behind; only root can set a trusted one to show it.
-    const bool trusted = ::fsetxattr(from->get(), "trusted.kept-back", "t", 1, 0) == 0;
+    // Trusted ones go along where the process may read them (root), as with `cp -a`.
+    const bool trusted = ::fsetxattr(from->get(), "trusted.kept", "t", 1, 0) == 0;
 
     ASSERT_EQ(::fsetxattr(to->get(), "user.DOSATTRIB", "0x1", 3, 0), 0);
     EXPECT_EQ(platform::copyExtendedAttributes(from->get(), to->get()), 0);
 
     auto copied = attributesOf(to->get());
     if (trusted) {
-        EXPECT_EQ(copied.count("trusted.kept-back"), 0u);
+        EXPECT_EQ(copied["trusted.kept"], "t");
     }
     std::erase_if(copied, [](const auto& item) { return item.first.rfind("user.", 0) != 0; });
     EXPECT_EQ(copied, expected);
@@ -138,6 +140,67 @@ TEST_P(XattrCopyTest, NothingToCopyAndTargetsWithoutSupport) {
 
     // A closed source is an error, not an empty list.
     EXPECT_EQ(platform::copyExtendedAttributes(-1, to->get()), EBADF);
+}
+
+// A file denied to another user through its ACL stays denied in its copy: the ACL, the
+// owner and the exact mode go along, set-ID bits included where the owner is the source's.
+TEST_P(XattrCopyTest, OwnerAclAndExactModeGoAlong) {
+    if (!acls::toolsPresent() || ::geteuid() != 0) {
+        GTEST_SKIP() << "needs setfacl and getfacl, and root to give files away";
+    }
+    const QString source = dir->filePath("from");
+    ASSERT_EQ(::fchown(from->get(), 1234, 2345), 0);
+    ASSERT_EQ(::fchmod(from->get(), 0644), 0);
+    if (!acls::set(source, "u:65534:---,g::r-x,m::r-x")) {
+        GTEST_SKIP() << "this file system takes no ACLs";
+    }
+    ASSERT_EQ(::fchmod(from->get(), 04754), 0);
+    ASSERT_FALSE(acls::ordinaryUserCanRead(source));
+
+    ASSERT_EQ(platform::copyMetadata(from->get(), to->get()), 0);
+
+    const QString target = dir->filePath("to");
+    struct stat st;
+    ASSERT_EQ(::fstat(to->get(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+    EXPECT_EQ(st.st_mode & 07777, 04754u);
+    EXPECT_EQ(acls::of(target), acls::of(source));
+    EXPECT_TRUE(acls::of(target).contains("user:65534:---"));
+    EXPECT_FALSE(acls::ordinaryUserCanRead(target));
+}
+
+// The target may have inherited an ACL from its folder's default ACL; a source without one
+// leaves none. A folder's default ACL goes along.
+TEST_P(XattrCopyTest, InheritedAclGoesAndFolderDefaultsComeAlong) {
+    if (!acls::toolsPresent()) {
+        GTEST_SKIP() << "needs setfacl and getfacl";
+    }
+    const QString shared = dir->filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    if (!acls::set(shared, "u:65534:rwx", true)) {
+        GTEST_SKIP() << "this file system takes no ACLs";
+    }
+    const Fd inherited(
+        ::open(QFile::encodeName(shared + "/new").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    ASSERT_GE(inherited.get(), 0);
+    ASSERT_TRUE(acls::of(shared + "/new").contains("user:65534:rw"));
+    ASSERT_EQ(::fchmod(from->get(), 0600), 0);
+
+    ASSERT_EQ(platform::copyOwnerAndAccess(from->get(), inherited.get()), 0);
+    EXPECT_EQ(acls::of(shared + "/new"), acls::of(dir->filePath("from")));
+    EXPECT_FALSE(acls::ordinaryUserCanRead(shared + "/new"));
+    struct stat st;
+    ASSERT_EQ(::fstat(inherited.get(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    const QString folderCopy = dir->filePath("copy");
+    ASSERT_TRUE(QDir().mkpath(folderCopy));
+    const Fd sharedFd(::open(QFile::encodeName(shared).constData(), O_RDONLY | O_CLOEXEC));
+    const Fd copyFd(::open(QFile::encodeName(folderCopy).constData(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(platform::copyOwnerAndAccess(sharedFd.get(), copyFd.get()), 0);
+    EXPECT_EQ(acls::of(folderCopy), acls::of(shared));
+    EXPECT_TRUE(acls::of(folderCopy).contains("default:user:65534:rwx"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, XattrCopyTest, ::testing::Values("", "/dev/shm"),
