@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -268,7 +269,7 @@ private:
     int copyData(int in, int out, const struct stat& st, const Path& path);
     int copyRange(int in, int out, off_t& offset, off_t end, const Path& path);
     int copySparse(int in, int out, const struct stat& st, const Path& path);
-    void finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
+    bool finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
                       const Path& sourcePath, const struct stat& st, int error);
 
     void moveEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
@@ -305,6 +306,8 @@ private:
     // Folders on the way from the item being copied to the entry at hand; a folder seen
     // twice (a bind mount of an ancestor) would never end.
     std::vector<std::pair<dev_t, ino_t>> open_;
+    // Copies of files with more than one name, by the source's device and inode.
+    std::map<std::pair<dev_t, ino_t>, Path> linkedCopies_;
 
     std::vector<Removal> removals_;
     std::uint64_t removalBytes_ = 0;
@@ -765,8 +768,29 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     const mode_t wanted = keptMode(st);
     const bool modeAtCreation = umask_ && (wanted & S_IWUSR) && (wanted & ~mode_t(0777)) == 0 &&
                                 (wanted & ~*umask_) == wanted;
+    // A file with more names, one of which this operation copied already: this name becomes
+    // another name of that copy, as with `cp -a`. Where that cannot be (a path beyond
+    // PATH_MAX, a link limit), the file is copied on its own.
+    const Path* firstCopy = nullptr;
+    if (st.st_nlink > 1) {
+        const auto found = linkedCopies_.find({st.st_dev, st.st_ino});
+        if (found != linkedCopies_.end()) {
+            firstCopy = &found->second;
+        }
+    }
+    bool linked = false;
     UniqueFd out;
     const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* target) {
+        if (firstCopy) {
+            if (::linkat(AT_FDCWD, firstCopy->c_str(), dstDir, target, 0) == 0) {
+                linked = true;
+                return 0;
+            }
+            if (errno == EEXIST) {
+                return EEXIST;
+            }
+            firstCopy = nullptr;
+        }
         const int fd =
             ::openat(dstDir, target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      modeAtCreation ? wanted : mode_t(0600));
@@ -784,6 +808,11 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
         return;
     }
 
+    if (linked) {
+        bytesDone_ += std::uint64_t(st.st_size);
+        finishPlaced(srcDir, name, dstDir, placed, sourcePath, st, 0);
+        return;
+    }
     int error = copyData(in.get(), out.get(), st, sourcePath);
     if (error == 0) {
         error = copyExtendedAttributes(in.get(), out.get());
@@ -805,23 +834,30 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     if (error == 0) {
         error = out.close();
     }
-    finishPlaced(srcDir, name, dstDir, placed, sourcePath, moving() ? after : st, error);
+    if (finishPlaced(srcDir, name, dstDir, placed, sourcePath, moving() ? after : st, error) &&
+        st.st_nlink > 1) {
+        linkedCopies_.emplace(std::pair{st.st_dev, st.st_ino}, dstDir_.child(placed.finalName));
+    }
 }
 
 // Renames a finished temporary entry over the one it replaces, or removes what was made when
 // the copy failed; then counts the item and, for a move, queues its source for removal.
-void Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
+bool Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
                           const Path& sourcePath, const struct stat& st, int error) {
-    if (error == 0 && placed.replacing &&
-        ::renameat(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str()) != 0) {
-        error = errno;
+    if (error == 0 && placed.replacing) {
+        if (::renameat(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str()) != 0) {
+            error = errno;
+        } else {
+            // rename leaves both names where they were names of one file already.
+            ::unlinkat(dstDir, placed.name.c_str(), 0);
+        }
     }
     if (error != 0) {
         ::unlinkat(dstDir, placed.name.c_str(), 0);
         if (error != ECANCELED) {
             fail(sourcePath, error);
         }
-        return;
+        return false;
     }
     ++itemsDone_;
     if (moving()) {
@@ -831,6 +867,7 @@ void Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const
         queueRemoval(srcDir, name, dstDir, placed.finalName, std::move(removal),
                      S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
     }
+    return true;
 }
 
 int Engine::copyData(int in, int out, const struct stat& st, const Path& path) {
