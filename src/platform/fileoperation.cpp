@@ -1437,11 +1437,11 @@ OperationResult Engine::rename(const Path& rawPath, const QString& newName) {
         int error = renameNoReplace(dir.get(), name.c_str(), dir.get(), target.c_str());
         if (error == EEXIST || error == ENOTEMPTY) {
             struct stat existing;
-            // Only the case differs on a case-insensitive file system: the same entry.
+            // Only the case differs on a file system that ignores case: the same entry, which a
+            // plain rename would leave as it is.
             if (::fstatat(dir.get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                sameInode(existing, st) && existing.st_nlink == 1) {
-                error =
-                    ::renameat(dir.get(), name.c_str(), dir.get(), target.c_str()) == 0 ? 0 : errno;
+                sameEntry(existing, st)) {
+                error = renameThroughTemporary(dir.get(), name.c_str(), target.c_str());
             }
         }
         if (error == 0) {

@@ -1,17 +1,20 @@
 #include "commandsfixture.h"
 
 #include "fileops/attributeeditor.h"
+#include "fileops/commandtexts.h"
 #include "fileops/ui/attrform.h"
 #include "fileops/ui/renameeditor.h"
 #include "platform/attributes.h"
 #include "platform/openforwriting.h"
 #include "platform/systemerror.h"
+#include "support/vfatmount.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QTest>
 #include <QTimeEdit>
 #include <sys/stat.h>
 
@@ -87,6 +90,106 @@ TEST_F(RenameTest, FolderRenamedWhileTheOtherPanelShowsItMovesThatPanel) {
     EXPECT_TRUE(QFileInfo(path("left/renamed/inner")).isDir());
     EXPECT_EQ(right.panel().state().folder, path("left") + "/");
     EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "renamed");
+}
+
+// The rename takes the entry the editor was opened on, even when the cursor moved meanwhile
+// (a re-read after a worker ended).
+TEST_F(RenameTest, AcceptRenamesTheEntryTheEditorWasOpenedOn) {
+    left.selectRow(rowOf(left, "a.txt"));
+    renamer->AtnevezesProc(&left);
+    ASSERT_FALSE(renamer->editor()->isHidden());
+    left.selectRow(rowOf(left, "b.txt"));
+    Q_EMIT renamer->editor()->accepted("c.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(content("left/c.txt"), "old a");
+    EXPECT_EQ(content("left/b.txt"), "old b");
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+}
+
+// A name with "/" would move the entry into another folder: refused with a message, for
+// files and folders alike.
+TEST_F(RenameTest, NamesWithASlashAreRefused) {
+    for (const char* name : {"a.txt", "folder"}) {
+        SCOPED_TRACE(name);
+        dialogs.calls.clear();
+        left.selectRow(rowOf(left, name));
+        renamer->edited(&left, "folder/inner/moved");
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(QFileInfo::exists(path("left/") + name));
+        EXPECT_FALSE(QFileInfo::exists(path("left/folder/inner/moved")));
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.last().text, CommandTexts(false).invalidRenameName("folder/inner/moved"));
+        EXPECT_FALSE(left.panel().state().renaming);
+    }
+}
+
+// Replacing goes by rename(2): should the source go while the question is open, the file
+// that was to be replaced is still there.
+TEST_F(RenameTest, ReplacingKeepsTheTargetWhenTheSourceVanished) {
+    left.selectRow(rowOf(left, "a.txt"));
+    dialogs.messageAnswers = {platform::Yes};
+    dialogs.onMessage = [this](const platform::ScriptedDialogs::Call&) {
+        QFile::remove(path("left/a.txt"));
+    };
+    renamer->edited(&left, "b.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(content("left/b.txt"), "old b");
+    EXPECT_EQ(dialogs.last().text, platform::systemErrorText(ENOENT));
+}
+
+// Enter with only an extension left ("a.txt" erased to ".txt") asks first; No opens the
+// editor again on the same entry. An empty name is never accepted.
+TEST_F(RenameTest, OnlyAnExtensionAsksAndAnEmptyNameIsNotAccepted) {
+    left.selectRow(rowOf(left, "a.txt"));
+    renamer->AtnevezesProc(&left);
+    renamer->editor()->setText(QString());
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    EXPECT_FALSE(renamer->editor()->isHidden()) << "Enter on an empty name keeps the editor";
+
+    renamer->editor()->setText(".txt");
+    dialogs.messageAnswers = {platform::No};
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains(".txt"));
+    EXPECT_EQ(content("left/a.txt"), "old a");
+    EXPECT_FALSE(renamer->editor()->isHidden());
+    EXPECT_EQ(renamer->editor()->text(), ".txt");
+
+    dialogs.messageAnswers = {platform::Yes};
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(content("left/.txt"), "old a");
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+}
+
+// On a file system that ignores case, "A.txt" and "a.txt" are one entry: a change of case
+// is no conflict, goes through a temporary name, and never removes the file.
+TEST_F(RenameTest, CaseOnlyRenameOnAFileSystemThatIgnoresCase) {
+    vfat::Mount fat;
+    if (!fat.mounted()) {
+        GTEST_SKIP() << fat.reason().toStdString();
+    }
+    QFile file(fat.path() + "/Report.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("report");
+    file.close();
+    ASSERT_TRUE(QDir(fat.path()).mkdir("Photos"));
+    show(left, fat.path());
+    for (const auto& [from, to] : {std::pair{"Report.txt", "report.txt"}, {"Photos", "PHOTOS"}}) {
+        SCOPED_TRACE(from);
+        left.selectRow(rowOf(left, from));
+        renamer->edited(&left, to);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(QDir(fat.path())
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                      .filter(QString(to), Qt::CaseInsensitive),
+                  QStringList{to});
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << "no question: nothing is replaced";
+    QFile renamed(fat.path() + "/report.txt");
+    ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(renamed.readAll(), "report");
 }
 
 TEST_F(RenameTest, SystemItemsAreRefusedSilently) {
