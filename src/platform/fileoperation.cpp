@@ -50,6 +50,7 @@ constexpr int ErrorLoop = -2;
 constexpr int ErrorFolderExists = -3;
 constexpr int ErrorSameItem = -4;
 constexpr int ErrorInvalidName = -5;
+constexpr int ErrorInTrash = -6;
 
 QString reasonText(int error) {
     switch (error) {
@@ -63,6 +64,8 @@ QString reasonText(int error) {
         return QStringLiteral("The source and the destination are the same item.");
     case ErrorInvalidName:
         return QStringLiteral("The name is not valid.");
+    case ErrorInTrash:
+        return QStringLiteral("The item is in the trash already.");
     default:
         return systemErrorText(error);
     }
@@ -1318,7 +1321,15 @@ OperationResult Engine::remove(const ItemSet& items) {
             break;
         }
         report(path, true);
-        const TrashResult trashed = moveToTrash(path);
+        // An item in a trash already can only go for good, with its .trashinfo.
+        const std::optional<TrashPlace> inTrash = trashPlaceOf(path);
+        TrashResult trashed;
+        if (inTrash) {
+            trashed.status = TrashResult::NoTrash;
+            trashed.reason = reasonText(ErrorInTrash);
+        } else {
+            trashed = moveToTrash(path);
+        }
         if (trashed.status == TrashResult::Trashed) {
             ++itemsDone_;
             continue;
@@ -1358,6 +1369,10 @@ OperationResult Engine::remove(const ItemSet& items) {
         srcDir_ = parent;
         if (removeEntry(parentFd.get(), name, S_ISDIR(st.st_mode))) {
             ++itemsDone_;
+            if (inTrash && !inTrash->info.isEmpty() && ::unlink(inTrash->info.c_str()) != 0 &&
+                errno != ENOENT) {
+                fail(inTrash->info, errno);
+            }
         }
     }
     return finish();
