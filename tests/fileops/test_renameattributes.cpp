@@ -7,6 +7,7 @@
 #include "platform/attributes.h"
 #include "platform/openforwriting.h"
 #include "platform/systemerror.h"
+#include "support/filetrees.h"
 #include "support/vfatmount.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimeEdit>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 class RenameTest : public CommandsFixture {
@@ -286,6 +288,55 @@ TEST_F(AttributeDialogTest, ReadOnlyAndHiddenRoundTrip) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+// As the owner (not root), read-only and hidden together: the hidden bit is written while
+// the file may still be written. The panel shows the new attributes at once.
+TEST_F(AttributeDialogTest, ReadOnlyAndHiddenTogetherAsTheOwner) {
+    if (platform::writeStoredAttributes(path("left/f.txt"), platform::AttrArchive) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path("left/f.txt")).constData(), 65534, 65534), 0);
+    }
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) {
+        form.ReadOnly->setChecked(true);
+        form.Hidden->setChecked(true);
+    };
+    {
+        filetrees::AsOrdinaryUser owner;
+        attributes->FileAttrActionExecute();
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(platform::readStoredAttributes(path("left/f.txt")),
+              platform::AttrArchive | platform::AttrHidden);
+    // Drawing the row reads its stored bits.
+    const int row = rowOf(left, "f.txt");
+    (void)left.panel().model().data(left.panel().model().index(row, 0), Qt::DisplayRole);
+    const TFileEntry& entry = left.panel().state().entries[size_t(row)];
+    EXPECT_EQ(entry.attr & (platform::AttrReadOnly | platform::AttrHidden),
+              platform::AttrReadOnly | platform::AttrHidden);
+}
+
+// Ticking the date without changing it keeps the modification time as it is, fraction and
+// all.
+TEST_F(AttributeDialogTest, AnUneditedDateKeepsTheTimesFraction) {
+    const struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'001, 920'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("left/f.txt")).constData(), times, 0),
+              0);
+    show(left, path("left"));
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) { form.DateCheckBox->setChecked(true); };
+    attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("left/f.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'600'000'001);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 920'000'000);
+}
+
 TEST_F(AttributeDialogTest, DateIsSetToTwoSecondsAndFoldersHaveNoDate) {
     left.selectRow(rowOf(left, "f.txt"));
     fill = [](TAttrForm& form) {
@@ -318,6 +369,60 @@ TEST_F(AttributeDialogTest, ParentRowAndCancel) {
     attributes->FileAttrActionExecute();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+}
+
+// ramfs keeps modes but no user extended attributes: every write of the stored bits fails
+// there, after the mode could have changed.
+class AttributeRollbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        if (::mount("ramfs", QFile::encodeName(dir_.path()).constData(), "ramfs", 0, nullptr) !=
+            0) {
+            GTEST_SKIP() << "cannot mount a ramfs here";
+        }
+        mounted_ = true;
+        file_ = dir_.path() + "/f.txt";
+        QFile f(file_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_NE(platform::writeStoredAttributes(file_, platform::AttrHidden), 0);
+    }
+    void TearDown() override {
+        if (mounted_) {
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        }
+    }
+    mode_t mode() const {
+        struct stat st {};
+        ::stat(QFile::encodeName(file_).constData(), &st);
+        return st.st_mode & 07777;
+    }
+
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString file_;
+};
+
+TEST_F(AttributeRollbackTest, AFailedStepLeavesTheItemAsItWas) {
+    const std::uint32_t plain = platform::AttrArchive;
+    ASSERT_EQ(::chmod(QFile::encodeName(file_).constData(), 0644), 0);
+    // Read only and hidden: the stored bits go first, so read-only is never half set.
+    EXPECT_NE(
+        AttributeEditor::apply(file_, plain, plain | platform::AttrReadOnly | platform::AttrHidden),
+        0);
+    EXPECT_EQ(mode(), 0644u);
+
+    // Clearing read-only comes first there; the failing stored bits take it back.
+    ASSERT_EQ(::chmod(QFile::encodeName(file_).constData(), 0444), 0);
+    EXPECT_NE(
+        AttributeEditor::apply(file_, plain | platform::AttrReadOnly, plain | platform::AttrHidden),
+        0);
+    EXPECT_EQ(mode(), 0444u);
+
+    // A mode change alone still works there.
+    EXPECT_EQ(AttributeEditor::apply(file_, plain | platform::AttrReadOnly, plain), 0);
+    EXPECT_EQ(mode(), 0644u);
 }
 
 TEST(AttributeEditor, ChangesOnlyTheBitsThatDiffer) {
