@@ -1,5 +1,6 @@
 #include "platform/fileoperation.h"
 
+#include "platform/operationtexts.h"
 #include "platform/renamenoreplace.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
@@ -52,20 +53,20 @@ constexpr int ErrorSameItem = -4;
 constexpr int ErrorInvalidName = -5;
 constexpr int ErrorInTrash = -6;
 
-QString reasonText(int error) {
+QString reasonText(int error, const OperationTexts& texts) {
     switch (error) {
     case ErrorChanged:
-        return QStringLiteral("The file changed while it was being moved.");
+        return texts.text("The file changed while it was being moved.");
     case ErrorLoop:
-        return QStringLiteral("The folder contains itself.");
+        return texts.text("The folder contains itself.");
     case ErrorFolderExists:
-        return QStringLiteral("A folder with this name already exists.");
+        return texts.text("A folder with this name already exists.");
     case ErrorSameItem:
-        return QStringLiteral("The source and the destination are the same item.");
+        return texts.text("The source and the destination are the same item.");
     case ErrorInvalidName:
-        return QStringLiteral("The name is not valid.");
+        return texts.text("The name is not valid.");
     case ErrorInTrash:
-        return QStringLiteral("The item is in the trash already.");
+        return texts.text("The item is in the trash already.");
     default:
         return systemErrorText(error);
     }
@@ -206,7 +207,7 @@ class Engine {
 public:
     Engine(OperationUi& ui, const std::atomic<bool>* stop, const FileOperation::FaultHook& hook,
            OperationKind kind)
-        : ui_(ui), stop_(stop), hook_(hook), kind_(kind) {}
+        : ui_(ui), stop_(stop), hook_(hook), kind_(kind), texts_(ui.english()) {}
 
     OperationResult transfer(const ItemSet& items, const Path& destination);
     OperationResult remove(const ItemSet& items);
@@ -288,6 +289,7 @@ private:
     const std::atomic<bool>* stop_;
     const FileOperation::FaultHook& hook_;
     const OperationKind kind_;
+    const OperationTexts texts_;
     OperationResult result_;
     bool cancelled_ = false;
 
@@ -338,7 +340,7 @@ void Engine::cancelNow() {
 }
 
 void Engine::fail(const Path& path, int error) {
-    result_.failures.push_back({path.toString(), reasonText(error), error > 0 ? error : 0});
+    result_.failures.push_back({path.toString(), reasonText(error, texts_), error > 0 ? error : 0});
     result_.aborted = true;
 }
 
@@ -472,15 +474,17 @@ OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
             std::find(destAncestors.begin(), destAncestors.end(),
                       std::pair<dev_t, ino_t>{st.st_dev, st.st_ino}) != destAncestors.end()) {
             ui_.showMessage(
-                QStringLiteral("Cannot %1 \"%2\" into \"%3\": the destination folder is "
-                               "inside the source folder.")
-                    .arg(moving() ? QStringLiteral("move") : QStringLiteral("copy"), shownName,
-                         destination));
+                texts_
+                    .text(moving() ? "Cannot move \"%1\" into \"%2\": the destination folder is "
+                                     "inside the source folder."
+                                   : "Cannot copy \"%1\" into \"%2\": the destination folder is "
+                                     "inside the source folder.")
+                    .arg(shownName, destination));
             skipped();
             continue;
         }
         if (moving() && sameInode(parentSt, destSt)) {
-            ui_.showMessage(QStringLiteral("Cannot move \"%1\": it is already in \"%2\".")
+            ui_.showMessage(texts_.text("Cannot move \"%1\": it is already in \"%2\".")
                                 .arg(shownName, destination));
             skipped();
             continue;
@@ -1326,7 +1330,7 @@ OperationResult Engine::remove(const ItemSet& items) {
         TrashResult trashed;
         if (inTrash) {
             trashed.status = TrashResult::NoTrash;
-            trashed.reason = reasonText(ErrorInTrash);
+            trashed.reason = reasonText(ErrorInTrash, texts_);
         } else {
             trashed = moveToTrash(path);
         }
@@ -1335,7 +1339,7 @@ OperationResult Engine::remove(const ItemSet& items) {
             continue;
         }
         if (trashed.status == TrashResult::Failed) {
-            failText(path.toString(), trashed.reason);
+            failText(path.toString(), texts_.translate(trashed.reason));
             continue;
         }
         PermanentDeleteAction action;
@@ -1343,7 +1347,7 @@ OperationResult Engine::remove(const ItemSet& items) {
             action = *permanentForAll_;
         } else {
             const PermanentDeleteAnswer answer =
-                ui_.askPermanentDelete(path.toString(), trashed.reason);
+                ui_.askPermanentDelete(path.toString(), texts_.translate(trashed.reason));
             action = answer.action;
             if (answer.applyToAll && action != PermanentDeleteAction::Cancel) {
                 permanentForAll_ = action;
