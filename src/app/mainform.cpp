@@ -972,6 +972,7 @@ void MainForm::buildFileCommands() {
     host.makeUi = [this](bool holdWindows) {
         auto ui = std::make_unique<platform::ProgressOperationUi>(this);
         ui->setHoldsWindows(holdWindows);
+        ui->setEnglish(config_.english);
         return ui;
     };
     host.resolve = [this](const QString& name) { return shell_->resolve(name); };

@@ -30,30 +30,77 @@ std::optional<std::uint32_t> AttributeEditor::read(const QString& path) {
     return std::uint32_t(bits);
 }
 
-int AttributeEditor::write(const QString& path, std::uint32_t oldBits, std::uint32_t newBits) {
+int AttributeEditor::apply(const QString& path, std::uint32_t oldBits, std::uint32_t newBits,
+                           const std::optional<QDateTime>& modified) {
     const QString target = resolved(path);
     const QByteArray bytes = platform::fileNameToBytes(target);
-    if ((oldBits ^ newBits) & platform::AttrReadOnly) {
-        struct stat st {};
-        if (::stat(bytes.constData(), &st) != 0) {
-            return errno;
-        }
+    struct stat st {};
+    if (::stat(bytes.constData(), &st) != 0) {
+        return errno;
+    }
+    constexpr std::uint32_t stored =
+        platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
+    const bool modeChanges = ((oldBits ^ newBits) & platform::AttrReadOnly) != 0;
+    const bool storedChanges = ((oldBits ^ newBits) & stored) != 0;
+    const std::int64_t storedBefore =
+        storedChanges ? platform::readStoredAttributes(target) : std::int64_t(-1);
+
+    auto setMode = [&]() -> int {
         mode_t mode = st.st_mode & 07777;
         if (newBits & platform::AttrReadOnly) {
             mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
         } else {
             mode |= S_IWUSR;
         }
-        if (::chmod(bytes.constData(), mode) != 0) {
-            return errno;
+        return ::chmod(bytes.constData(), mode) == 0 ? 0 : errno;
+    };
+    auto undoMode = [&] { ::chmod(bytes.constData(), st.st_mode & 07777); };
+    auto setStored = [&]() -> int {
+        return platform::writeStoredAttributes(target, newBits & stored);
+    };
+    auto undoStored = [&] {
+        if (storedBefore < 0) {
+            platform::clearStoredAttributes(target);
+        } else {
+            platform::writeStoredAttributes(target, std::uint32_t(storedBefore));
+        }
+    };
+
+    // Writing an extended attribute needs write permission: the stored bits go first unless
+    // this change is what gives the item its write permission back.
+    const bool modeFirst = modeChanges && !(newBits & platform::AttrReadOnly);
+    int error = 0;
+    bool modeDone = false;
+    bool storedDone = false;
+    if (modeFirst) {
+        error = setMode();
+        modeDone = error == 0;
+    }
+    if (error == 0 && storedChanges) {
+        error = setStored();
+        storedDone = error == 0;
+    }
+    if (error == 0 && modeChanges && !modeFirst) {
+        error = setMode();
+        modeDone = error == 0;
+    }
+    if (error == 0 && modified) {
+        error = setModified(target, *modified);
+    }
+    if (error != 0) {
+        // Undone in the opposite order, so that the stored bits are written back while the
+        // item may be written.
+        if (modeDone && !modeFirst) {
+            undoMode();
+        }
+        if (storedDone) {
+            undoStored();
+        }
+        if (modeDone && modeFirst) {
+            undoMode();
         }
     }
-    constexpr std::uint32_t stored =
-        platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
-    if ((oldBits ^ newBits) & stored) {
-        return platform::writeStoredAttributes(target, newBits & stored);
-    }
-    return 0;
+    return error;
 }
 
 int AttributeEditor::setModified(const QString& path, const QDateTime& when) {

@@ -14,9 +14,16 @@ public:
 
     // Attributes of the item a path names (a link's target); nothing when unreadable.
     static std::optional<std::uint32_t> read(const QString& path);
-    // Sets the bits of EditableBits that differ between oldBits and newBits. Returns 0 or the
-    // errno of the failing call.
-    static int write(const QString& path, std::uint32_t oldBits, std::uint32_t newBits);
+    // Sets the bits of EditableBits that differ between oldBits and newBits, and the
+    // modification time when one is given (rounded down to two seconds; the access time
+    // stays). All or nothing: the stored bits are written while the item may still be written
+    // (before read-only is set, after it is cleared), and when a step fails the steps before
+    // it are undone. Returns 0 or the errno of the failing call.
+    static int apply(const QString& path, std::uint32_t oldBits, std::uint32_t newBits,
+                     const std::optional<QDateTime>& modified = std::nullopt);
+    static int write(const QString& path, std::uint32_t oldBits, std::uint32_t newBits) {
+        return apply(path, oldBits, newBits);
+    }
     // Sets the modification time, rounded down to two seconds; the access time stays.
     // Returns 0 or the errno of the failing call.
     static int setModified(const QString& path, const QDateTime& when);

@@ -91,6 +91,22 @@ QString CommandTexts::deleteListing(const QString& folder, const QStringList& na
     return listing;
 }
 
+QString CommandTexts::invalidRenameName(const QString& name) const {
+    return english_ ? QStringLiteral("The name \"%1\" is not valid: a name cannot contain \"/\".")
+                          .arg(name)
+                    : QStringLiteral("A(z) „%1” név érvénytelen: a név nem tartalmazhat „/” jelet.")
+                          .arg(name);
+}
+
+QString CommandTexts::onlyExtensionQuestion(const QString& name) const {
+    return english_ ? QStringLiteral("The new name \"%1\" is only an extension: the file loses its "
+                                     "name and becomes hidden.\r\rRename it anyway?")
+                          .arg(name)
+                    : QStringLiteral("Az új név („%1”) csak kiterjesztés: a fájl elveszti a nevét, "
+                                     "és rejtett lesz.\r\rMégis átnevezi?")
+                          .arg(name);
+}
+
 QString CommandTexts::invalidName(const QString& name) {
     return QStringLiteral("Invalid name\r") + name;
 }

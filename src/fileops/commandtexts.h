@@ -25,6 +25,11 @@ public:
     // selectedRows is the list's own count of selected rows (".." included).
     static QString deleteListing(const QString& folder, const QStringList& names, int selectedRows);
 
+    // A typed name that would move the entry elsewhere ("/") or is no name at all.
+    QString invalidRenameName(const QString& name) const;
+    // The rename's question before a name that is only an extension.
+    QString onlyExtensionQuestion(const QString& name) const;
+
     static QString invalidName(const QString& name);
     static QString folderExists(const QString& path);
     // Whether a new folder name holds a character no folder name may hold.

@@ -180,4 +180,12 @@ int writeStoredAttributes(const QString& path, std::uint32_t bits) {
     return writeStoredAttributes(Path::fromString(path), bits);
 }
 
+int clearStoredAttributes(const QString& path) {
+    if (lremovexattr(Path::fromString(path).c_str(), storedAttributeName) != 0 &&
+        errno != ENODATA) {
+        return errno;
+    }
+    return 0;
+}
+
 } // namespace platform

@@ -41,5 +41,7 @@ std::int64_t readStoredAttributes(const QString& path);
 // file system has no user extended attributes, EPERM for a symbolic link).
 int writeStoredAttributes(const Path& path, std::uint32_t bits);
 int writeStoredAttributes(const QString& path, std::uint32_t bits);
+// Removes the stored bits. Returns 0 (also when none were stored) or an errno value.
+int clearStoredAttributes(const QString& path);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/fileoperation.h"
 
+#include "platform/operationtexts.h"
 #include "platform/renamenoreplace.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
@@ -16,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,19 +51,22 @@ constexpr int ErrorLoop = -2;
 constexpr int ErrorFolderExists = -3;
 constexpr int ErrorSameItem = -4;
 constexpr int ErrorInvalidName = -5;
+constexpr int ErrorInTrash = -6;
 
-QString reasonText(int error) {
+QString reasonText(int error, const OperationTexts& texts) {
     switch (error) {
     case ErrorChanged:
-        return QStringLiteral("The file changed while it was being moved.");
+        return texts.text("The file changed while it was being moved.");
     case ErrorLoop:
-        return QStringLiteral("The folder contains itself.");
+        return texts.text("The folder contains itself.");
     case ErrorFolderExists:
-        return QStringLiteral("A folder with this name already exists.");
+        return texts.text("A folder with this name already exists.");
     case ErrorSameItem:
-        return QStringLiteral("The source and the destination are the same item.");
+        return texts.text("The source and the destination are the same item.");
     case ErrorInvalidName:
-        return QStringLiteral("The name is not valid.");
+        return texts.text("The name is not valid.");
+    case ErrorInTrash:
+        return texts.text("The item is in the trash already.");
     default:
         return systemErrorText(error);
     }
@@ -202,7 +207,7 @@ class Engine {
 public:
     Engine(OperationUi& ui, const std::atomic<bool>* stop, const FileOperation::FaultHook& hook,
            OperationKind kind)
-        : ui_(ui), stop_(stop), hook_(hook), kind_(kind) {}
+        : ui_(ui), stop_(stop), hook_(hook), kind_(kind), texts_(ui.english()) {}
 
     OperationResult transfer(const ItemSet& items, const Path& destination);
     OperationResult remove(const ItemSet& items);
@@ -268,7 +273,7 @@ private:
     int copyData(int in, int out, const struct stat& st, const Path& path);
     int copyRange(int in, int out, off_t& offset, off_t end, const Path& path);
     int copySparse(int in, int out, const struct stat& st, const Path& path);
-    void finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
+    bool finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
                       const Path& sourcePath, const struct stat& st, int error);
 
     void moveEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
@@ -284,6 +289,7 @@ private:
     const std::atomic<bool>* stop_;
     const FileOperation::FaultHook& hook_;
     const OperationKind kind_;
+    const OperationTexts texts_;
     OperationResult result_;
     bool cancelled_ = false;
 
@@ -305,6 +311,8 @@ private:
     // Folders on the way from the item being copied to the entry at hand; a folder seen
     // twice (a bind mount of an ancestor) would never end.
     std::vector<std::pair<dev_t, ino_t>> open_;
+    // Copies of files with more than one name, by the source's device and inode.
+    std::map<std::pair<dev_t, ino_t>, Path> linkedCopies_;
 
     std::vector<Removal> removals_;
     std::uint64_t removalBytes_ = 0;
@@ -332,7 +340,7 @@ void Engine::cancelNow() {
 }
 
 void Engine::fail(const Path& path, int error) {
-    result_.failures.push_back({path.toString(), reasonText(error), error > 0 ? error : 0});
+    result_.failures.push_back({path.toString(), reasonText(error, texts_), error > 0 ? error : 0});
     result_.aborted = true;
 }
 
@@ -466,15 +474,17 @@ OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
             std::find(destAncestors.begin(), destAncestors.end(),
                       std::pair<dev_t, ino_t>{st.st_dev, st.st_ino}) != destAncestors.end()) {
             ui_.showMessage(
-                QStringLiteral("Cannot %1 \"%2\" into \"%3\": the destination folder is "
-                               "inside the source folder.")
-                    .arg(moving() ? QStringLiteral("move") : QStringLiteral("copy"), shownName,
-                         destination));
+                texts_
+                    .text(moving() ? "Cannot move \"%1\" into \"%2\": the destination folder is "
+                                     "inside the source folder."
+                                   : "Cannot copy \"%1\" into \"%2\": the destination folder is "
+                                     "inside the source folder.")
+                    .arg(shownName, destination));
             skipped();
             continue;
         }
         if (moving() && sameInode(parentSt, destSt)) {
-            ui_.showMessage(QStringLiteral("Cannot move \"%1\": it is already in \"%2\".")
+            ui_.showMessage(texts_.text("Cannot move \"%1\": it is already in \"%2\".")
                                 .arg(shownName, destination));
             skipped();
             continue;
@@ -765,8 +775,29 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     const mode_t wanted = keptMode(st);
     const bool modeAtCreation = umask_ && (wanted & S_IWUSR) && (wanted & ~mode_t(0777)) == 0 &&
                                 (wanted & ~*umask_) == wanted;
+    // A file with more names, one of which this operation copied already: this name becomes
+    // another name of that copy, as with `cp -a`. Where that cannot be (a path beyond
+    // PATH_MAX, a link limit), the file is copied on its own.
+    const Path* firstCopy = nullptr;
+    if (st.st_nlink > 1) {
+        const auto found = linkedCopies_.find({st.st_dev, st.st_ino});
+        if (found != linkedCopies_.end()) {
+            firstCopy = &found->second;
+        }
+    }
+    bool linked = false;
     UniqueFd out;
     const Placement placed = place(sourcePath, st, dstDir, dstName, [&](const char* target) {
+        if (firstCopy) {
+            if (::linkat(AT_FDCWD, firstCopy->c_str(), dstDir, target, 0) == 0) {
+                linked = true;
+                return 0;
+            }
+            if (errno == EEXIST) {
+                return EEXIST;
+            }
+            firstCopy = nullptr;
+        }
         const int fd =
             ::openat(dstDir, target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      modeAtCreation ? wanted : mode_t(0600));
@@ -784,6 +815,11 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
         return;
     }
 
+    if (linked) {
+        bytesDone_ += std::uint64_t(st.st_size);
+        finishPlaced(srcDir, name, dstDir, placed, sourcePath, st, 0);
+        return;
+    }
     int error = copyData(in.get(), out.get(), st, sourcePath);
     if (error == 0) {
         error = copyExtendedAttributes(in.get(), out.get());
@@ -805,23 +841,30 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
     if (error == 0) {
         error = out.close();
     }
-    finishPlaced(srcDir, name, dstDir, placed, sourcePath, moving() ? after : st, error);
+    if (finishPlaced(srcDir, name, dstDir, placed, sourcePath, moving() ? after : st, error) &&
+        st.st_nlink > 1) {
+        linkedCopies_.emplace(std::pair{st.st_dev, st.st_ino}, dstDir_.child(placed.finalName));
+    }
 }
 
 // Renames a finished temporary entry over the one it replaces, or removes what was made when
 // the copy failed; then counts the item and, for a move, queues its source for removal.
-void Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
+bool Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const Placement& placed,
                           const Path& sourcePath, const struct stat& st, int error) {
-    if (error == 0 && placed.replacing &&
-        ::renameat(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str()) != 0) {
-        error = errno;
+    if (error == 0 && placed.replacing) {
+        if (::renameat(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str()) != 0) {
+            error = errno;
+        } else {
+            // rename leaves both names where they were names of one file already.
+            ::unlinkat(dstDir, placed.name.c_str(), 0);
+        }
     }
     if (error != 0) {
         ::unlinkat(dstDir, placed.name.c_str(), 0);
         if (error != ECANCELED) {
             fail(sourcePath, error);
         }
-        return;
+        return false;
     }
     ++itemsDone_;
     if (moving()) {
@@ -831,6 +874,7 @@ void Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const
         queueRemoval(srcDir, name, dstDir, placed.finalName, std::move(removal),
                      S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0);
     }
+    return true;
 }
 
 int Engine::copyData(int in, int out, const struct stat& st, const Path& path) {
@@ -1281,13 +1325,21 @@ OperationResult Engine::remove(const ItemSet& items) {
             break;
         }
         report(path, true);
-        const TrashResult trashed = moveToTrash(path);
+        // An item in a trash already can only go for good, with its .trashinfo.
+        const std::optional<TrashPlace> inTrash = trashPlaceOf(path);
+        TrashResult trashed;
+        if (inTrash) {
+            trashed.status = TrashResult::NoTrash;
+            trashed.reason = reasonText(ErrorInTrash, texts_);
+        } else {
+            trashed = moveToTrash(path);
+        }
         if (trashed.status == TrashResult::Trashed) {
             ++itemsDone_;
             continue;
         }
         if (trashed.status == TrashResult::Failed) {
-            failText(path.toString(), trashed.reason);
+            failText(path.toString(), texts_.translate(trashed.reason));
             continue;
         }
         PermanentDeleteAction action;
@@ -1295,7 +1347,7 @@ OperationResult Engine::remove(const ItemSet& items) {
             action = *permanentForAll_;
         } else {
             const PermanentDeleteAnswer answer =
-                ui_.askPermanentDelete(path.toString(), trashed.reason);
+                ui_.askPermanentDelete(path.toString(), texts_.translate(trashed.reason));
             action = answer.action;
             if (answer.applyToAll && action != PermanentDeleteAction::Cancel) {
                 permanentForAll_ = action;
@@ -1321,6 +1373,10 @@ OperationResult Engine::remove(const ItemSet& items) {
         srcDir_ = parent;
         if (removeEntry(parentFd.get(), name, S_ISDIR(st.st_mode))) {
             ++itemsDone_;
+            if (inTrash && !inTrash->info.isEmpty() && ::unlink(inTrash->info.c_str()) != 0 &&
+                errno != ENOENT) {
+                fail(inTrash->info, errno);
+            }
         }
     }
     return finish();
@@ -1400,11 +1456,11 @@ OperationResult Engine::rename(const Path& rawPath, const QString& newName) {
         int error = renameNoReplace(dir.get(), name.c_str(), dir.get(), target.c_str());
         if (error == EEXIST || error == ENOTEMPTY) {
             struct stat existing;
-            // Only the case differs on a case-insensitive file system: the same entry.
+            // Only the case differs on a file system that ignores case: the same entry, which a
+            // plain rename would leave as it is.
             if (::fstatat(dir.get(), target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                sameInode(existing, st) && existing.st_nlink == 1) {
-                error =
-                    ::renameat(dir.get(), name.c_str(), dir.get(), target.c_str()) == 0 ? 0 : errno;
+                sameEntry(existing, st)) {
+                error = renameThroughTemporary(dir.get(), name.c_str(), target.c_str());
             }
         }
         if (error == 0) {

@@ -82,6 +82,8 @@ public:
     // Once at the end, only when something failed.
     virtual void showFailures(const std::vector<OperationFailure>& failures) = 0;
     virtual void finished() = 0;
+    // The language of the engine's own texts (reasons, refusals): English or Hungarian.
+    virtual bool english() const { return true; }
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/path.h"
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -17,5 +18,14 @@ struct TrashResult {
 // has no usable trash (system mounts, no place to create one), so only a permanent delete
 // can remove it.
 TrashResult moveToTrash(const Path& path);
+
+// An item inside a trash folder (the home trash, a volume's .Trash-$UID or .Trash/$UID):
+// trashing it again would only move it within the trash.
+struct TrashPlace {
+    Path trashFolder;
+    // The item's .trashinfo file; empty for an item below the top of the trash's files.
+    Path info;
+};
+std::optional<TrashPlace> trashPlaceOf(const Path& path);
 
 } // namespace platform

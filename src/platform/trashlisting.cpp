@@ -159,6 +159,10 @@ std::vector<TrashedItem> TrashListing::list(const QString& trashFolder, const QS
     return items;
 }
 
+Path TrashListing::homeTrash() {
+    return dataHomeFolder().child("Trash");
+}
+
 std::vector<TrashedItem> TrashListing::listAll(const Volumes& volumes) {
     std::vector<TrashedItem> all;
     const Path home = dataHomeFolder().child("Trash");

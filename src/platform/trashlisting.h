@@ -1,6 +1,7 @@
 #pragma once
 // What the freedesktop trash folders hold: the home trash and the trash of every mounted
 // volume, each item with its original path and deletion date from its .trashinfo file.
+#include "platform/path.h"
 #include "platform/volumes.h"
 
 #include <QByteArray>
@@ -38,6 +39,8 @@ public:
     // paths are absolute).
     static std::vector<TrashedItem> list(const QString& trashFolder, const QString& topDir);
     static std::vector<TrashedItem> listAll(const Volumes& volumes);
+    // $XDG_DATA_HOME/Trash (or ~/.local/share/Trash).
+    static Path homeTrash();
 
     struct Info {
         QByteArray path; // still percent-encoded

@@ -1,6 +1,11 @@
 #include "commandsfixture.h"
 
+#include "fileops/shelloperations.h"
+#include "platform/systemerror.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 class FileCommandsTest : public CommandsFixture {
 protected:
@@ -161,6 +166,34 @@ TEST_F(FileCommandsTest, NewFolderRefusesBadOrExistingNames) {
     EXPECT_EQ(dialogs.messages(), QStringList({"Invalid name\ra:b", "Directory Exist: \r" + l,
                                                "Directory Exist: \r" + l + "sub"}));
     EXPECT_FALSE(QFileInfo::exists(path("left/a:b")));
+}
+
+// Short paths are folders like any other: no drive-letter rule keeps "/x" or "ab" from being
+// made. The relative forms stand for "/x" and "/ab", which a test may not make in the root.
+TEST_F(FileCommandsTest, NewFolderWithOneOrTwoLetterNames) {
+    dialogs.inputAnswers = {QString("x"), QString("ab")};
+    for (int i = 0; i < 2; ++i) {
+        commands->UjKonyvtarLetrehozasaActionExecute();
+        ASSERT_TRUE(settle());
+    }
+    EXPECT_TRUE(QFileInfo(path("left/x")).isDir());
+    EXPECT_TRUE(QFileInfo(path("left/ab")).isDir());
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(' ').toStdString();
+
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path("right")));
+    for (const char* name : {"y", "cd"}) {
+        SCOPED_TRACE(name);
+        const shellops::FolderCreation made = shellops::CreateFolderPath(QString(name));
+        EXPECT_TRUE(made.created);
+        EXPECT_TRUE(made.error.isEmpty());
+        EXPECT_TRUE(QFileInfo(path("right/") + name).isDir());
+    }
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    // Where making one fails, the system's reason comes back.
+    const shellops::FolderCreation refused = shellops::CreateFolderPath(path("left/a.txt") + "/z");
+    EXPECT_FALSE(refused.created);
+    EXPECT_EQ(refused.error, platform::systemErrorText(EEXIST));
 }
 
 TEST_F(FileCommandsTest, NewFolderDefaultsToTheSelectedFolderName) {

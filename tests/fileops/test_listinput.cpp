@@ -31,12 +31,18 @@ protected:
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedInterval_);
     }
 
-    QPoint rowCentre(const QString& name) {
-        const QModelIndex index = left.panel().model().index(rowOf(left, name), 0);
-        return left.list()->visualRect(index).center();
-    }
+    // On the name text itself.
+    QPoint rowCentre(const QString& name) { return left.nameTextRect(rowOf(left, name)).center(); }
     void click(const QString& name, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::mouseClick(left.list()->viewport(), Qt::LeftButton, mods, rowCentre(name));
+    }
+    // In the row's name cell, beside the name text.
+    void clickBesideTheName(const QString& name) {
+        const int row = rowOf(left, name);
+        const QRect cell = left.list()->visualRect(left.panel().model().index(row, 0));
+        ASSERT_LT(left.nameTextRect(row).right() + 10, cell.right());
+        QTest::mouseClick(left.list()->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.right() - 4, cell.center().y()));
     }
     // Press, release, press, double click, release: what a real double click delivers.
     void doubleClick(const QString& name) {
@@ -88,6 +94,13 @@ TEST_F(ListInputTest, ClicksThatDoNotRename) {
         {"a double click", [this] { doubleClick("a.txt"); }},
         {"a click with Ctrl", [this] { click("a.txt", Qt::ControlModifier); }},
         {"a click on another row", [this] { click("b.txt"); }},
+        {"a click beside the name text", [this] { clickBesideTheName("a.txt"); }},
+        {"a second click just after a double click's time",
+         [this] {
+             click("b.txt");
+             QTest::qWait(QApplication::doubleClickInterval() + 10);
+             click("b.txt");
+         }},
         {"a key between the click and the wait",
          [this] {
              click("a.txt");

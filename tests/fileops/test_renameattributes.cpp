@@ -1,18 +1,23 @@
 #include "commandsfixture.h"
 
 #include "fileops/attributeeditor.h"
+#include "fileops/commandtexts.h"
 #include "fileops/ui/attrform.h"
 #include "fileops/ui/renameeditor.h"
 #include "platform/attributes.h"
 #include "platform/openforwriting.h"
 #include "platform/systemerror.h"
+#include "support/filetrees.h"
+#include "support/vfatmount.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QTest>
 #include <QTimeEdit>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 class RenameTest : public CommandsFixture {
@@ -87,6 +92,106 @@ TEST_F(RenameTest, FolderRenamedWhileTheOtherPanelShowsItMovesThatPanel) {
     EXPECT_TRUE(QFileInfo(path("left/renamed/inner")).isDir());
     EXPECT_EQ(right.panel().state().folder, path("left") + "/");
     EXPECT_EQ(left.panel().state().entries[size_t(left.currentRow())].RealName, "renamed");
+}
+
+// The rename takes the entry the editor was opened on, even when the cursor moved meanwhile
+// (a re-read after a worker ended).
+TEST_F(RenameTest, AcceptRenamesTheEntryTheEditorWasOpenedOn) {
+    left.selectRow(rowOf(left, "a.txt"));
+    renamer->AtnevezesProc(&left);
+    ASSERT_FALSE(renamer->editor()->isHidden());
+    left.selectRow(rowOf(left, "b.txt"));
+    Q_EMIT renamer->editor()->accepted("c.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(content("left/c.txt"), "old a");
+    EXPECT_EQ(content("left/b.txt"), "old b");
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+}
+
+// A name with "/" would move the entry into another folder: refused with a message, for
+// files and folders alike.
+TEST_F(RenameTest, NamesWithASlashAreRefused) {
+    for (const char* name : {"a.txt", "folder"}) {
+        SCOPED_TRACE(name);
+        dialogs.calls.clear();
+        left.selectRow(rowOf(left, name));
+        renamer->edited(&left, "folder/inner/moved");
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(QFileInfo::exists(path("left/") + name));
+        EXPECT_FALSE(QFileInfo::exists(path("left/folder/inner/moved")));
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.last().text, CommandTexts(false).invalidRenameName("folder/inner/moved"));
+        EXPECT_FALSE(left.panel().state().renaming);
+    }
+}
+
+// Replacing goes by rename(2): should the source go while the question is open, the file
+// that was to be replaced is still there.
+TEST_F(RenameTest, ReplacingKeepsTheTargetWhenTheSourceVanished) {
+    left.selectRow(rowOf(left, "a.txt"));
+    dialogs.messageAnswers = {platform::Yes};
+    dialogs.onMessage = [this](const platform::ScriptedDialogs::Call&) {
+        QFile::remove(path("left/a.txt"));
+    };
+    renamer->edited(&left, "b.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(content("left/b.txt"), "old b");
+    EXPECT_EQ(dialogs.last().text, platform::systemErrorText(ENOENT));
+}
+
+// Enter with only an extension left ("a.txt" erased to ".txt") asks first; No opens the
+// editor again on the same entry. An empty name is never accepted.
+TEST_F(RenameTest, OnlyAnExtensionAsksAndAnEmptyNameIsNotAccepted) {
+    left.selectRow(rowOf(left, "a.txt"));
+    renamer->AtnevezesProc(&left);
+    renamer->editor()->setText(QString());
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    EXPECT_FALSE(renamer->editor()->isHidden()) << "Enter on an empty name keeps the editor";
+
+    renamer->editor()->setText(".txt");
+    dialogs.messageAnswers = {platform::No};
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains(".txt"));
+    EXPECT_EQ(content("left/a.txt"), "old a");
+    EXPECT_FALSE(renamer->editor()->isHidden());
+    EXPECT_EQ(renamer->editor()->text(), ".txt");
+
+    dialogs.messageAnswers = {platform::Yes};
+    QTest::keyClick(renamer->editor(), Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(content("left/.txt"), "old a");
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+}
+
+// On a file system that ignores case, "A.txt" and "a.txt" are one entry: a change of case
+// is no conflict, goes through a temporary name, and never removes the file.
+TEST_F(RenameTest, CaseOnlyRenameOnAFileSystemThatIgnoresCase) {
+    vfat::Mount fat;
+    if (!fat.mounted()) {
+        GTEST_SKIP() << fat.reason().toStdString();
+    }
+    QFile file(fat.path() + "/Report.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("report");
+    file.close();
+    ASSERT_TRUE(QDir(fat.path()).mkdir("Photos"));
+    show(left, fat.path());
+    for (const auto& [from, to] : {std::pair{"Report.txt", "report.txt"}, {"Photos", "PHOTOS"}}) {
+        SCOPED_TRACE(from);
+        left.selectRow(rowOf(left, from));
+        renamer->edited(&left, to);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(QDir(fat.path())
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                      .filter(QString(to), Qt::CaseInsensitive),
+                  QStringList{to});
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << "no question: nothing is replaced";
+    QFile renamed(fat.path() + "/report.txt");
+    ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(renamed.readAll(), "report");
 }
 
 TEST_F(RenameTest, SystemItemsAreRefusedSilently) {
@@ -183,6 +288,55 @@ TEST_F(AttributeDialogTest, ReadOnlyAndHiddenRoundTrip) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+// As the owner (not root), read-only and hidden together: the hidden bit is written while
+// the file may still be written. The panel shows the new attributes at once.
+TEST_F(AttributeDialogTest, ReadOnlyAndHiddenTogetherAsTheOwner) {
+    if (platform::writeStoredAttributes(path("left/f.txt"), platform::AttrArchive) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path("left/f.txt")).constData(), 65534, 65534), 0);
+    }
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) {
+        form.ReadOnly->setChecked(true);
+        form.Hidden->setChecked(true);
+    };
+    {
+        filetrees::AsOrdinaryUser owner;
+        attributes->FileAttrActionExecute();
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+    EXPECT_EQ(platform::readStoredAttributes(path("left/f.txt")),
+              platform::AttrArchive | platform::AttrHidden);
+    // Drawing the row reads its stored bits.
+    const int row = rowOf(left, "f.txt");
+    (void)left.panel().model().data(left.panel().model().index(row, 0), Qt::DisplayRole);
+    const TFileEntry& entry = left.panel().state().entries[size_t(row)];
+    EXPECT_EQ(entry.attr & (platform::AttrReadOnly | platform::AttrHidden),
+              platform::AttrReadOnly | platform::AttrHidden);
+}
+
+// Ticking the date without changing it keeps the modification time as it is, fraction and
+// all.
+TEST_F(AttributeDialogTest, AnUneditedDateKeepsTheTimesFraction) {
+    const struct timespec times[2] = {{1'600'000'000, 0}, {1'600'000'001, 920'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("left/f.txt")).constData(), times, 0),
+              0);
+    show(left, path("left"));
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) { form.DateCheckBox->setChecked(true); };
+    attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("left/f.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'600'000'001);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 920'000'000);
+}
+
 TEST_F(AttributeDialogTest, DateIsSetToTwoSecondsAndFoldersHaveNoDate) {
     left.selectRow(rowOf(left, "f.txt"));
     fill = [](TAttrForm& form) {
@@ -215,6 +369,60 @@ TEST_F(AttributeDialogTest, ParentRowAndCancel) {
     attributes->FileAttrActionExecute();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
+}
+
+// ramfs keeps modes but no user extended attributes: every write of the stored bits fails
+// there, after the mode could have changed.
+class AttributeRollbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        if (::mount("ramfs", QFile::encodeName(dir_.path()).constData(), "ramfs", 0, nullptr) !=
+            0) {
+            GTEST_SKIP() << "cannot mount a ramfs here";
+        }
+        mounted_ = true;
+        file_ = dir_.path() + "/f.txt";
+        QFile f(file_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_NE(platform::writeStoredAttributes(file_, platform::AttrHidden), 0);
+    }
+    void TearDown() override {
+        if (mounted_) {
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        }
+    }
+    mode_t mode() const {
+        struct stat st {};
+        ::stat(QFile::encodeName(file_).constData(), &st);
+        return st.st_mode & 07777;
+    }
+
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString file_;
+};
+
+TEST_F(AttributeRollbackTest, AFailedStepLeavesTheItemAsItWas) {
+    const std::uint32_t plain = platform::AttrArchive;
+    ASSERT_EQ(::chmod(QFile::encodeName(file_).constData(), 0644), 0);
+    // Read only and hidden: the stored bits go first, so read-only is never half set.
+    EXPECT_NE(
+        AttributeEditor::apply(file_, plain, plain | platform::AttrReadOnly | platform::AttrHidden),
+        0);
+    EXPECT_EQ(mode(), 0644u);
+
+    // Clearing read-only comes first there; the failing stored bits take it back.
+    ASSERT_EQ(::chmod(QFile::encodeName(file_).constData(), 0444), 0);
+    EXPECT_NE(
+        AttributeEditor::apply(file_, plain | platform::AttrReadOnly, plain | platform::AttrHidden),
+        0);
+    EXPECT_EQ(mode(), 0444u);
+
+    // A mode change alone still works there.
+    EXPECT_EQ(AttributeEditor::apply(file_, plain | platform::AttrReadOnly, plain), 0);
+    EXPECT_EQ(mode(), 0644u);
 }
 
 TEST(AttributeEditor, ChangesOnlyTheBitsThatDiffer) {

@@ -140,6 +140,35 @@ TEST_F(CopyTest, KeepsAclsAndOwners) {
               lstatOf(src("tree/plain.txt")).st_mode & 07777);
 }
 
+// Names of one file stay names of one file in the copy, as with `cp -a`, also where a
+// replaced file takes the place of another; a name outside the copy does not count.
+TEST_F(CopyTest, KeepsHardLinksAsOneFile) {
+    writeFile(src("tree/a.txt"), "shared");
+    writeFile(src("tree/lone.txt"), "lone");
+    ASSERT_TRUE(QDir().mkpath(src("tree/sub")));
+    for (const char* rel : {"tree/b.txt", "tree/sub/c.txt"}) {
+        ASSERT_EQ(::link(bytes(src("tree/a.txt")).constData(), bytes(src(rel)).constData()), 0);
+    }
+    ASSERT_EQ(::link(bytes(src("tree/a.txt")).constData(), bytes(src("outside.txt")).constData()),
+              0);
+    writeFile(dst("tree/b.txt"), "old");
+    ui_.mergeAnswers.push_back({MergeAction::Merge, false});
+    ui_.conflictAnswers.push_back({ConflictAction::Replace, false});
+
+    const OperationResult result = copy({"tree"});
+    EXPECT_FALSE(result.aborted);
+    const struct stat a = lstatOf(dst("tree/a.txt"));
+    EXPECT_EQ(a.st_nlink, 3u);
+    for (const char* rel : {"tree/b.txt", "tree/sub/c.txt"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_EQ(lstatOf(dst(rel)).st_ino, a.st_ino);
+        EXPECT_EQ(readFile(dst(rel)), "shared");
+    }
+    EXPECT_NE(lstatOf(dst("tree/lone.txt")).st_ino, a.st_ino);
+    EXPECT_NE(a.st_ino, lstatOf(src("tree/a.txt")).st_ino);
+    EXPECT_EQ(snapshot(dst("tree")), snapshot(src("tree"))); // no temporary name left
+}
+
 TEST_F(CopyTest, CopiesLinksAsLinksAndNeverFollowsThem) {
     const QString outside = tmp_.path() + "/outside";
     writeFile(outside + "/secret.txt", "outside the tree");

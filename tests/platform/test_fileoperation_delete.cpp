@@ -34,6 +34,71 @@ TEST(DeleteTest, MovesItemsToTheHomeTrash) {
     EXPECT_EQ(ui.finishedCount, 1);
 }
 
+// Deleting inside a trash never trashes a second time: the question comes first, and the
+// item goes for good with its .trashinfo. Deeper items have no .trashinfo of their own.
+TEST(DeleteTest, ItemsInTheTrashAreDeletedForGoodWithTheirInfo) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString name = QFileInfo(tmp.path()).fileName() + "-report.txt";
+    const QString folder = QFileInfo(tmp.path()).fileName() + "-folder";
+    writeFile(tmp.path() + '/' + name, "report");
+    writeFile(tmp.path() + '/' + folder + "/inner.txt", "inner");
+    writeFile(tmp.path() + '/' + folder + "/kept.txt", "kept");
+    ScriptedOperationUi ui;
+    ASSERT_FALSE(FileOperation(ui)
+                     .remove(itemsOf({tmp.path() + '/' + name, tmp.path() + '/' + folder}))
+                     .aborted);
+    const QString trashed = homeTrash() + "/files/" + name;
+    const QString info = homeTrash() + "/info/" + name + ".trashinfo";
+    ASSERT_TRUE(entryExists(trashed));
+    ASSERT_TRUE(entryExists(info));
+    const auto trashBefore = snapshot(homeTrash());
+
+    // No: nothing changes in the trash.
+    ui.permanentDeleteAnswers.push_back({PermanentDeleteAction::Skip, false});
+    EXPECT_TRUE(FileOperation(ui).remove(itemsOf({trashed})).aborted);
+    EXPECT_EQ(snapshot(homeTrash()), trashBefore);
+    ASSERT_EQ(ui.permanentDeleteQuestions.size(), 1);
+
+    ui.permanentDeleteAnswers.push_back({PermanentDeleteAction::Delete, false});
+    ui.permanentDeleteAnswers.push_back({PermanentDeleteAction::Delete, false});
+    const OperationResult result = FileOperation(ui).remove(
+        itemsOf({trashed, homeTrash() + "/files/" + folder + "/inner.txt"}));
+    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(ui.permanentDeleteQuestions.size(), 3);
+    EXPECT_FALSE(entryExists(trashed));
+    EXPECT_FALSE(entryExists(info));
+    EXPECT_FALSE(entryExists(homeTrash() + "/files/" + folder + "/inner.txt"));
+    EXPECT_EQ(readFile(homeTrash() + "/files/" + folder + "/kept.txt"), "kept");
+    EXPECT_TRUE(entryExists(homeTrash() + "/info/" + folder + ".trashinfo"));
+    // Nothing was trashed into the trash.
+    auto expected = trashBefore;
+    for (const QString& gone :
+         {"files/" + name, "info/" + name + ".trashinfo", "files/" + folder + "/inner.txt"}) {
+        EXPECT_EQ(expected.erase(gone), 1u) << gone.toStdString();
+    }
+    EXPECT_EQ(snapshot(homeTrash()), expected);
+}
+
+// A name of 255 bytes cannot have its "<name>.trashinfo": the item cannot go to the
+// trash, and the permanent delete is offered instead of a failure.
+TEST(DeleteTest, ANameTooLongForTheTrashOffersThePermanentDelete) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString name = QString(255, QLatin1Char('n'));
+    writeFile(tmp.path() + '/' + name, "long");
+    ScriptedOperationUi ui;
+    ui.permanentDeleteAnswers.push_back({PermanentDeleteAction::Delete, false});
+    const OperationResult result = FileOperation(ui).remove(itemsOf({tmp.path() + '/' + name}));
+    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(result.failures.empty());
+    ASSERT_EQ(ui.permanentDeleteQuestions.size(), 1);
+    EXPECT_TRUE(ui.permanentDeleteReasons[0].contains("cannot go to the trash"))
+        << ui.permanentDeleteReasons[0].toStdString();
+    EXPECT_FALSE(entryExists(tmp.path() + '/' + name));
+}
+
 // /dev/shm is a system mount: GIO keeps no trash there, so deleting asks first.
 class NoTrashTest : public ::testing::Test {
 protected:

@@ -168,6 +168,22 @@ TEST_F(CrossVolumeMoveTest, KeepsOwnersAndAcls) {
     EXPECT_FALSE(acls::ordinaryUserCanRead(dst("tree/private.txt")));
 }
 
+// A moved tree keeps names of one file as one file, as `mv` does across volumes.
+TEST_F(CrossVolumeMoveTest, KeepsHardLinksAsOneFile) {
+    writeFile(src("tree/a.txt"), "shared");
+    ASSERT_TRUE(QDir().mkpath(src("tree/sub")));
+    ASSERT_EQ(
+        ::link(bytes(src("tree/a.txt")).constData(), bytes(src("tree/sub/b.txt")).constData()), 0);
+
+    const OperationResult result = move({"tree"}, dst_);
+    EXPECT_FALSE(result.aborted);
+    EXPECT_FALSE(entryExists(src("tree")));
+    const struct stat a = lstatOf(dst("tree/a.txt"));
+    EXPECT_EQ(a.st_nlink, 2u);
+    EXPECT_EQ(lstatOf(dst("tree/sub/b.txt")).st_ino, a.st_ino);
+    EXPECT_EQ(readFile(dst("tree/sub/b.txt")), "shared");
+}
+
 // Each fault hits the middle item; the others show that the move goes on around it.
 TEST_F(CrossVolumeMoveTest, FaultsLeaveTheSourceIntactAndNoPartialTarget) {
     struct Case {

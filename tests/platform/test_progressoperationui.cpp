@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -177,6 +178,61 @@ TEST(ProgressOperationUiTest, QuestionsFromAWorkerAreAskedOnTheGuiThread) {
         return 0;
     });
     EXPECT_EQ(shown, "Refused for a reason.");
+}
+
+// In a Hungarian session the engine's windows and its own reasons speak Hungarian too, from
+// the built-in table; English stays the default.
+TEST(ProgressOperationUiTest, WindowsAndReasonsInBothLanguages) {
+    struct Case {
+        bool english;
+        const char* title;
+        QStringList buttons; // delete, skip, cancel
+        const char* applyToAll;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {true,
+         "Delete permanently?",
+         {"Delete", "Skip", "Cancel"},
+         "Do this for all items",
+         "Cannot copy \"tree\" into"},
+        {false,
+         "Végleges törlés?",
+         {"Törlés", "Kihagyás", "Mégsem"},
+         "Minden elemnél így legyen",
+         "„tree” nem másolható ide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english ? "English" : "Hungarian");
+        ProgressOperationUi ui;
+        ui.setEnglish(c.english);
+        WhenModal deleting("operationPermanentDelete", [&](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), c.title);
+            QStringList buttons;
+            for (const char* name : {"delete", "skip", "cancel"}) {
+                buttons << button(dialog, name)->text();
+            }
+            EXPECT_EQ(buttons, c.buttons);
+            EXPECT_EQ(dialog->findChild<QCheckBox*>("applyToAll")->text(), c.applyToAll);
+            QTest::mouseClick(button(dialog, "skip"), Qt::LeftButton);
+        });
+        EXPECT_EQ(onWorker([&] { return ui.askPermanentDelete("/x", "reason").action; }),
+                  PermanentDeleteAction::Skip);
+
+        // The engine's refusal comes in the window's language.
+        QTemporaryDir tmp;
+        writeFile(tmp.path() + "/tree/inner/file.txt", "x");
+        QString shown;
+        WhenModal telling("operationMessage", [&](QWidget* dialog) {
+            shown = static_cast<QMessageBox*>(dialog)->text();
+            static_cast<QMessageBox*>(dialog)->accept();
+        });
+        onWorker([&] {
+            FileOperation op(ui);
+            return op.copy(itemsOf({tmp.path() + "/tree"}), tmp.path() + "/tree/inner").aborted;
+        });
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.refusal))) << shown.toStdString();
+    }
 }
 
 TEST(ProgressOperationUiTest, FailuresAreListedWithTheirReasons) {

@@ -19,14 +19,14 @@ inline bool toolsPresent() {
            !QStandardPaths::findExecutable(QStringLiteral("getfacl")).isEmpty();
 }
 
-// setfacl -m spec (with -d: the default ACL of a folder). False where the file system has
+// setfacl -m entries (with -d: the default ACL of a folder). False where the file system has
 // no ACLs or the tool failed.
-inline bool set(const QString& path, const QString& spec, bool defaultAcl = false) {
+inline bool set(const QString& path, const QString& entries, bool defaultAcl = false) {
     QStringList arguments;
     if (defaultAcl) {
         arguments << QStringLiteral("-d");
     }
-    arguments << QStringLiteral("-m") << spec << QStringLiteral("--") << path;
+    arguments << QStringLiteral("-m") << entries << QStringLiteral("--") << path;
     return QProcess::execute(QStringLiteral("setfacl"), arguments) == 0;
 }
 

@@ -30,6 +30,9 @@ Button fallbackAnswer(Buttons offered, Button preferred) {
 Button ScriptedDialogs::message(const QString& text, MessageIcon icon, Buttons buttons,
                                 const QString& title) {
     calls.push_back(Call{Kind::Message, text, icon, buttons, title, {}, {}});
+    if (onMessage) {
+        onMessage(calls.back());
+    }
     if (!messageAnswers.empty()) {
         return takeFront(messageAnswers, NoButton);
     }

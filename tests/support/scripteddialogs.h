@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -36,6 +37,8 @@ public:
     std::deque<QString> openFileAnswers;
     std::deque<QString> folderAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
+    // Called with each message before it is answered: what happens while a box is open.
+    std::function<void(const Call&)> onMessage;
 
     Button message(const QString& text, MessageIcon icon, Buttons buttons,
                    const QString& title = QString()) override;

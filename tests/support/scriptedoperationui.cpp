@@ -37,8 +37,10 @@ MergeAnswer ScriptedOperationUi::askMerge(const Conflict& conflict) {
     return next(mergeAnswers, defaultMergeAnswer);
 }
 
-PermanentDeleteAnswer ScriptedOperationUi::askPermanentDelete(const QString& path, const QString&) {
+PermanentDeleteAnswer ScriptedOperationUi::askPermanentDelete(const QString& path,
+                                                              const QString& reason) {
     permanentDeleteQuestions << path;
+    permanentDeleteReasons << reason;
     return next(permanentDeleteAnswers, defaultPermanentDeleteAnswer);
 }
 

@@ -33,6 +33,7 @@ public:
     std::vector<Conflict> conflicts;
     std::vector<Conflict> merges;
     QStringList permanentDeleteQuestions;
+    QStringList permanentDeleteReasons;
     QStringList messages;
     std::vector<std::vector<OperationFailure>> failureLists;
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <algorithm>
+#include <optional>
 
 AttributeCommand::AttributeCommand(FileCommandHost host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
@@ -109,15 +110,13 @@ void AttributeCommand::FileAttrubutes() {
     if (result != QDialog::Accepted) {
         return;
     }
-    bool changed = false;
+    // The time shown has whole seconds: left as it was shown, the file keeps its own,
+    // fraction and all.
+    std::optional<QDateTime> modified;
     if (form.DateCheckBox->isChecked() && form.DateCheckBox->isEnabled()) {
-        const int error = AttributeEditor::setModified(
-            path, QDateTime(form.DatePicker->date(), form.TimePicker->time()));
-        if (error != 0) {
-            host_.dialogs->message(platform::systemErrorText(error), platform::MessageIcon::Warning,
-                                   platform::Ok);
-        } else {
-            changed = true;
+        const QDateTime picked(form.DatePicker->date(), form.TimePicker->time());
+        if (!date.isValid() || picked.toSecsSinceEpoch() != date.toSecsSinceEpoch()) {
+            modified = picked;
         }
     }
     std::uint32_t newBits = *oldBits & ~AttributeEditor::EditableBits;
@@ -125,17 +124,12 @@ void AttributeCommand::FileAttrubutes() {
     newBits |= form.Archive->isChecked() ? std::uint32_t(platform::AttrArchive) : 0u;
     newBits |= form.System->isChecked() ? std::uint32_t(platform::AttrSystem) : 0u;
     newBits |= form.Hidden->isChecked() ? std::uint32_t(platform::AttrHidden) : 0u;
-    if (newBits != *oldBits) {
-        const int error = AttributeEditor::write(path, *oldBits, newBits);
-        if (error != 0) {
-            host_.dialogs->message(platform::systemErrorText(error), platform::MessageIcon::Warning,
-                                   platform::Ok);
-        } else {
-            changed = true;
-        }
-    }
-    if (!changed) {
+    if (newBits == *oldBits && !modified) {
         return;
+    }
+    if (const int error = AttributeEditor::apply(path, *oldBits, newBits, modified)) {
+        host_.dialogs->message(platform::systemErrorText(error), platform::MessageIcon::Warning,
+                               platform::Ok);
     }
     const int remembered = state.rememberedRow;
     if (q->state().folder == state.folder) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -44,6 +45,11 @@ void RenameEditor::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (text().isEmpty()) {
+            // No name to give: Enter keeps the editor open, Esc leaves it.
+            QApplication::beep();
+            return;
+        }
         finish(true);
         return;
     case Qt::Key_Escape:

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -364,6 +366,28 @@ void PanelWidget::markUpTo(int row) {
     setCursorRow(row);
 }
 
+QRect PanelWidget::nameTextRect(int row) const {
+    const QModelIndex index = panel_.model().index(row, 0);
+    const QRect cell = list_->visualRect(index);
+    if (!cell.isValid()) {
+        return {};
+    }
+    // The item delegate's layout: a margin, the icon, a margin, the text.
+    const int margin =
+        list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+    int left = cell.left() + margin;
+    if (!index.data(Qt::DecorationRole).value<QIcon>().isNull()) {
+        const QSize icon = list_->iconSize().isValid()
+                               ? list_->iconSize()
+                               : QSize(list_->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                       list_->style()->pixelMetric(QStyle::PM_SmallIconSize));
+        left += icon.width() + 2 * margin;
+    }
+    const int width = list_->fontMetrics().horizontalAdvance(index.data().toString());
+    const int right = std::min(cell.right(), left + width + margin);
+    return QRect(QPoint(left - margin, cell.top()), QPoint(right, cell.bottom()));
+}
+
 void PanelWidget::trackSlowClick(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -371,12 +395,20 @@ void PanelWidget::trackSlowClick(QEvent* event) {
         slowClickRow_ = -1;
         // Seen before the view handles the press: the selection is still the old one.
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = list_->indexAt(mouse->position().toPoint());
+        const QPoint at = mouse->position().toPoint();
+        const QModelIndex index = list_->indexAt(at);
+        // A row made current by the keyboard has waited long enough; a row just clicked must
+        // wait clearly longer than a double click.
+        const bool paused = index.row() != lastPressRow_ || !lastPress_.isValid() ||
+                            lastPress_.elapsed() > QApplication::doubleClickInterval() * 3 / 2;
         if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
-            index.isValid() && index.row() == currentRow()) {
+            index.isValid() && index.row() == currentRow() && paused &&
+            nameTextRect(index.row()).contains(at)) {
             slowClickRow_ = index.row();
-            slowClickPress_ = mouse->position().toPoint();
+            slowClickPress_ = at;
         }
+        lastPressRow_ = index.isValid() ? index.row() : -1;
+        lastPress_.start();
         break;
     }
     case QEvent::MouseButtonRelease: {

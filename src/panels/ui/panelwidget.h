@@ -3,6 +3,7 @@
 #include "panels/panel.h"
 #include "panels/ui/panellist.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -63,6 +64,9 @@ public:
     void setActive(bool active);
     void setColumnWidths(const std::vector<int>& widths);
     void showPathLabel();
+    // Where the name text of row is drawn in the list's viewport (the slow second click
+    // renames only there).
+    QRect nameTextRect(int row) const;
 
     // Texts of the language table, or the built-in ones.
     std::function<QString(int line, const QString& builtIn)> text;
@@ -95,11 +99,14 @@ private:
     // The viewport's mouse events that make up a slow second click.
     void trackSlowClick(QEvent* event);
 
-    // Armed by a plain left press on the selected current row; a double click, a drag or a
-    // press elsewhere disarms it. It fires after the double-click interval.
+    // Armed by a plain left press on the name text of the selected current row, clearly
+    // longer than a double click after the press before; a double click, a drag or a press
+    // elsewhere disarms it. It fires after the double-click interval.
     QTimer slowClick_;
     int slowClickRow_ = -1;
     QPoint slowClickPress_;
+    QElapsedTimer lastPress_;
+    int lastPressRow_ = -1;
 
     Panel& panel_;
     QComboBox* pathBox_;

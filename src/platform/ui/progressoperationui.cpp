@@ -22,30 +22,30 @@ namespace {
 
 constexpr int RefreshIntervalMs = 100;
 
-QString verbOf(OperationKind kind) {
+QString verbOf(OperationKind kind, const OperationTexts& texts) {
     switch (kind) {
     case OperationKind::Copy:
-        return QStringLiteral("Copying");
+        return texts.text("Copying");
     case OperationKind::Move:
-        return QStringLiteral("Moving");
+        return texts.text("Moving");
     case OperationKind::Delete:
-        return QStringLiteral("Deleting");
+        return texts.text("Deleting");
     case OperationKind::Rename:
-        return QStringLiteral("Renaming");
+        return texts.text("Renaming");
     }
     return QString();
 }
 
-QString nounOf(OperationKind kind) {
+QString nounOf(OperationKind kind, const OperationTexts& texts) {
     switch (kind) {
     case OperationKind::Copy:
-        return QStringLiteral("Copy");
+        return texts.text("Copy");
     case OperationKind::Move:
-        return QStringLiteral("Move");
+        return texts.text("Move");
     case OperationKind::Delete:
-        return QStringLiteral("Delete");
+        return texts.text("Delete");
     case OperationKind::Rename:
-        return QStringLiteral("Rename");
+        return texts.text("Rename");
     }
     return QString();
 }
@@ -168,7 +168,7 @@ void ProgressOperationUi::startOnGui(OperationKind kind, bool modal) {
         speed_ = plainLabel(QString(), window_);
         auto* buttons = new QDialogButtonBox(window_);
         QPushButton* cancel =
-            addButton(buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "cancel");
+            addButton(buttons, texts_.text("Cancel"), QDialogButtonBox::RejectRole, "cancel");
         layout->addWidget(title_);
         layout->addWidget(name_);
         layout->addWidget(bar_);
@@ -180,7 +180,7 @@ void ProgressOperationUi::startOnGui(OperationKind kind, bool modal) {
         connect(window_, &QDialog::rejected, this, [this] {
             cancel_ = true;
             if (running_ && window_) {
-                title_->setText(QStringLiteral("Cancelling..."));
+                title_->setText(texts_.text("Cancelling..."));
                 window_->show();
             }
         });
@@ -191,8 +191,8 @@ void ProgressOperationUi::startOnGui(OperationKind kind, bool modal) {
     // A worker's window must not take the keys the user is typing into the panels: Enter or
     // Esc meant for a list would cancel the operation.
     window_->setAttribute(Qt::WA_ShowWithoutActivating, !modal);
-    window_->setWindowTitle(nounOf(kind));
-    title_->setText(verbOf(kind) + QStringLiteral("..."));
+    window_->setWindowTitle(nounOf(kind, texts_));
+    title_->setText(verbOf(kind, texts_) + QStringLiteral("..."));
     name_->clear();
     bytes_->clear();
     speed_->clear();
@@ -230,11 +230,11 @@ void ProgressOperationUi::refresh() {
         p = shared_;
     }
     if (!cancel_) {
-        title_->setText(p.itemsTotal > 0 ? QStringLiteral("%1 %2 of %3 items")
-                                               .arg(verbOf(kind_))
+        title_->setText(p.itemsTotal > 0 ? texts_.text("%1 %2 of %3 items")
+                                               .arg(verbOf(kind_, texts_))
                                                .arg(p.itemsDone)
                                                .arg(p.itemsTotal)
-                                         : verbOf(kind_) + QStringLiteral("..."));
+                                         : verbOf(kind_, texts_) + QStringLiteral("..."));
     }
     const int width = std::max(200, name_->width());
     name_->setText(name_->fontMetrics().elidedText(p.currentName, Qt::ElideMiddle, width));
@@ -242,8 +242,7 @@ void ProgressOperationUi::refresh() {
     if (p.bytesTotal > 0) {
         bar_->setRange(0, 1000);
         bar_->setValue(int(double(p.bytesDone) * 1000.0 / double(p.bytesTotal)));
-        bytes_->setText(
-            QStringLiteral("%1 of %2").arg(sizeText(p.bytesDone), sizeText(p.bytesTotal)));
+        bytes_->setText(texts_.text("%1 of %2").arg(sizeText(p.bytesDone), sizeText(p.bytesTotal)));
     } else if (p.itemsTotal > 0) {
         bar_->setRange(0, 1000);
         bar_->setValue(int(double(p.itemsDone) * 1000.0 / double(p.itemsTotal)));
@@ -363,34 +362,34 @@ ConflictAnswer ProgressOperationUi::conflictDialog(const Conflict& c) {
         return {ConflictAction::Cancel, true};
     }
     const QString name = QFileInfo(c.targetPath).fileName();
-    Question q(questionParent(), QStringLiteral("%1: name conflict").arg(nounOf(c.kind)),
-               "operationConflict", QStringLiteral("Do this for all conflicts"));
+    Question q(questionParent(), texts_.text("%1: name conflict").arg(nounOf(c.kind, texts_)),
+               "operationConflict", texts_.text("Do this for all conflicts"));
     if (c.sameItem) {
         q.layout->addWidget(
-            plainLabel(QStringLiteral("\"%1\" would be copied onto itself.").arg(name), &q.dialog));
+            plainLabel(texts_.text("\"%1\" would be copied onto itself.").arg(name), &q.dialog));
     } else {
         q.layout->addWidget(plainLabel(
-            QStringLiteral("The destination already contains an item named \"%1\".").arg(name),
+            texts_.text("The destination already contains an item named \"%1\".").arg(name),
             &q.dialog));
         q.layout->addWidget(
-            plainLabel(QStringLiteral("Source: %1\n%2")
+            plainLabel(texts_.text("Source: %1\n%2")
                            .arg(c.sourcePath, describe(c.sourceSize, c.sourceModified)),
                        &q.dialog));
         q.layout->addWidget(
-            plainLabel(QStringLiteral("Destination: %1\n%2")
+            plainLabel(texts_.text("Destination: %1\n%2")
                            .arg(c.targetPath, describe(c.targetSize, c.targetModified)),
                        &q.dialog));
     }
     QPushButton* replace = nullptr;
     if (c.canReplace) {
-        replace = addButton(q.buttons, QStringLiteral("Replace"), QDialogButtonBox::AcceptRole,
-                            "replace");
+        replace =
+            addButton(q.buttons, texts_.text("Replace"), QDialogButtonBox::AcceptRole, "replace");
     }
     QPushButton* skip =
-        addButton(q.buttons, QStringLiteral("Skip"), QDialogButtonBox::AcceptRole, "skip");
+        addButton(q.buttons, texts_.text("Skip"), QDialogButtonBox::AcceptRole, "skip");
     QPushButton* keepBoth =
-        addButton(q.buttons, QStringLiteral("Keep both"), QDialogButtonBox::AcceptRole, "keepBoth");
-    addButton(q.buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "cancel");
+        addButton(q.buttons, texts_.text("Keep both"), QDialogButtonBox::AcceptRole, "keepBoth");
+    addButton(q.buttons, texts_.text("Cancel"), QDialogButtonBox::RejectRole, "cancel");
     (c.sameItem ? keepBoth : skip)->setDefault(true);
 
     QAbstractButton* pressed = q.ask();
@@ -412,19 +411,20 @@ MergeAnswer ProgressOperationUi::mergeDialog(const Conflict& c) {
     if (windowGone()) {
         return {MergeAction::Cancel, true};
     }
-    Question q(questionParent(), QStringLiteral("%1: merge folders").arg(nounOf(c.kind)),
-               "operationMerge", QStringLiteral("Do this for all folders"));
-    q.layout->addWidget(plainLabel(
-        QStringLiteral("The destination already has a folder named \"%1\".\n"
-                       "Merge the two folders? Files with the same name will be asked about.")
-            .arg(QFileInfo(c.targetPath).fileName()),
-        &q.dialog));
+    Question q(questionParent(), texts_.text("%1: merge folders").arg(nounOf(c.kind, texts_)),
+               "operationMerge", texts_.text("Do this for all folders"));
+    q.layout->addWidget(
+        plainLabel(texts_
+                       .text("The destination already has a folder named \"%1\".\n"
+                             "Merge the two folders? Files with the same name will be asked about.")
+                       .arg(QFileInfo(c.targetPath).fileName()),
+                   &q.dialog));
     q.layout->addWidget(plainLabel(c.targetPath, &q.dialog));
     QPushButton* merge =
-        addButton(q.buttons, QStringLiteral("Merge"), QDialogButtonBox::AcceptRole, "merge");
+        addButton(q.buttons, texts_.text("Merge"), QDialogButtonBox::AcceptRole, "merge");
     QPushButton* skip =
-        addButton(q.buttons, QStringLiteral("Skip"), QDialogButtonBox::AcceptRole, "skip");
-    addButton(q.buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "cancel");
+        addButton(q.buttons, texts_.text("Skip"), QDialogButtonBox::AcceptRole, "skip");
+    addButton(q.buttons, texts_.text("Cancel"), QDialogButtonBox::RejectRole, "cancel");
     merge->setDefault(true);
 
     QAbstractButton* pressed = q.ask();
@@ -441,18 +441,19 @@ PermanentDeleteAnswer ProgressOperationUi::permanentDeleteDialog(const QString& 
     if (windowGone()) {
         return {PermanentDeleteAction::Cancel, true};
     }
-    Question q(questionParent(), QStringLiteral("Delete permanently?"), "operationPermanentDelete",
-               QStringLiteral("Do this for all items"));
-    q.layout->addWidget(plainLabel(
-        QStringLiteral("\"%1\" cannot be moved to the trash.\n%2\n\nDelete it permanently? "
-                       "It cannot be restored.")
-            .arg(path, reason),
-        &q.dialog));
+    Question q(questionParent(), texts_.text("Delete permanently?"), "operationPermanentDelete",
+               texts_.text("Do this for all items"));
+    q.layout->addWidget(
+        plainLabel(texts_
+                       .text("\"%1\" cannot be moved to the trash.\n%2\n\nDelete it permanently? "
+                             "It cannot be restored.")
+                       .arg(path, reason),
+                   &q.dialog));
     QPushButton* remove =
-        addButton(q.buttons, QStringLiteral("Delete"), QDialogButtonBox::AcceptRole, "delete");
+        addButton(q.buttons, texts_.text("Delete"), QDialogButtonBox::AcceptRole, "delete");
     QPushButton* skip =
-        addButton(q.buttons, QStringLiteral("Skip"), QDialogButtonBox::AcceptRole, "skip");
-    addButton(q.buttons, QStringLiteral("Cancel"), QDialogButtonBox::RejectRole, "cancel");
+        addButton(q.buttons, texts_.text("Skip"), QDialogButtonBox::AcceptRole, "skip");
+    addButton(q.buttons, texts_.text("Cancel"), QDialogButtonBox::RejectRole, "cancel");
     skip->setDefault(true);
 
     QAbstractButton* pressed = q.ask();
@@ -468,7 +469,8 @@ void ProgressOperationUi::messageDialog(const QString& text) {
     if (windowGone()) {
         return;
     }
-    QMessageBox box(QMessageBox::Warning, nounOf(kind_), text, QMessageBox::Ok, questionParent());
+    QMessageBox box(QMessageBox::Warning, nounOf(kind_, texts_), text, QMessageBox::Ok,
+                    questionParent());
     box.setObjectName(QStringLiteral("operationMessage"));
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -480,18 +482,17 @@ void ProgressOperationUi::failuresDialog(const std::vector<OperationFailure>& fa
     }
     QDialog dialog(questionParent());
     dialog.setObjectName(QStringLiteral("operationFailures"));
-    dialog.setWindowTitle(QStringLiteral("%1: errors").arg(nounOf(kind_)));
+    dialog.setWindowTitle(texts_.text("%1: errors").arg(nounOf(kind_, texts_)));
     dialog.resize(640, 320);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(
-        plainLabel(failures.size() == 1
-                       ? QStringLiteral("1 item could not be processed:")
-                       : QStringLiteral("%1 items could not be processed:").arg(failures.size()),
-                   &dialog));
+    layout->addWidget(plainLabel(
+        failures.size() == 1 ? texts_.text("1 item could not be processed:")
+                             : texts_.text("%1 items could not be processed:").arg(failures.size()),
+        &dialog));
     auto* list = new QTreeWidget(&dialog);
     list->setObjectName(QStringLiteral("failureList"));
     list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("Item"), QStringLiteral("Reason")});
+    list->setHeaderLabels({texts_.text("Item"), texts_.text("Reason")});
     for (const OperationFailure& failure : failures) {
         auto* row = new QTreeWidgetItem(list, {failure.path, failure.reason});
         row->setToolTip(0, failure.path);
