@@ -11,14 +11,14 @@ PanelKeys::PanelKeys(MainForm& form) : QObject(&form), form_(form) {
         {QKeySequence(Qt::Key_F11), QKeySequence(Qt::CTRL | Qt::Key_R)});
     form.renameAction->setShortcuts(
         {QKeySequence(Qt::Key_F9), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
-    parentAction = add(Qt::CTRL | Qt::Key_PageUp, &PanelKeys::goUp);
-    backAction = add(Qt::ALT | Qt::Key_Left, &PanelKeys::goBack);
-    forwardAction = add(Qt::ALT | Qt::Key_Right, &PanelKeys::goForward);
-    newTabAction = add(Qt::CTRL | Qt::Key_T, &PanelKeys::newTab);
-    closeTabAction = add(Qt::CTRL | Qt::Key_W, &PanelKeys::closeTab);
-    nextTabAction = add(Qt::CTRL | Qt::Key_Tab, &PanelKeys::nextTab);
-    swapAction = add(Qt::CTRL | Qt::Key_U, &PanelKeys::swapPanels);
-    hiddenAction = add(Qt::CTRL | Qt::Key_H, &PanelKeys::toggleHidden);
+    parentAction = add(QKeyCombination(Qt::CTRL, Qt::Key_PageUp), &PanelKeys::goUp);
+    backAction = add(QKeyCombination(Qt::ALT, Qt::Key_Left), &PanelKeys::goBack);
+    forwardAction = add(QKeyCombination(Qt::ALT, Qt::Key_Right), &PanelKeys::goForward);
+    newTabAction = add(QKeyCombination(Qt::CTRL, Qt::Key_T), &PanelKeys::newTab);
+    closeTabAction = add(QKeyCombination(Qt::CTRL, Qt::Key_W), &PanelKeys::closeTab);
+    nextTabAction = add(QKeyCombination(Qt::CTRL, Qt::Key_Tab), &PanelKeys::nextTab);
+    swapAction = add(QKeyCombination(Qt::CTRL, Qt::Key_U), &PanelKeys::swapPanels);
+    hiddenAction = add(QKeyCombination(Qt::CTRL, Qt::Key_H), &PanelKeys::toggleHidden);
     hiddenAction->setCheckable(true);
     hiddenAction->setChecked(form.config().showHidden);
     for (PanelWidget* w : {form.leftPanel(), form.rightPanel()}) {
@@ -27,7 +27,7 @@ PanelKeys::PanelKeys(MainForm& form) : QObject(&form), form_(form) {
     }
 }
 
-QAction* PanelKeys::add(int key, void (PanelKeys::*slot)()) {
+QAction* PanelKeys::add(QKeyCombination key, void (PanelKeys::*slot)()) {
     auto* action = new QAction(&form_);
     action->setShortcut(QKeySequence(key));
     action->setShortcutContext(Qt::WindowShortcut);

@@ -33,7 +33,7 @@ public:
     void markByMask(PanelWidget* panel, bool mark);
 
 private:
-    QAction* add(int key, void (PanelKeys::*slot)());
+    QAction* add(QKeyCombination key, void (PanelKeys::*slot)());
     void goUp();
     void goBack();
     void goForward();

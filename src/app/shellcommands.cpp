@@ -180,7 +180,9 @@ void ShellCommands::driveProperties(PanelWidget* panel) {
                           : state.folder.isEmpty() ? QStringLiteral("/")
                                                    : form_.volumes().driveOf(state.folder);
     platform::DriveProperties properties;
-    properties.volume = form_.volumes().volume(drive).value_or(platform::Volume{drive});
+    platform::Volume unknown;
+    unknown.mountPoint = drive;
+    properties.volume = form_.volumes().volume(drive).value_or(unknown);
     // What is known now; a drive that does not answer is not asked on this thread.
     properties.space = form_.driveStates().status(drive).space;
     showDriveProperties(&form_, properties, form_.config().english);

@@ -263,7 +263,7 @@ TEST(ZipRun, NamesThatAreNotUtf8ArePacked) {
     EXPECT_EQ(list.paths.size(), 2);
     EXPECT_EQ(list.total, 12u + 10u + 5u);
     RecordingView view;
-    ZipRun(list, QString(), view).zip();
+    EXPECT_TRUE(ZipRun(list, QString(), view).zip().failures.empty());
     EXPECT_TRUE(view.warnings.isEmpty()) << view.warnings.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(entryNames(platform::fileNameFromBytes((single + ".zip").c_str())).size(), 1);
     EXPECT_EQ(entryNames(platform::fileNameFromBytes((folder + ".zip").c_str())).size(), 2);

@@ -138,7 +138,7 @@ TEST_F(ListInputTest, InsertMarksRowsAndMovesDown) {
     left.selectRow(rowOf(left, ".."));
     left.list()->setFocus();
     QTest::keyClick(left.list(), Qt::Key_Insert);
-    EXPECT_TRUE(left.selectedRows().empty()) << "the parent row is never marked";
+    EXPECT_TRUE(left.markedRows().empty()) << "the parent row is never marked";
     EXPECT_EQ(left.currentRow(), rowOf(left, "folder"));
 
     // The cursor's own selection stays when Insert marks more rows.

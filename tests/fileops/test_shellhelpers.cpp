@@ -27,7 +27,7 @@ TFileEntry entry(const QString& folder, const QString& name, bool shellItem = fa
     e.RealName = name;
     if (shellItem) {
         e.ShellNameSpace = true;
-        e.longName = QStringLiteral("::trash/") + name;
+        e.setShellNames(name, QStringLiteral("::trash/") + name, QString());
     }
     return e;
 }
@@ -80,7 +80,8 @@ TEST(PropertiesDialog, SeveralItemsShowCountAndTotal) {
     writeBytes(dir.filePath("f/inner"), 100);
     writeBytes(dir.filePath("a"), 10);
     writeBytes(dir.filePath("b"), 5);
-    PropertiesDialog dialog(QStringList{dir.filePath("a"), dir.filePath("b"), dir.filePath("f")}, false);
+    PropertiesDialog dialog(QStringList{dir.filePath("a"), dir.filePath("b"), dir.filePath("f")},
+                            false);
     EXPECT_EQ(dialog.value("count"), QString::fromUtf8("2 fájl, 1 könyvtár"));
     EXPECT_EQ(dialog.value("location"), dir.path());
     EXPECT_TRUE(waitUntil([&] { return !dialog.summing(); }));

@@ -285,14 +285,21 @@ void ZipEncForm::ZipClick() {
         ZipView view(progress);
         archive::ZipRun run(files, password, view);
         view.run = &run;
-        run.zip();
-        progress.post([](ZipEncForm& w) {
+        // What could not be done is said instead of "Done in".
+        const platform::OperationResult result = run.zip();
+        const QString failures =
+            result.failures.empty() ? QString() : archive::ZipRun::failureText(result.failures);
+        progress.post([failures](ZipEncForm& w) {
             w.gauge_->setMaximum(100);
             w.gauge_->setValue(100);
             w.statusLabel_->setText(QStringLiteral("Done"));
             w.nameLabel_->clear();
-            w.host_.dialogs->message(QStringLiteral("Done in"), platform::MessageIcon::Information,
-                                     platform::Ok);
+            if (failures.isEmpty()) {
+                w.host_.dialogs->message(QStringLiteral("Done in"),
+                                         platform::MessageIcon::Information, platform::Ok);
+            } else {
+                w.host_.dialogs->message(failures, platform::MessageIcon::Warning, platform::Ok);
+            }
         });
     });
 }
@@ -312,14 +319,21 @@ void ZipEncForm::UnZipClick() {
         ZipView view(progress);
         archive::ZipRun run(archives, password, view);
         view.run = &run;
-        run.unzip();
-        progress.post([](ZipEncForm& w) {
+        // What could not be done is said instead of "Done in".
+        const platform::OperationResult result = run.unzip();
+        const QString failures =
+            result.failures.empty() ? QString() : archive::ZipRun::failureText(result.failures);
+        progress.post([failures](ZipEncForm& w) {
             w.gauge_->setMaximum(100);
             w.gauge_->setValue(100);
             w.statusLabel_->setText(QStringLiteral("Done"));
             w.nameLabel_->clear();
-            w.host_.dialogs->message(QStringLiteral("Done in"), platform::MessageIcon::Information,
-                                     platform::Ok);
+            if (failures.isEmpty()) {
+                w.host_.dialogs->message(QStringLiteral("Done in"),
+                                         platform::MessageIcon::Information, platform::Ok);
+            } else {
+                w.host_.dialogs->message(failures, platform::MessageIcon::Warning, platform::Ok);
+            }
         });
     });
 }
