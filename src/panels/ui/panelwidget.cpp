@@ -29,7 +29,10 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    pathBox_->setMinimumContentsLength(12);
+    // Drive captions are short ("/", "usb"); the drop-down shows the long names. A narrow box
+    // leaves the free-space label room for its whole text at the designed window size.
+    pathBox_->setMinimumContentsLength(6);
+    pathBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     top->addWidget(pathBox_);
     top->addWidget(driveSize_, 1);
     rootButton_->setText(QStringLiteral("/"));
