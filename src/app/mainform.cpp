@@ -240,6 +240,7 @@ void MainForm::buildWidgets() {
         connect(w, &PanelWidget::columnWidthsChanged, this, [this](PanelWidget* source) {
             PanelWidget* other = source == left_ ? right_ : left_;
             std::vector<int> widths;
+            widths.reserve(4);
             for (int i = 0; i < 4; ++i) {
                 widths.push_back(source->list()->header()->sectionSize(i));
             }
