@@ -267,6 +267,32 @@ void ZipEncForm::startRun(std::function<void(Progress&)> work) {
     });
 }
 
+// Runs the zip window's code on the list, then ends the run with "Done in" or, when anything
+// could not be done, with what and why.
+void ZipEncForm::zipAndReport(Progress& progress, archive::ZipList list, const QString& password,
+                              bool unpacking) {
+    ZipView view(progress);
+    archive::ZipRun run(std::move(list), password, view);
+    view.run = &run;
+    const platform::OperationResult result = unpacking ? run.unzip() : run.zip();
+    const QString failures =
+        result.failures.empty() ? QString() : archive::ZipRun::failureText(result.failures);
+    progress.post([failures](ZipEncForm& w) { w.endZipRun(failures); });
+}
+
+void ZipEncForm::endZipRun(const QString& failures) {
+    gauge_->setMaximum(100);
+    gauge_->setValue(100);
+    statusLabel_->setText(QStringLiteral("Done"));
+    nameLabel_->clear();
+    if (failures.isEmpty()) {
+        host_.dialogs->message(QStringLiteral("Done in"), platform::MessageIcon::Information,
+                               platform::Ok);
+    } else {
+        host_.dialogs->message(failures, platform::MessageIcon::Warning, platform::Ok);
+    }
+}
+
 void ZipEncForm::ZipClick() {
     const QString password = passwordEdit_->text();
     const QStringList list = list_;
@@ -282,25 +308,7 @@ void ZipEncForm::ZipClick() {
                 }
             }
         }
-        ZipView view(progress);
-        archive::ZipRun run(files, password, view);
-        view.run = &run;
-        // What could not be done is said instead of "Done in".
-        const platform::OperationResult result = run.zip();
-        const QString failures =
-            result.failures.empty() ? QString() : archive::ZipRun::failureText(result.failures);
-        progress.post([failures](ZipEncForm& w) {
-            w.gauge_->setMaximum(100);
-            w.gauge_->setValue(100);
-            w.statusLabel_->setText(QStringLiteral("Done"));
-            w.nameLabel_->clear();
-            if (failures.isEmpty()) {
-                w.host_.dialogs->message(QStringLiteral("Done in"),
-                                         platform::MessageIcon::Information, platform::Ok);
-            } else {
-                w.host_.dialogs->message(failures, platform::MessageIcon::Warning, platform::Ok);
-            }
-        });
+        zipAndReport(progress, std::move(files), password, false);
     });
 }
 
@@ -316,25 +324,7 @@ void ZipEncForm::UnZipClick() {
                 archives.paths.append(path);
             }
         }
-        ZipView view(progress);
-        archive::ZipRun run(archives, password, view);
-        view.run = &run;
-        // What could not be done is said instead of "Done in".
-        const platform::OperationResult result = run.unzip();
-        const QString failures =
-            result.failures.empty() ? QString() : archive::ZipRun::failureText(result.failures);
-        progress.post([failures](ZipEncForm& w) {
-            w.gauge_->setMaximum(100);
-            w.gauge_->setValue(100);
-            w.statusLabel_->setText(QStringLiteral("Done"));
-            w.nameLabel_->clear();
-            if (failures.isEmpty()) {
-                w.host_.dialogs->message(QStringLiteral("Done in"),
-                                         platform::MessageIcon::Information, platform::Ok);
-            } else {
-                w.host_.dialogs->message(failures, platform::MessageIcon::Warning, platform::Ok);
-            }
-        });
+        zipAndReport(progress, std::move(archives), password, true);
     });
 }
 

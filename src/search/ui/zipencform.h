@@ -3,6 +3,7 @@
 // unpacked, encrypted or decrypted in place, deleted, or shown together. The runs are the zip
 // window's and the encryption window's own (archive::ZipRun, encryption::FileEncryption),
 // carried out on a worker; the window shows their progress and takes Cancel at any time.
+#include "archive/ziplist.h"
 #include <QDialog>
 #include <QStringList>
 #include <atomic>
@@ -70,6 +71,10 @@ protected:
 private:
     void crypt(bool decrypting);
     void startRun(std::function<void(Progress&)> work);
+    // Zips or unzips list on the worker as the zip window does, then ends the run.
+    static void zipAndReport(Progress& progress, archive::ZipList list, const QString& password,
+                             bool unpacking);
+    void endZipRun(const QString& failures);
     void setRunning(bool running);
     void updateCryptButtons(int minimumLength);
     QString text(int line, const QString& builtIn) const { return host_.text(line, builtIn); }
