@@ -1,5 +1,6 @@
 #include "mainformfixture.h"
 
+#include "panels/ui/panelchrome.h"
 #include "settings/inifile.h"
 
 #include <QAbstractItemView>
@@ -149,6 +150,8 @@ TEST_F(MainFormTest, ActiveWindowFollowsOtherProgramsAndLeavesAFolderThatWentAwa
     QTest::keyClick(left->list(), Qt::Key_Return);
     settle(*form);
     ASSERT_EQ(left->panel().state().folder, path("left/sub/deeper/"));
+    // The monitor sets up its watch on its own thread: only then is the deletion seen.
+    ASSERT_TRUE(waitUntil([&] { return form->chrome(left)->changeWatch().monitor().Watching(); }));
     ASSERT_TRUE(QDir(path("left/sub")).removeRecursively());
     ASSERT_TRUE(waitUntil([&] { return left->panel().state().folder == path("left/"); }));
     settle(*form);

@@ -231,7 +231,8 @@ TEST_F(ZipFormTest, WrongPasswordIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(ZipFormTest, CancelInTheMiddleOfAFileStopsQuietly) {
-    writeFile(path("big.bin"), randomBytes(4 * 1024 * 1024, 3));
+    // Large enough that the first progress report reaches the window long before the end.
+    writeFile(path("big.bin"), randomBytes(64 * 1024 * 1024, 3));
     writeFile(path("later.txt"), "later");
     TZipForm window(listOf(folder, {"big.bin", "later.txt"}), noLanguage, dialogs, jobs);
     QSignalSpy refreshed(&window, &TZipForm::panelsRefreshRequested);

@@ -1,4 +1,5 @@
 #include "commandsfixture.h"
+#include "platform/workerthreads.h"
 
 #include "fileops/shelloperations.h"
 #include "platform/systemerror.h"
@@ -249,7 +250,9 @@ TEST_F(FileCommandsTest, TheCloseQuestionSeesEveryRunningCopy) {
     EXPECT_TRUE(commands->mayClose());
     EXPECT_EQ(dialogs.calls.size(), 2u);
     hold = false;
-    ASSERT_TRUE(waitUntil([this] { return !jobs.anyRunning(); }));
+    // The workers' threads end a moment after their jobs report: they still hold the UI.
+    ASSERT_TRUE(waitUntil(
+        [this] { return !jobs.anyRunning() && platform::WorkerThreads::running() == 0; }));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(names(right).contains("a.txt"));
     EXPECT_TRUE(names(right).contains("b.txt"));
