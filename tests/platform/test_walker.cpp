@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -144,6 +145,102 @@ TEST_F(WalkerTest, VisitsFoldersBeforeAndOrAfterTheirContentsInByteOrder) {
     }
 }
 
+TEST_F(WalkerTest, FoldersLastPutsEachFoldersFilesBeforeItsSubfolders) {
+    makeFolder(at("a"));
+    makeFolder(at("a/inner"));
+    writeFile(at("a/inner/deep"));
+    writeFile(at("a/z"));
+    makeFolder(at("c"));
+    writeFile(at("b"));
+    writeFile(at("d"));
+    // A link to a folder is not entered, so it goes with the files.
+    ASSERT_EQ(::symlink("c", at("e-link").constData()), 0);
+
+    struct Case {
+        const char* name;
+        bool before;
+        bool after;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"before",
+         true,
+         false,
+         {"folder", "b file", "d file", "e-link link", "a folder", "a/z file", "a/inner folder",
+          "a/inner/deep file", "c folder"}},
+        {"after (the file search's order: a folder after its contents)",
+         false,
+         true,
+         {"b file", "d file", "e-link link", "a/z file", "a/inner/deep file",
+          "a/inner folder after", "a folder after", "c folder after", "folder after"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkOptions options;
+        options.foldersLast = true;
+        options.foldersBefore = c.before;
+        options.foldersAfter = c.after;
+        EXPECT_EQ(visits(root_, options), c.expected);
+    }
+}
+
+TEST_F(WalkerTest, WithoutStatFilesOnlyFoldersAreLookedAt) {
+    makeFolder(at("sub"));
+    writeFile(at("sub/data"), "12345");
+    ASSERT_EQ(::symlink("sub", at("link").constData()), 0);
+    ASSERT_EQ(::mkfifo(at("pipe").constData(), 0600), 0);
+
+    struct Seen {
+        WalkItem::Kind kind;
+        bool hasStat;
+        mode_t mode;
+        off_t size;
+    };
+    std::map<std::string, Seen> seen;
+    WalkOptions options;
+    options.statFiles = false;
+    Walker(options).walk(Path::fromBytes(root_), [&](const WalkItem& item) {
+        seen[item.relativeBytes().toByteArray().toStdString()] = {item.kind, item.hasStat,
+                                                                  item.st.st_mode, item.st.st_size};
+        if (!item.hasStat) {
+            // What the visitor needs, it asks for through the open folder.
+            struct stat st;
+            EXPECT_EQ(::fstatat(item.folderFd, item.name.toByteArray().constData(), &st,
+                                AT_SYMLINK_NOFOLLOW),
+                      0);
+            EXPECT_EQ(st.st_mode & S_IFMT, item.st.st_mode & S_IFMT);
+        }
+        return WalkAction::Continue;
+    });
+    ASSERT_EQ(seen.size(), 5u);
+    // The starting folder and the subfolder carry their full stat data.
+    EXPECT_TRUE(seen[""].hasStat);
+    EXPECT_TRUE(seen["sub"].hasStat);
+    EXPECT_EQ(seen["sub"].kind, WalkItem::Kind::Folder);
+    EXPECT_NE(seen["sub"].mode & 07777, 0u);
+    // Where the file system gives the type in its listing, files are not looked at: only
+    // their type bits are set.
+    if (!seen["sub/data"].hasStat) {
+        EXPECT_EQ(seen["sub/data"].kind, WalkItem::Kind::File);
+        EXPECT_EQ(seen["sub/data"].mode, mode_t(S_IFREG));
+        EXPECT_EQ(seen["sub/data"].size, 0);
+        EXPECT_EQ(seen["link"].kind, WalkItem::Kind::Link);
+        EXPECT_EQ(seen["pipe"].kind, WalkItem::Kind::Other);
+    } else {
+        EXPECT_EQ(seen["sub/data"].size, 5);
+    }
+    // Followed links are always looked at, since only the target tells what they are.
+    options.followLinks = true;
+    bool linkFollowed = false;
+    Walker(options).walk(Path::fromBytes(root_), [&](const WalkItem& item) {
+        if (item.relativeBytes() == "link") {
+            linkFollowed = item.hasStat && item.kind == WalkItem::Kind::Folder && item.viaLink;
+        }
+        return WalkAction::Continue;
+    });
+    EXPECT_TRUE(linkFollowed);
+}
+
 TEST_F(WalkerTest, ItemsCarryPathStatAndAnOpenFolder) {
     makeFolder(at("sub"));
     writeFile(at("sub/data"), "12345");
@@ -254,9 +351,9 @@ TEST_F(WalkerTest, AnUnreadableFolderIsAnErrorItemAndTheWalkGoesOn) {
         lines = visits(root_, {});
     }
     ::chmod(at("locked").constData(), 0755);
-    EXPECT_EQ(lines, (std::vector<std::string>{"folder",
-                                               "locked folder error=" + std::to_string(EACCES),
-                                               "open folder", "open/file file"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"folder", "locked folder error=" + std::to_string(EACCES),
+                                        "open folder", "open/file file"}));
 }
 
 TEST_F(WalkerTest, DepthAndPathMaxAreNoLimit) {
