@@ -160,7 +160,7 @@ void SearchCommands::openZed(ResultModel& results) {
     QPointer<ResultModel> model(&results);
     host.removed = [model, rows](int index) {
         if (model && index >= 0 && std::size_t(index) < rows.size()) {
-            model->removeRows({rows[std::size_t(index)]});
+            model->removeResults({rows[std::size_t(index)]});
         }
     };
     ZipEncForm window(std::move(host), list, form_.window());

@@ -163,7 +163,7 @@ QByteArray ExtractionTarget::freeName(int folderFd, const QByteArray& name) {
         extension = name.mid(dot);
     }
     for (int number = 2;; ++number) {
-        const QByteArray candidate = stem + " (" + QByteArray::number(number) + ")" + extension;
+        QByteArray candidate = stem + " (" + QByteArray::number(number) + ")" + extension;
         struct stat st {};
         if ((::fstatat(folderFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
              errno == ENOENT) ||

@@ -4,7 +4,7 @@ namespace console {
 
 QString CommandRules::refusedWord(const QString& command) {
     for (const char* word : {"more", "cmd", "pause", "-t", "godmod"}) {
-        const QString text = QString::fromLatin1(word);
+        QString text = QString::fromLatin1(word);
         if (command.contains(text, Qt::CaseInsensitive)) {
             return text;
         }

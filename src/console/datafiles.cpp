@@ -15,7 +15,7 @@ QStringList DataFiles::searchFolders(const QString& programFolder) {
 
 QString DataFiles::find(const QString& name, const QString& programFolder) {
     for (const QString& folder : searchFolders(programFolder)) {
-        const QString path = folder + QLatin1Char('/') + name;
+        QString path = folder + QLatin1Char('/') + name;
         if (QFileInfo::exists(path)) {
             return path;
         }

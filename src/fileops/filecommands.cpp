@@ -348,7 +348,7 @@ void FileCommands::createFolder() {
     if (!answer) {
         return;
     }
-    const QString name = *answer;
+    const QString& name = *answer;
     if (CommandTexts::hasForbiddenCharacter(name)) {
         host_.dialogs->message(CommandTexts::invalidName(name), platform::MessageIcon::Warning,
                                platform::Ok);

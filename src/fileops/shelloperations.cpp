@@ -30,7 +30,7 @@ FolderCreation CreateFolderPath(const QString& path) {
     }
     const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
     if (slash > 0) {
-        const FolderCreation parent = CreateFolderPath(folder.left(slash));
+        FolderCreation parent = CreateFolderPath(folder.left(slash));
         if (!parent.error.isEmpty()) {
             return parent;
         }

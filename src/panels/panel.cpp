@@ -107,7 +107,7 @@ QString Panel::parentFolder(const QString& path) {
 }
 
 QString Panel::lastComponent(const QString& path) {
-    const QString p = withoutSlash(path);
+    QString p = withoutSlash(path);
     if (p == QLatin1String("/")) {
         return p;
     }

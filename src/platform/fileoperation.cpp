@@ -696,7 +696,11 @@ std::string Engine::freeName(int dir, const std::string& name, bool folder) {
         }
     }
     for (;; ++number) {
-        std::string candidate = stem + " (" + std::to_string(number) + ")" + extension;
+        std::string candidate = stem;
+        candidate += " (";
+        candidate += std::to_string(number);
+        candidate += ")";
+        candidate += extension;
         struct stat st;
         if (::fstatat(dir, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
             return candidate;

@@ -54,7 +54,7 @@ void ResultModel::clear() {
     endResetModel();
 }
 
-void ResultModel::removeRows(std::vector<int> rows) {
+void ResultModel::removeResults(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     // From the last, so earlier row numbers stay valid; runs of rows go in one step.

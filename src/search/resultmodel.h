@@ -21,7 +21,7 @@ public:
     void append(const std::vector<QByteArray>& paths);
     void clear();
     // Removes the rows (any order, duplicates allowed).
-    void removeRows(std::vector<int> rows);
+    void removeResults(std::vector<int> rows);
 
     int count() const { return int(rows_.size()); }
     QByteArrayView pathBytes(int row) const;

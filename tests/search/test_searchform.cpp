@@ -259,7 +259,7 @@ TEST(ResultModelTest, RemovesRowsAndShowsLineBreaksVisibly) {
     ResultModel model;
     model.append({"/a", "/b\nc", "/d", "/e"});
     EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), QString::fromUtf8("/b␊c"));
-    model.removeRows({3, 0, 3});
+    model.removeResults({3, 0, 3});
     ASSERT_EQ(model.count(), 2);
     EXPECT_EQ(model.pathBytes(0), QByteArrayView("/b\nc"));
     EXPECT_EQ(model.pathBytes(1), QByteArrayView("/d"));
