@@ -2,6 +2,7 @@
 
 #include "settings/configfile.h"
 
+#include "platform/elevatedstart.h"
 #include "platform/volumes.h"
 
 #include <QDir>
@@ -62,6 +63,10 @@ CommandLine CommandLine::parse(const QStringList& args, const QString& cwd,
         if (options && isOption(arg, "-v", "--version")) {
             result.mode = Mode::Version;
             return result;
+        }
+        if (options && arg.startsWith(QLatin1String(platform::ElevatedStart::Option))) {
+            result.readyFile = arg.mid(qsizetype(qstrlen(platform::ElevatedStart::Option)));
+            continue;
         }
         if (options && arg.startsWith(u'-') && arg.size() > 1) {
             result.mode = Mode::Error;

@@ -21,6 +21,9 @@ public:
     QStringList folders;
     // What the user should read on standard error: arguments that were left out, or the error.
     QStringList messages;
+    // --ready-file=PATH: this instance was started as administrator by another one, which
+    // waits for PATH to appear once the window is up.
+    QString readyFile;
 
     // args[0] is the program. cwd resolves relative paths; kind tells what a path names.
     static CommandLine parse(const QStringList& args, const QString& cwd,

@@ -8,10 +8,12 @@
 #include "settings/styletable.h"
 #include "settings/ui/styleengine.h"
 
+#include "platform/elevatedstart.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
 #include "platform/quitsignals.h"
+#include "platform/systemerror.h"
 #include "platform/ui/widgetdialogs.h"
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -105,6 +108,15 @@ int main(int argc, char** argv) {
             Application::quit();
         });
         form.show();
+        if (!line.readyFile.isEmpty()) {
+            // The instance that started this one as administrator closes once the window is up.
+            QTimer::singleShot(0, &form, [file = line.readyFile] {
+                if (const int error = platform::ElevatedStart::signalReady(file)) {
+                    print(stderr, QStringLiteral("tandrel: %1: %2\n")
+                                      .arg(file, platform::systemErrorText(error)));
+                }
+            });
+        }
         code = Application::exec();
     }
     // The configuration is written. Workers that were told to stop end within moments; one

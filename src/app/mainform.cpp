@@ -6,8 +6,8 @@
 #include "app/encryptioncommand.h"
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
-#include "app/searchcommands.h"
 #include "app/picturesearchcommands.h"
+#include "app/searchcommands.h"
 #include "app/settingscommands.h"
 #include "app/shellcommands.h"
 #include "app/viewercommands.h"
@@ -935,14 +935,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainForm::restartElevated(const QString& folder) {
-    activePanel()->panel().state().folder = folder;
-    const int error = services_.launcher.restartElevated(folder);
-    if (error != 0) {
-        services_.dialogs.message(ShellCommands::elevationErrorText(error, config_.english),
-                                  platform::MessageIcon::Warning, platform::Ok);
-        return;
-    }
-    close();
+    shellCommands_->restartElevated(folder);
 }
 
 void MainForm::showAbout() {

@@ -1,6 +1,7 @@
 #include "app/searchcommands.h"
 
 #include "app/mainform.h"
+#include "app/shellcommands.h"
 #include "app/viewercommands.h"
 
 #include "fileops/filecommands.h"
@@ -96,7 +97,10 @@ void SearchCommands::open() {
         };
         host.open = [this](const QString& path) {
             QString error;
-            if (form_.launcher().open(path, &error) != 0 && !error.isEmpty()) {
+            const int result = form_.launcher().open(path, &error);
+            if (result == platform::Launcher::NoApplication) {
+                form_.shellCommands()->openWith(path);
+            } else if (result != 0 && !error.isEmpty()) {
                 form_.dialogs().message(error, platform::MessageIcon::Warning, platform::Ok);
             }
         };

@@ -15,6 +15,7 @@
 #include "platform/desktopshortcut.h"
 #include "platform/dialogs.h"
 #include "platform/drivestates.h"
+#include "platform/elevatedstart.h"
 #include "platform/itemset.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
@@ -100,6 +101,7 @@ ShellCommands::ShellCommands(MainForm& form)
     // Drags start from the lists; the whole window takes drops.
     for (PanelWidget* panel : {form.leftPanel(), form.rightPanel()}) {
         panel->list()->viewport()->installEventFilter(this);
+        connect(&panel->panel(), &Panel::openWithRequested, this, &ShellCommands::openWith);
     }
     form.setAcceptDrops(true);
     form.installEventFilter(this);
@@ -190,9 +192,12 @@ void ShellCommands::driveProperties(PanelWidget* panel) {
 
 void ShellCommands::TarsitasMenubol() {
     const QString path = selectedFile(form_.activePanel());
-    if (path.isEmpty()) {
-        return;
+    if (!path.isEmpty()) {
+        openWith(path);
     }
+}
+
+void ShellCommands::openWith(const QString& path) {
     const QString type = platform::Applications::mimeTypeOf(path);
     OpenWithDialog dialog(path, type, platform::Applications::forType(type), form_.config().english,
                           &form_);
@@ -235,6 +240,51 @@ void ShellCommands::Futtatsrendszergazdaknt1Click() {
     const int error = form_.launcher().startElevated(path, {}, panel->panel().state().folder);
     if (error != 0) {
         warn(elevationErrorText(error, form_.config().english));
+    }
+}
+
+void ShellCommands::restartElevated(const QString& folder) {
+    if (elevation_) {
+        return; // one password question at a time
+    }
+    auto watch = std::make_unique<platform::ElevatedStart>();
+    if (const int error = form_.launcher().restartElevated(folder, *watch)) {
+        warn(elevationErrorText(error, form_.config().english));
+        return;
+    }
+    connect(watch.get(), &platform::ElevatedStart::running, this, [this, folder] {
+        elevation_.release()->deleteLater();
+        // The folder is what this window stores as the panel's last one.
+        form_.activePanel()->panel().state().folder = folder;
+        form_.close();
+    });
+    connect(watch.get(), &platform::ElevatedStart::ended, this, [this](int exitCode) {
+        elevation_.release()->deleteLater();
+        warn(elevationEndText(exitCode, form_.config().english));
+    });
+    elevation_ = std::move(watch);
+}
+
+QString ShellCommands::elevationEndText(int exitCode, bool english) {
+    switch (exitCode) {
+    case platform::ElevatedStart::Cancelled:
+        return english ? QStringLiteral("Running as administrator was cancelled.")
+                       : QString::fromUtf8("A rendszergazdaként futtatás megszakadt.");
+    case platform::ElevatedStart::NotAuthorised:
+        return english ? QStringLiteral("Running as administrator was not authorised, or pkexec "
+                                        "failed.")
+                       : QString::fromUtf8("A rendszergazdaként futtatás nem engedélyezett, "
+                                           "vagy a pkexec hibát jelzett.");
+    case 0:
+        return english ? QStringLiteral("The administrator's window ended before it opened.")
+                       : QString::fromUtf8("A rendszergazdai ablak a megnyílása előtt "
+                                           "bezárult.");
+    default:
+        return english
+                   ? QStringLiteral("Running as administrator failed (exit code %1).").arg(exitCode)
+                   : QString::fromUtf8("A rendszergazdaként futtatás nem sikerült "
+                                       "(kilépési kód: %1).")
+                         .arg(exitCode);
     }
 }
 
@@ -442,20 +492,17 @@ void ShellCommands::connectNetworkDrive() {
                        if (!window) {
                            return std::nullopt;
                        }
-                       bool ok = false;
-                       const QString name =
-                           QInputDialog::getText(window, message, tr2("User:", "Felhasználó:"),
-                                                 QLineEdit::Normal, user, &ok);
-                       if (!ok) {
+                       const std::optional<QString> name =
+                           form_.dialogs().inputText(message, tr2("User:", "Felhasználó:"), user);
+                       if (!name) {
                            return std::nullopt;
                        }
-                       const QString password =
-                           QInputDialog::getText(window, message, tr2("Password:", "Jelszó:"),
-                                                 QLineEdit::Password, QString(), &ok);
-                       if (!ok) {
+                       const std::optional<QString> password =
+                           form_.dialogs().inputPassword(message, tr2("Password:", "Jelszó:"));
+                       if (!password) {
                            return std::nullopt;
                        }
-                       return platform::Credentials{name, password, false};
+                       return platform::Credentials{*name, *password, false};
                    });
 }
 
@@ -471,12 +518,17 @@ void ShellCommands::disconnectNetworkDrive() {
     for (const platform::NetworkMount& m : mounts) {
         names << m.name + QStringLiteral("  (") + m.uri + QLatin1Char(')');
     }
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(&form_, form_.disconnectNetworkAction->text(),
-                              tr2("Network place:", "Hálózati hely:"), names, 0, false, &ok);
-    const qsizetype index = names.indexOf(chosen);
-    if (!ok || index < 0) {
+    QInputDialog dialog(&form_);
+    dialog.setObjectName(QStringLiteral("disconnectDialog"));
+    dialog.setWindowTitle(form_.disconnectNetworkAction->text());
+    dialog.setLabelText(tr2("Network place:", "Hálózati hely:"));
+    dialog.setComboBoxItems(names);
+    dialog.setComboBoxEditable(false);
+    if ((execDialog ? execDialog(dialog) : dialog.exec()) != QDialog::Accepted) {
+        return;
+    }
+    const qsizetype index = names.indexOf(dialog.textValue());
+    if (index < 0) {
         return;
     }
     mounts_->unmount(mounts[std::size_t(index)].uri);

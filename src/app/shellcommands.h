@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class MainForm;
 class PanelWidget;
@@ -19,8 +20,9 @@ class QDropEvent;
 class QMimeData;
 
 namespace platform {
+class ElevatedStart;
 class NetworkMounts;
-}
+} // namespace platform
 
 class ShellCommands : public QObject {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     void driveProperties(PanelWidget* panel);
     // F10: open the cursor's file with an application the user picks.
     void TarsitasMenubol();
+    // Opens path with an application the user picks (also when its type has no default).
+    void openWith(const QString& path);
     // "Get Assoc": the default application's command line for the selected file.
     void GetAssoc1Click();
     // Runs the selected file as administrator when it is a program.
@@ -52,8 +56,16 @@ public:
     void disconnectNetworkDrive();
     void remoteDesktop();
 
+    // Starts this program again as administrator in folder; this window closes once the new
+    // one is up, and stays saying why when pkexec is cancelled, refused or fails.
+    void restartElevated(const QString& folder);
+    // Whether a restart as administrator is waiting for the new instance.
+    bool restartingElevated() const { return elevation_ != nullptr; }
+
     // Why starting elevated failed: names the missing pkexec and its package.
     static QString elevationErrorText(int error, bool english);
+    // Why the elevated instance never came up, from pkexec's exit code (-1: ended by a signal).
+    static QString elevationEndText(int exitCode, bool english);
 
     // The panel a drop at the window's point goes to, or null when it is refused there (the
     // drag's own half, a panel showing the root view).
@@ -91,6 +103,7 @@ private:
 
     MainForm& form_;
     platform::NetworkMounts* mounts_;
+    std::unique_ptr<platform::ElevatedStart> elevation_;
     PanelWidget* pressedPanel_ = nullptr;
     QPoint pressPos_;
     QPointer<PanelWidget> dragSource_;

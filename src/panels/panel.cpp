@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QStandardPaths>
 #include <algorithm>
@@ -579,6 +580,11 @@ void Panel::followLink(const QString& path) {
 void Panel::openFile(const QString& path) {
     QString reason;
     const int error = services_.launcher.open(path, &reason);
+    if (error == platform::Launcher::NoApplication &&
+        isSignalConnected(QMetaMethod::fromSignal(&Panel::openWithRequested))) {
+        Q_EMIT openWithRequested(path);
+        return;
+    }
     if (error != 0) {
         services_.dialogs.message(
             path + QStringLiteral("\r\n") +

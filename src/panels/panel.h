@@ -151,6 +151,9 @@ Q_SIGNALS:
     void readFailed(const QString& folder, int error);
     // The typed path names no folder.
     void typedPathRefused(const QString& text, int error);
+    // A file was opened whose type no application handles: the window offers open-with.
+    // Without a receiver the panel says so in a message.
+    void openWithRequested(const QString& path);
     // A folder-size sum ended at row, with the number of folders that could not be read and
     // the first reason.
     void folderSizeDone(int row, int unreadable, const QString& reason);

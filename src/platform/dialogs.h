@@ -32,6 +32,10 @@ public:
     // Returns the text entered, or nothing when the user cancelled.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& initial) = 0;
+    // The same for a password: the real window hides what is typed.
+    virtual std::optional<QString> inputPassword(const QString& title, const QString& label) {
+        return inputText(title, label, QString());
+    }
     // File and folder choosers return an empty string when cancelled.
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;

@@ -1,5 +1,6 @@
 #include "platform/launcher.h"
 
+#include "platform/elevatedstart.h"
 #include "platform/folderlisting.h"
 #include "platform/path.h"
 #include "platform/processrunner.h"
@@ -8,6 +9,7 @@
 #include "platform/uniquefd.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -110,6 +112,11 @@ int launchDefaultApplication(GFile* file, const QByteArray& folder, QString* err
     GError* rawError = nullptr;
     GObjectPtr<GAppInfo> app(g_file_query_default_handler(file, nullptr, &rawError));
     std::unique_ptr<GError, GErrorFree> error(rawError);
+    if (!app && (!error || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))) {
+        // GIO's way of saying that no application handles the type.
+        *errorText = error ? QString::fromUtf8(error->message) : QString();
+        return Launcher::NoApplication;
+    }
     if (app) {
         GList uris{};
         std::unique_ptr<char, GFreeChars> uri(g_file_get_uri(file));
@@ -199,6 +206,15 @@ int SystemLauncher::start(const QString& program, const QStringList& arguments,
 
 int SystemLauncher::startElevated(const QString& program, const QStringList& arguments,
                                   const QString& folder) {
+    QStringList command;
+    if (const int error = elevatedCommand(program, arguments, folder, &command)) {
+        return error;
+    }
+    return QProcess::startDetached(command.first(), command.mid(1)) ? 0 : ENOENT;
+}
+
+int SystemLauncher::elevatedCommand(const QString& program, const QStringList& arguments,
+                                    const QString& folder, QStringList* argv) {
     const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
     const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
     if (pkexec.isEmpty() || env.isEmpty()) {
@@ -214,7 +230,7 @@ int SystemLauncher::startElevated(const QString& program, const QStringList& arg
     // pkexec starts its program in the target user's home folder with a bare environment,
     // so env sets the working folder and passes on what a window needs to reach the display.
     // pkexec itself starts where we are: the folder may be one we cannot enter.
-    QStringList command{env};
+    QStringList command{pkexec, env};
     if (!folder.isEmpty()) {
         command << QStringLiteral("--chdir=") + folder;
     }
@@ -234,10 +250,15 @@ int SystemLauncher::startElevated(const QString& program, const QStringList& arg
         }
     }
     command << resolved << arguments;
-    return QProcess::startDetached(pkexec, command) ? 0 : ENOENT;
+    *argv = command;
+    return 0;
 }
 
 int Launcher::startElevated(const QString&, const QStringList&, const QString&) {
+    return ENOSYS;
+}
+
+int Launcher::elevatedCommand(const QString&, const QStringList&, const QString&, QStringList*) {
     return ENOSYS;
 }
 
@@ -288,11 +309,23 @@ int SystemLauncher::openAs(const QString& path, const QString& mimeType, QString
     return fail(errnoOfGError(error.get()), QString::fromUtf8(error->message));
 }
 
-int Launcher::restartElevated(const QString& folder) {
+int Launcher::restartElevated(const QString& folder, ElevatedStart& watch) {
+    if (const int error = watch.prepare()) {
+        return error;
+    }
     // The folder also goes on the command line: the elevated instance reads root's
     // configuration, and a start folder wins over the stored one.
-    return startElevated(QCoreApplication::applicationFilePath(),
-                         folder.isEmpty() ? QStringList() : QStringList{folder}, folder);
+    QStringList arguments{QLatin1String(ElevatedStart::Option) + watch.readyFile()};
+    if (!folder.isEmpty()) {
+        arguments << QStringLiteral("--") << folder;
+    }
+    QStringList command;
+    if (const int error =
+            elevatedCommand(QCoreApplication::applicationFilePath(), arguments, folder, &command)) {
+        return error;
+    }
+    // pkexec runs where we are: folder may be one we cannot enter.
+    return watch.start(command, QDir::currentPath());
 }
 
 } // namespace platform

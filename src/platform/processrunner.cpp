@@ -248,7 +248,8 @@ int ShellProcess::reap() {
     return status_;
 }
 
-int ProcessRunner::startDetached(const QStringList& argv, const QString& folder) {
+int ProcessRunner::startDetached(const QStringList& argv, const QString& folder,
+                                 std::function<void(int status)> ended) {
     if (argv.isEmpty() || argv.first().isEmpty()) {
         return EINVAL;
     }
@@ -281,9 +282,12 @@ int ProcessRunner::startDetached(const QStringList& argv, const QString& folder)
     if (error != 0) {
         return error;
     }
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (ended) {
+            ended(status);
         }
     }).detach();
     return 0;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 
 namespace platform {
@@ -67,8 +68,10 @@ public:
     // Starts argv (argv[0] looked up on PATH unless it holds a "/") in folder, in a session of
     // its own, with standard output and error shared with this program; does not wait. A
     // thread of ours reaps it when it ends. Returns 0 or an errno value: ENOENT when the program
-    // is not installed or folder does not exist, EINVAL for an empty argv.
-    [[nodiscard]] static int startDetached(const QStringList& argv, const QString& folder);
+    // is not installed or folder does not exist, EINVAL for an empty argv. ended, when given,
+    // gets the wait status on that thread once the program has ended.
+    [[nodiscard]] static int startDetached(const QStringList& argv, const QString& folder,
+                                           std::function<void(int status)> ended = {});
 };
 
 } // namespace platform

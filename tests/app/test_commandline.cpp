@@ -49,6 +49,8 @@ TEST(CommandLine, FoldersPathsAndUris) {
         {{"/srv/data", "/home/user", "/"}, {"/srv/data", "/home/user"}, 1},
         // After "--" a name that looks like an option is a folder.
         {{"--", "-x"}, {}, 1},
+        // An instance started as administrator: the ready file is an option, not a folder.
+        {{"--ready-file=/run/user/1000/tandrel/elevated-1", "--", "/srv/data"}, {"/srv/data"}, 0},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.args);
@@ -56,6 +58,9 @@ TEST(CommandLine, FoldersPathsAndUris) {
         EXPECT_EQ(line.mode, CommandLine::Mode::Run);
         EXPECT_EQ(line.folders, c.folders);
         EXPECT_EQ(line.messages.size(), c.messages) << line.messages.join('|').toStdString();
+        EXPECT_EQ(line.readyFile, c.args.value(0).startsWith("--ready-file=")
+                                      ? QString("/run/user/1000/tandrel/elevated-1")
+                                      : QString());
     }
 }
 

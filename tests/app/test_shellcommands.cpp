@@ -4,13 +4,17 @@
 #include "mainformfixture.h"
 
 #include "app/shellcommands.h"
+#include "fileops/ui/openwithdialog.h"
 #include "platform/fileclipboard.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +180,90 @@ TEST_F(ShellCommandsTest, TextWithoutFilesIsNotTakenAsADrop) {
     text.setText("just words");
     EXPECT_FALSE(drop(*form, centreOf(*form, form->rightPanel()), text));
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(ShellCommandsTest, EnterOnAFileNothingOpensOffersOpenWith) {
+    auto form = startForm();
+    PanelWidget* left = form->leftPanel();
+    form->setActivePanel(left);
+    QStringList shown; // the file each open-with window was for
+    QString typed;     // what the user types into the command field; empty: Cancel
+    form->shellCommands()->execDialog = [&](QDialog& dialog) {
+        auto* openWith = qobject_cast<OpenWithDialog*>(&dialog);
+        if (!openWith) {
+            return int(QDialog::Rejected);
+        }
+        const auto* heading = openWith->findChild<QLabel*>();
+        shown << (heading ? heading->text() : QString());
+        openWith->commandEdit()->setText(typed);
+        return int(typed.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+    };
+    auto enterOn = [&](const QString& name) {
+        left->selectRow(rowOf(left, name));
+        QTest::keyClick(left->list(), Qt::Key_Return);
+        settle(*form);
+    };
+
+    // No application for the type: the open-with window comes instead of an error, and the
+    // typed command gets the file (with its blank) as one argument.
+    launcher.result = platform::Launcher::NoApplication;
+    typed = "cp %f " + path("right/copied");
+    enterOn("a b.txt");
+    ASSERT_EQ(shown, QStringList{path("left/a b.txt")});
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(path("right/copied")); }));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
+
+    // Cancel: nothing opens and nothing is said.
+    typed.clear();
+    enterOn("a b.txt");
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
+
+    // Any other failure is an error, not a choice of application.
+    launcher.result = EACCES;
+    enterOn("a b.txt");
+    EXPECT_EQ(shown.size(), 2);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains(path("left/a b.txt")));
+    EXPECT_EQ(launcher.opened.size(), 3);
+}
+
+TEST_F(ShellCommandsTest, RestartAsAdministratorClosesOnlyOnceTheNewWindowIsUp) {
+    // Stand-ins for pkexec: it gets the elevated program and its arguments.
+    const auto script = [this](const QString& name, const QByteArray& body) {
+        const QString file = path(name);
+        writeFile(file, "#!/bin/sh\n" + body);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file;
+    };
+    const QString comesUp = script(
+        "comes-up", "for a; do case \"$a\" in --ready-file=*) f=\"${a#--ready-file=}\";; esac; "
+                    "done\nsleep 0.3\n: > \"$f\"\nsleep 1\n");
+    const QString cancelled = script("cancelled", "sleep 0.3\nexit 126\n");
+
+    auto form = startForm();
+    // Cancelling the password question leaves the window open, saying so, and the panel
+    // where it was.
+    launcher.pkexec = cancelled;
+    const QString before = form->activePanel()->panel().state().folder;
+    form->shellCommands()->restartElevated(rightFolder);
+    EXPECT_TRUE(form->shellCommands()->restartingElevated());
+    ASSERT_TRUE(waitUntil([&] { return !form->shellCommands()->restartingElevated(); }));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Running as administrator was cancelled.");
+    EXPECT_EQ(form->activePanel()->panel().state().folder, before);
+    ASSERT_EQ(launcher.elevated.size(), 1);
+    EXPECT_TRUE(launcher.elevated[0].endsWith(" -- " + rightFolder + "@" + rightFolder))
+        << launcher.elevated[0].toStdString();
+
+    // The new instance comes up: only then does this window close.
+    dialogs.clear();
+    launcher.pkexec = comesUp;
+    form->shellCommands()->restartElevated(rightFolder);
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !form->isVisible(); }));
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
 }
 
 } // namespace

@@ -1,17 +1,24 @@
+#include "platform/elevatedstart.h"
 #include "platform/folderlisting.h"
 #include "platform/launcher.h"
 #include "support/fakelauncher.h"
+#include "support/panelwait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+using platform::ElevatedStart;
 using platform::SystemLauncher;
 
 namespace {
@@ -188,6 +195,12 @@ TEST(Launcher, OpenUsesTheDefaultApplicationOfTheTypeInTheFilesFolder) {
     EXPECT_EQ(launcher.openAs(tmp.path() + "/docs/missing.txt", "text/plain", &error), ENOENT);
     EXPECT_EQ(launcher.openAs(odd, "application/x-nothing-opens-this", &error), ENOENT);
     EXPECT_FALSE(error.isEmpty());
+
+    // A type nothing opens is told apart from a failure: the caller offers open-with.
+    writeFile(tmp.path() + "/docs/blob.tandrel-unknown", QByteArray("\x00\x01\x02\xff", 4), plain);
+    EXPECT_EQ(launcher.open(tmp.path() + "/docs/blob.tandrel-unknown", &error),
+              platform::Launcher::NoApplication)
+        << error.toStdString();
 }
 
 TEST(Launcher, StartWithoutAFolderUsesTheProgramsCurrentFolder) {
@@ -216,28 +229,99 @@ TEST(Launcher, ElevationGoesThroughPkexec) {
     {
         PathOverride path(QFile::encodeName(tmp.path()));
         SystemLauncher launcher;
-        EXPECT_EQ(launcher.restartElevated("/root"), ENOENT); // no pkexec on PATH
+        ElevatedStart watch;
+        EXPECT_EQ(launcher.restartElevated("/root", watch), ENOENT); // no pkexec on PATH
     }
     const QString marker = tmp.path() + "/marker";
     writeFile(tmp.path() + "/pkexec", recorder(marker), executable);
     PathOverride path(QFile::encodeName(tmp.path()) + ":" + qgetenv("PATH"));
     SystemLauncher launcher;
-    ASSERT_EQ(launcher.restartElevated("/root/secret folder"), 0);
+    ElevatedStart watch;
+    QSignalSpy ended(&watch, &ElevatedStart::ended);
+    ASSERT_EQ(launcher.restartElevated("/root/secret folder", watch), 0);
     const QStringList lines = waitForLines(marker);
-    ASSERT_GE(lines.size(), 5);
+    ASSERT_GE(lines.size(), 7);
     // pkexec runs where we are; env takes the folder and starts this very program last, with
-    // the folder on its command line so that it wins over the one root's configuration stores.
+    // the ready file and the folder on its command line, so that the folder wins over the one
+    // root's configuration stores.
     EXPECT_EQ(lines[0], QDir::currentPath());
     EXPECT_EQ(lines[1], QStandardPaths::findExecutable("env"));
     EXPECT_EQ(lines[2], "--chdir=/root/secret folder");
-    EXPECT_EQ(lines[lines.size() - 2], QCoreApplication::applicationFilePath());
+    const qsizetype program = lines.size() - 4;
+    EXPECT_EQ(lines[program], QCoreApplication::applicationFilePath());
+    EXPECT_EQ(lines[program + 1], "--ready-file=" + watch.readyFile());
+    EXPECT_EQ(lines[program + 2], "--");
     EXPECT_EQ(lines.last(), "/root/secret folder");
-    for (const QString& assignment : lines.mid(3, lines.size() - 5)) {
+    for (const QString& assignment : lines.mid(3, program - 3)) {
         EXPECT_TRUE(assignment.startsWith("DISPLAY=") || assignment.startsWith("XAUTHORITY=") ||
                     assignment.startsWith("WAYLAND_DISPLAY=") ||
                     assignment.startsWith("XDG_RUNTIME_DIR="))
             << assignment.toStdString();
     }
+    // The recorder ends without making the ready file: no instance came up.
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(ended.first().first().toInt(), 0);
+}
+
+TEST(Launcher, TheElevatedInstanceSignalsThroughAPrivateReadyFile) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    // Stand-ins for pkexec: one whose program comes up and makes the ready file, and ones
+    // that end as pkexec does when the question is cancelled or refused.
+    const QByteArray findReadyFile =
+        "#!/bin/sh\nfor a; do case \"$a\" in --ready-file=*) f=\"${a#--ready-file=}\";; "
+        "esac; done\n";
+    writeFile(tmp.path() + "/comes-up", findReadyFile + ": > \"$f\"\nsleep 1\n", executable);
+    writeFile(tmp.path() + "/cancelled", "#!/bin/sh\nexit 126\n", executable);
+    writeFile(tmp.path() + "/refused", "#!/bin/sh\nexit 127\n", executable);
+
+    struct Case {
+        const char* script;
+        bool running;
+        int exitCode;
+    };
+    for (const Case& c :
+         {Case{"comes-up", true, 0}, Case{"cancelled", false, 126}, Case{"refused", false, 127}}) {
+        SCOPED_TRACE(c.script);
+        ElevatedStart watch;
+        QSignalSpy running(&watch, &ElevatedStart::running);
+        QSignalSpy ended(&watch, &ElevatedStart::ended);
+        ASSERT_EQ(watch.prepare(), 0);
+        ASSERT_EQ(watch.start({tmp.path() + "/" + c.script,
+                               QLatin1String(ElevatedStart::Option) + watch.readyFile()},
+                              tmp.path()),
+                  0);
+        ASSERT_TRUE(waitUntil([&] { return running.size() + ended.size() > 0; }));
+        EXPECT_EQ(running.size(), c.running ? 1 : 0);
+        if (!c.running) {
+            ASSERT_EQ(ended.size(), 1);
+            EXPECT_EQ(ended.first().first().toInt(), c.exitCode);
+        }
+    }
+
+    // The folder of the ready files is the user's alone; one that others may enter is refused.
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/tandrel";
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0733), 0);
+    ElevatedStart open;
+    EXPECT_EQ(open.prepare(), EPERM);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+
+    // The elevated side never follows a link planted where the ready file should be.
+    ElevatedStart watch;
+    ASSERT_EQ(watch.prepare(), 0);
+    const QString victim = tmp.path() + "/victim";
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
+                        QFile::encodeName(watch.readyFile()).constData()),
+              0);
+    EXPECT_EQ(ElevatedStart::signalReady(watch.readyFile()), EEXIST);
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    ::unlink(QFile::encodeName(watch.readyFile()).constData());
+    EXPECT_EQ(ElevatedStart::signalReady(watch.readyFile()), 0);
+    EXPECT_TRUE(QFileInfo(watch.readyFile()).isFile());
 }
 
 TEST(Launcher, FakeRecordsRequests) {
@@ -245,7 +329,8 @@ TEST(Launcher, FakeRecordsRequests) {
     fake.result = EACCES;
     platform::Launcher& launcher = fake;
     EXPECT_EQ(launcher.start("prog", {"a", "b"}, "/w"), EACCES);
-    EXPECT_EQ(launcher.restartElevated("/root"), EACCES);
+    ElevatedStart watch;
+    EXPECT_EQ(launcher.restartElevated("/root", watch), EACCES);
     EXPECT_EQ(fake.started, QStringList{"prog a b@/w"});
     ASSERT_EQ(fake.elevated.size(), 1);
     EXPECT_TRUE(fake.elevated[0].endsWith("@/root"));

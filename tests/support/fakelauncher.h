@@ -31,6 +31,18 @@ public:
                         QLatin1Char('@') + folder;
         return result;
     }
+    // The stand-in for pkexec that elevatedCommand puts first; the elevated program and its
+    // arguments follow it.
+    QString pkexec = QStringLiteral("true");
+    int elevatedCommand(const QString& program, const QStringList& arguments, const QString& folder,
+                        QStringList* argv) override {
+        elevated << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                        QLatin1Char('@') + folder;
+        if (result == 0) {
+            *argv = QStringList{pkexec, program} + arguments;
+        }
+        return result;
+    }
     QStringList commands; // argv joined by " ", then "@" folder; only those that started
     // When set, the only programs startCommand finds; the others give ENOENT.
     std::optional<QStringList> installed;

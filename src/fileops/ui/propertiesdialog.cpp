@@ -11,9 +11,49 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 
 namespace {
+
+// A value on one line: too long for the window, it is elided in the middle (the ends of a path
+// say most) and shown whole in its tooltip; the window's width does not depend on it.
+class ValueLabel : public QLabel {
+    Q_OBJECT
+public:
+    ValueLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFullText(text);
+    }
+
+    QString fullText() const { return full_; }
+    void setFullText(const QString& text) {
+        full_ = text;
+        setToolTip(text);
+        elide();
+    }
+    // Pixels the whole text needs on one line.
+    int fullWidth() const { return fontMetrics().horizontalAdvance(full_); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() {
+        const QString shown =
+            fontMetrics().elidedText(full_, Qt::ElideMiddle, contentsRect().width());
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+    QString full_;
+};
 
 QString dateText(const QDateTime& time) {
     return time.isValid() ? time.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : QString();
@@ -57,6 +97,7 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
     } else {
         showItems(paths);
     }
+    fitWidth();
 }
 
 PropertiesDialog::PropertiesDialog(const platform::DriveProperties& drive, bool english,
@@ -86,6 +127,7 @@ PropertiesDialog::PropertiesDialog(const platform::DriveProperties& drive, bool 
         addRow(QStringLiteral("capacity"), tr2("Capacity:", "Kapacitás:"),
                tr2("(the drive does not answer)", "(a meghajtó nem válaszol)"));
     }
+    fitWidth();
 }
 
 PropertiesDialog::~PropertiesDialog() = default;
@@ -94,18 +136,37 @@ QString PropertiesDialog::tr2(const char* english, const char* hungarian) const 
     return english_ ? QString::fromUtf8(english) : QString::fromUtf8(hungarian);
 }
 
-QLabel* PropertiesDialog::addRow(const QString& name, const QString& label, const QString& value) {
-    auto* field = new QLabel(value, this);
+void PropertiesDialog::addRow(const QString& name, const QString& label, const QString& value,
+                              int at) {
+    auto* field = new ValueLabel(value, this);
     field->setObjectName(name);
-    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    field->setWordWrap(true);
-    form_->addRow(label, field);
-    return field;
+    form_->insertRow(at, label, field);
+}
+
+void PropertiesDialog::setValue(const QString& name, const QString& value) {
+    if (auto* field = findChild<ValueLabel*>(name)) {
+        field->setFullText(value);
+    }
 }
 
 QString PropertiesDialog::value(const QString& name) const {
-    const auto* field = findChild<QLabel*>(name);
-    return field ? field->text() : QString();
+    const auto* field = findChild<ValueLabel*>(name);
+    return field ? field->fullText() : QString();
+}
+
+void PropertiesDialog::fitWidth() {
+    // Wide enough for usual paths and values on one line, and for the title; longer ones are
+    // elided rather than widening the window past a comfortable reading width.
+    const QFontMetrics metrics = fontMetrics();
+    const int character = metrics.averageCharWidth();
+    int values = 0;
+    for (const ValueLabel* field : findChildren<ValueLabel*>()) {
+        values = std::max(values, field->fullWidth());
+    }
+    values = std::clamp(values + character, 36 * character, 72 * character);
+    const int title = metrics.horizontalAdvance(windowTitle()) + 12 * character;
+    resize(std::max({sizeHint().width() + values, title, minimumSizeHint().width()}),
+           sizeHint().height());
 }
 
 bool PropertiesDialog::summing() const {
@@ -210,23 +271,24 @@ void PropertiesDialog::startSum(const QStringList& folders, std::uint64_t fileBy
             }
             return result;
         });
-    QLabel* size = findChild<QLabel*>(QStringLiteral("size"));
-    size->setText(tr2("summing ...", "összegzés ..."));
+    setValue(QStringLiteral("size"), tr2("summing ...", "összegzés ..."));
     progress_->show();
-    connect(sumJob_.get(), &platform::Job::finished, this, [this, totals, fileBytes, size] {
+    connect(sumJob_.get(), &platform::Job::finished, this, [this, totals, fileBytes] {
         progress_->hide();
-        QString text = sizeText(fileBytes + totals->bytes);
+        setValue(QStringLiteral("size"), sizeText(fileBytes + totals->bytes));
         if (totals->unreadable > 0) {
-            text += QLatin1Char('\n') + tr2("%1 items could not be read, first: %2",
-                                            "%1 elem nem olvasható, az első: %2")
-                                            .arg(totals->unreadable)
-                                            .arg(totals->firstReason);
+            int row = -1;
+            QFormLayout::ItemRole role{};
+            form_->getWidgetPosition(findChild<QWidget*>(QStringLiteral("size")), &row, &role);
+            addRow(QStringLiteral("unreadable"), tr2("Not read:", "Nem olvasható:"),
+                   tr2("%1 items, first: %2", "%1 elem, az első: %2")
+                       .arg(totals->unreadable)
+                       .arg(totals->firstReason),
+                   row < 0 ? -1 : row + 1);
         }
-        size->setText(text);
-        if (auto* contents = findChild<QLabel*>(QStringLiteral("contents")); contents) {
-            contents->setText(totals->entries >= 0 ? tr2("%1 items", "%1 elem").arg(totals->entries)
-                                                   : QString());
-        }
+        setValue(QStringLiteral("contents"), totals->entries >= 0
+                                                 ? tr2("%1 items", "%1 elem").arg(totals->entries)
+                                                 : QString());
         Q_EMIT sumDone();
     });
     sumJob_->start();
@@ -246,3 +308,5 @@ void showDriveProperties(QWidget* parent, const platform::DriveProperties& drive
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
+
+#include "propertiesdialog.moc"

@@ -10,7 +10,6 @@
 #include <memory>
 
 class QFormLayout;
-class QLabel;
 class QProgressBar;
 
 namespace platform {
@@ -39,7 +38,10 @@ Q_SIGNALS:
     void sumDone();
 
 private:
-    QLabel* addRow(const QString& name, const QString& label, const QString& value);
+    // Adds a value row at the form's row at (the end: -1).
+    void addRow(const QString& name, const QString& label, const QString& value, int at = -1);
+    void setValue(const QString& name, const QString& value);
+    void fitWidth();
     void showItem(const QString& path);
     void showItems(const QStringList& paths);
     void startSum(const QStringList& folders, std::uint64_t fileBytes);

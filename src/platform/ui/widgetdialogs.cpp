@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -107,6 +108,18 @@ std::optional<QString> WidgetDialogs::inputText(const QString& title, const QStr
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextValue(initial);
+    dialog.setMinimumWidth(widthForTitle(dialog, title));
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
+}
+
+std::optional<QString> WidgetDialogs::inputPassword(const QString& title, const QString& label) {
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setMinimumWidth(widthForTitle(dialog, title));
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;

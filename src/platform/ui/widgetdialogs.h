@@ -20,6 +20,7 @@ public:
                    const QString& title = QString()) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
+    std::optional<QString> inputPassword(const QString& title, const QString& label) override;
     // Filters use Qt's syntax: "Text files (*.txt);;All files (*)".
     QString saveFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
