@@ -21,7 +21,7 @@ namespace {
 
 QString localPathOf(GFile* file) {
     char* path = g_file_get_path(file);
-    const QString text = path ? fileNameFromBytes(QByteArray(path)) : QString();
+    QString text = path ? fileNameFromBytes(QByteArray(path)) : QString();
     g_free(path);
     return text;
 }

@@ -263,6 +263,7 @@ int ProcessRunner::startDetached(const QStringList& argv, const QString& folder,
         bytes.push_back(fileNameToBytes(argument));
     }
     std::vector<char*> pointers;
+    pointers.reserve(bytes.size() + 1);
     for (QByteArray& argument : bytes) {
         pointers.push_back(argument.data());
     }

@@ -56,7 +56,7 @@ QString sizeText(std::uint64_t bytes) {
 
 // "12.5 KB, 2024.01.31 12:00" for a file; the date alone for anything else.
 QString describe(std::int64_t size, const QDateTime& modified) {
-    const QString date =
+    QString date =
         modified.isValid() ? modified.toString(QStringLiteral("yyyy.MM.dd hh:mm")) : QString();
     if (size < 0) {
         return date;
