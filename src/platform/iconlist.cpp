@@ -248,6 +248,25 @@ QIcon IconList::icon(int index) const {
     return icons_[std::size_t(index)];
 }
 
+const QPixmap& IconList::pixmap(int index, int extent, qreal devicePixelRatio) {
+    if (index < 0 || index >= count()) {
+        index = GenericFile;
+    }
+    if (extent != pixmapExtent_ || devicePixelRatio != pixmapRatio_) {
+        pixmaps_.clear();
+        pixmapExtent_ = extent;
+        pixmapRatio_ = devicePixelRatio;
+    }
+    if (pixmaps_.size() < icons_.size()) {
+        pixmaps_.resize(icons_.size());
+    }
+    QPixmap& pixmap = pixmaps_[std::size_t(index)];
+    if (pixmap.isNull()) {
+        pixmap = icons_[std::size_t(index)].pixmap(QSize(extent, extent), devicePixelRatio);
+    }
+    return pixmap;
+}
+
 int IconList::add(const QIcon& icon) {
     icons_.push_back(icon);
     return count() - 1;
