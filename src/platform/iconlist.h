@@ -55,6 +55,7 @@ private:
     qreal pixmapRatio_ = 0;
     QHash<QString, int> byIconName_;
     QHash<QString, int> byMimeType_;
+    QHash<QString, int> byExtension_;
     QHash<QByteArray, int> byPicture_;
 };
 
