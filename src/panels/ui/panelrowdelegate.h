@@ -34,7 +34,7 @@ private:
         int elidedWidth = -1;
         QStaticText elided;
     };
-    static constexpr int MaxTexts = 4096; // many screens of five columns
+    static constexpr int MaxTexts = 1024; // a few screens of five columns
 
     bool paintFast(QPainter* painter, const QStyleOptionViewItem& option,
                    const QModelIndex& index) const;
