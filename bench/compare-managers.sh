@@ -157,10 +157,19 @@ for round in $(seq 1 "$rounds"); do
                 wait_idle "$pid" "$EPOCHREALTIME" >/dev/null
                 scroll[$name]+="$(awk -v a="$before" -v b="$(cpu "$pid")" 'BEGIN { printf "%.2f", b - a }') "
             fi
-            # The processes this launch started, by their ids.
-            kill $(tree "$pid") 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-            rm -rf "$home"
+            # The processes this launch started, by their ids. They were started in a command
+            # substitution, so they are not this shell's children: wait for them to be gone
+            # (a program still writing its profile would make the removal fail).
+            launched=$(tree "$pid")
+            kill $launched 2>/dev/null || true
+            for _ in $(seq 100); do
+                alive=0
+                for p in $launched; do [ -e /proc/"$p" ] && alive=1; done
+                [ $alive = 0 ] && break
+                sleep 0.05
+            done
+            for p in $launched; do [ -e /proc/"$p" ] && kill -9 "$p" 2>/dev/null; done
+            rm -rf "$home" 2>/dev/null || true
         done
     done
 done

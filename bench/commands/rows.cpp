@@ -1,7 +1,7 @@
-// tandrel-bench rows DIR [--no-icons]: a panel reads DIR, then every row is formatted as the
-// list view asks for it when it paints (the roles of one cell in one call, for each of the
-// five columns), with its icon drawn at list size. --no-icons leaves the icons out, so the
-// two runs show what the icons cost.
+// tandrel-bench rows DIR [--no-icons]: a panel reads DIR, then every cell of every row is
+// asked for as the list's delegate asks for it when it paints, with the row's icon as a
+// pixmap of list size. --no-icons leaves the icons out (neither the type's icon is looked up
+// nor its pixmap drawn), so the two runs show what the icons cost.
 //
 // tandrel-bench scroll DIR [PAGES]: a panel list of 800 x 600 shows DIR; PAGES (200) times
 // PageDown, each painted at once. Reports the CPU time per PageDown.
@@ -87,33 +87,18 @@ int rows(const std::vector<std::string>& args) {
     PanelModel& model = bench.panel.model();
     const int count = model.rowCount();
     const int iconSize = 16;
-    // What QStyledItemDelegate asks of one cell.
-    QModelRoleData roles[] = {
-        QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::TextAlignmentRole),
-        QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::CheckStateRole),
-        QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::DisplayRole),
-        QModelRoleData(Qt::BackgroundRole)};
-    QModelRoleData textRoles[] = {
-        QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::TextAlignmentRole),
-        QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::CheckStateRole),
-        QModelRoleData(Qt::DisplayRole),    QModelRoleData(Qt::BackgroundRole)};
     qint64 characters = 0;
     qint64 drawn = 0;
     const double cpuStart = cpuSeconds();
     const double start = wallSeconds();
+    // What the list's delegate asks of each cell when it paints it.
     for (int row = 0; row < count; ++row) {
         for (int column = 0; column < model.columnCount(); ++column) {
-            const QModelIndex index = model.index(row, column);
-            if (withIcons) {
-                index.multiData(roles);
-                const QIcon icon = roles[4].data().value<QIcon>();
-                if (!icon.isNull()) {
-                    drawn += icon.pixmap(iconSize, iconSize).width();
-                }
-                characters += roles[5].data().toString().size();
-            } else {
-                index.multiData(textRoles);
-                characters += textRoles[4].data().toString().size();
+            const PanelModel::PaintedCell cell =
+                withIcons ? model.paintedCell(row, column) : model.paintedText(row, column);
+            characters += cell.text != nullptr ? cell.text->size() : 0;
+            if (withIcons && cell.image >= 0) {
+                drawn += model.icons().pixmap(cell.image, iconSize, 1.0).width();
             }
         }
     }

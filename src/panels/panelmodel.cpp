@@ -25,13 +25,13 @@ int PanelModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : 5;
 }
 
-const TFileEntry& PanelModel::paintedEntry(int row) const {
+const TFileEntry& PanelModel::paintedEntry(int row, bool withIcon) const {
     // What is filled in here is the same for a panel that shares the listing.
     TFileEntry& e = state_.entries.sharedAt(size_t(row));
     // Icons and stored attribute bits are fetched for painted rows only; the icons read from
     // the files themselves come from the panel's icon worker.
     FolderReader::resolveStoredAttributes(e);
-    if (!e.updated && !e.IsDir && !e.isDrive && !e.isParent() &&
+    if (withIcon && !e.updated && !e.IsDir && !e.isDrive && !e.isParent() &&
         IconWorker::kindOf(e) == IconWorker::Kind::None) {
         e.ImageIndex = icons_.indexForFileName(e.RealName);
         e.updated = true;
@@ -80,6 +80,27 @@ QVariant PanelModel::cellData(const TFileEntry& e, int row, int column, int role
     default:
         return QVariant();
     }
+}
+
+PanelModel::PaintedCell PanelModel::paintedCell(int row, int column) const {
+    return painted(row, column, true);
+}
+
+PanelModel::PaintedCell PanelModel::paintedText(int row, int column) const {
+    return painted(row, column, false);
+}
+
+PanelModel::PaintedCell PanelModel::painted(int row, int column, bool withIcon) const {
+    PaintedCell cell;
+    if (row < 0 || size_t(row) >= state_.entries.size() || column < 0 || column >= 5) {
+        return cell;
+    }
+    const TFileEntry& e = paintedEntry(row, withIcon);
+    cell.text = &cellText(e, row, column);
+    cell.image = withIcon && column == 0 ? RowFormatter::image(e) : -1;
+    cell.dimmed = RowFormatter::dimmed(state_, e);
+    cell.alignRight = column == 2;
+    return cell;
 }
 
 QVariant PanelModel::data(const QModelIndex& index, int role) const {

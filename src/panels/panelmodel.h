@@ -38,6 +38,19 @@ public:
     void refreshAll();
     void refreshHeader() { Q_EMIT headerDataChanged(Qt::Horizontal, 0, 4); }
 
+    // What the list's delegate paints of one cell, read without the QVariants of data().
+    struct PaintedCell {
+        const QString* text = nullptr; // valid until the next call
+        int image = -1;                // the row's icon in the name column, else -1
+        bool dimmed = false;
+        bool alignRight = false;
+    };
+    PaintedCell paintedCell(int row, int column) const;
+    // The same without the icon (image -1; the type's icon is not looked up), for measuring
+    // what the icons cost.
+    PaintedCell paintedText(int row, int column) const;
+    platform::IconList& icons() const { return icons_; }
+
 private:
     // The texts of one row as painted last, kept so that the five cells of a row and the
     // repaints of a screen format each text once.
@@ -51,7 +64,8 @@ private:
     QVariant cellData(const TFileEntry& entry, int row, int column, int role) const;
     const QString& cellText(const TFileEntry& entry, int row, int column) const;
     // Resolves the parts of an entry that are looked up on first paint.
-    const TFileEntry& paintedEntry(int row) const;
+    const TFileEntry& paintedEntry(int row, bool withIcon = true) const;
+    PaintedCell painted(int row, int column, bool withIcon) const;
 
     PanelState& state_;
     platform::IconList& icons_;

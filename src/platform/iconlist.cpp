@@ -1,10 +1,13 @@
 #include "platform/iconlist.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 
@@ -159,6 +162,84 @@ void ensureIconTheme() {
     }
 }
 
+// The patterns of the MIME database that a name can match beyond its last extension. A name
+// that matches none of them gets its type from the plain "*.ext" patterns alone, so its
+// extension decides its type. Read from the database's globs2 files (QMimeType would parse
+// one XML file per type, a tenth of a second); without them no name is typed by extension.
+class NamePatterns {
+public:
+    NamePatterns() {
+        const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("mime/globs2"));
+        QStringList wildcards;
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            known_ = true;
+            while (!file.atEnd()) {
+                // weight:type:pattern[:flags]
+                const QList<QByteArray> fields = file.readLine().trimmed().split(':');
+                if (fields.size() < 3 || fields[0].startsWith('#')) {
+                    continue;
+                }
+                add(QString::fromUtf8(fields[2]), wildcards);
+            }
+        }
+        if (!wildcards.isEmpty()) {
+            wildcards_.setPattern(QStringLiteral("^(?:") + wildcards.join(QLatin1Char('|')) +
+                                  QStringLiteral(")$"));
+            wildcards_.setPatternOptions(QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::DontCaptureOption);
+            wildcards_.optimize();
+        }
+    }
+
+    // Whether the type of fileName follows from its last extension alone.
+    bool byExtension(const QString& fileName, QStringView extension) const {
+        if (!known_) {
+            return false;
+        }
+        const auto tails = dottedTails_.constFind(extension.toString().toLower());
+        if (tails != dottedTails_.constEnd()) {
+            for (const QString& tail : tails.value()) {
+                if (fileName.endsWith(tail, Qt::CaseInsensitive)) {
+                    return false;
+                }
+            }
+        }
+        return !literals_.contains(fileName.toLower()) &&
+               (wildcards_.pattern().isEmpty() || !wildcards_.match(fileName).hasMatch());
+    }
+
+private:
+    void add(const QString& pattern, QStringList& wildcards) {
+        const QStringView tail = QStringView(pattern).mid(2);
+        if (pattern.startsWith(QLatin1String("*.")) && !hasWildcard(tail)) {
+            const qsizetype dot = tail.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0) { // "*.tar.gz", kept under "gz"
+                dottedTails_[tail.mid(dot + 1).toString().toLower()].append(pattern.mid(1));
+            }
+        } else if (!hasWildcard(pattern)) {
+            literals_.insert(pattern.toLower());
+        } else {
+            wildcards << QRegularExpression::wildcardToRegularExpression(
+                pattern, QRegularExpression::UnanchoredWildcardConversion);
+        }
+    }
+
+    static bool hasWildcard(QStringView pattern) {
+        return pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?')) ||
+               pattern.contains(QLatin1Char('['));
+    }
+
+    bool known_ = false;
+    QHash<QString, QStringList> dottedTails_; // ".tar.gz" under "gz"
+    QSet<QString> literals_;
+    QRegularExpression wildcards_;
+};
+
 } // namespace
 
 IconList::IconList() {
@@ -202,7 +283,22 @@ int IconList::indexForMimeType(const QString& mimeType) {
 }
 
 int IconList::indexForFileName(const QString& fileName) {
-    return indexForMimeType(mimeTypeForFileName(fileName));
+    // Most names of a folder share a few extensions: their type is looked up once per
+    // extension (kept with its case, as some patterns tell case apart).
+    static const NamePatterns patterns;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == fileName.size() - 1 ||
+        !patterns.byExtension(fileName, QStringView(fileName).mid(dot + 1))) {
+        return indexForMimeType(mimeTypeForFileName(fileName));
+    }
+    const QString extension = fileName.mid(dot + 1);
+    const auto it = byExtension_.constFind(extension);
+    if (it != byExtension_.constEnd()) {
+        return it.value();
+    }
+    const int index = indexForMimeType(mimeTypeForFileName(fileName));
+    byExtension_.insert(extension, index);
+    return index;
 }
 
 int IconList::indexForIconName(const QString& iconName) {
@@ -246,6 +342,25 @@ QIcon IconList::icon(int index) const {
         return icons_[GenericFile];
     }
     return icons_[std::size_t(index)];
+}
+
+const QPixmap& IconList::pixmap(int index, int extent, qreal devicePixelRatio) {
+    if (index < 0 || index >= count()) {
+        index = GenericFile;
+    }
+    if (extent != pixmapExtent_ || devicePixelRatio != pixmapRatio_) {
+        pixmaps_.clear();
+        pixmapExtent_ = extent;
+        pixmapRatio_ = devicePixelRatio;
+    }
+    if (pixmaps_.size() < icons_.size()) {
+        pixmaps_.resize(icons_.size());
+    }
+    QPixmap& pixmap = pixmaps_[std::size_t(index)];
+    if (pixmap.isNull()) {
+        pixmap = icons_[std::size_t(index)].pixmap(QSize(extent, extent), devicePixelRatio);
+    }
+    return pixmap;
 }
 
 int IconList::add(const QIcon& icon) {

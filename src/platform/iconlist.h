@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <vector>
 
@@ -40,14 +41,21 @@ public:
     int indexForImages(const std::vector<QImage>& images);
     static constexpr int MaxFileIcons = 4096;
     QIcon icon(int index) const;
+    // The icon at index as a pixmap of extent x extent device-independent pixels, for list
+    // rows: drawn once per index and kept while the extent and the pixel ratio stay.
+    const QPixmap& pixmap(int index, int extent, qreal devicePixelRatio);
     int count() const { return int(icons_.size()); }
 
 private:
     int add(const QIcon& icon);
 
     std::vector<QIcon> icons_;
+    std::vector<QPixmap> pixmaps_;
+    int pixmapExtent_ = 0;
+    qreal pixmapRatio_ = 0;
     QHash<QString, int> byIconName_;
     QHash<QString, int> byMimeType_;
+    QHash<QString, int> byExtension_;
     QHash<QByteArray, int> byPicture_;
 };
 

@@ -81,3 +81,22 @@ TEST(IconList, ContentIsNeverRead) {
     EXPECT_EQ(IconList::mimeTypeForFileName(path), "text/plain");
     EXPECT_EQ(icons.indexForFileName(path), icons.indexForFileName("x.txt"));
 }
+
+// Types are kept per extension: a name whose type its other parts decide must still get its
+// own, whichever name of the extension came first.
+TEST(IconList, NamesTypedBeyondTheirExtensionAreLookedUpInFull) {
+    IconList icons;
+    const char* names[] = {"plain.gz", "backup.tar.gz", "notes.txt",   "README.txt",    "README",
+                           "Makefile", "makefile.am",   "x.am",        "lib.so",        "libz.so.1",
+                           "page.1",   "old.txt~",      "source.c",    "source.C",      "SOURCE.c",
+                           ".hidden",  "trailing.",     "data.qqqzzz", "archive.TAR.GZ"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(icons.indexForFileName(name),
+                  icons.indexForMimeType(IconList::mimeTypeForFileName(name)));
+    }
+    // The table holds names whose type is not their extension's.
+    EXPECT_NE(IconList::mimeTypeForFileName("backup.tar.gz"),
+              IconList::mimeTypeForFileName("plain.gz"));
+    EXPECT_NE(IconList::mimeTypeForFileName("source.C"), IconList::mimeTypeForFileName("x.c"));
+}

@@ -1,5 +1,5 @@
 #include "panels/ui/panellist.h"
-#include "panels/ui/panelcursordelegate.h"
+#include "panels/ui/panelrowdelegate.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,7 +16,7 @@ PanelList::PanelList(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideRight);
-    setItemDelegate(new PanelCursorDelegate(this));
+    setItemDelegate(new PanelRowDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);

@@ -1,0 +1,53 @@
+#pragma once
+// Paints the cells of a panel list. Unmarked cells are drawn straight from the model's kept
+// texts and the icon list's pixmaps, with the cell layout of Qt's own item delegate (a margin,
+// the icon, a margin, the text), and each text is laid out once while it stays on screen:
+// scrolling a big folder costs one text layout per new cell and no QVariant. Marked cells go
+// through the style as any item view draws them.
+//
+// The cursor is drawn over the cells: in the active panel a light bar with a solid frame around
+// the whole row (drawn inside a marked row's colour too), in the other panel a grey outline.
+// The view's own dotted focus rectangle on one cell is left out.
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class PanelList;
+
+class PanelRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit PanelRowDelegate(PanelList* list);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    // A text as laid out, kept by its characters: the names of a folder are each laid out once
+    // while they are on screen, and the texts that repeat from row to row (extensions, sizes,
+    // dates, attributes) once for all rows. The elided form is kept for the last width.
+    struct LaidOutText {
+        QStaticText full;
+        qreal advance = 0;
+        int elidedWidth = -1;
+        QStaticText elided;
+    };
+    static constexpr int MaxTexts = 1024; // a few screens of five columns
+
+    bool paintFast(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const;
+    void paintCursor(QPainter* painter, const QStyleOptionViewItem& option, int column,
+                     int columns) const;
+    // The text laid out to fit width (elided when it is wider), and the advance of what is
+    // drawn.
+    const QStaticText& laidOut(const QString& text, int width, const QFont& font,
+                               qreal* advance) const;
+
+    PanelList* list_;
+    mutable QHash<QString, LaidOutText> texts_;
+    mutable QFont font_;
+    mutable int lineHeight_ = 0;
+    mutable qreal leading_ = 0;
+};
