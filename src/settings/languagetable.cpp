@@ -24,7 +24,7 @@ QStringList LanguageTable::searchFolders(const QString& programFolder) {
 
 QString LanguageTable::findFile(const QString& programFolder, bool english) {
     for (const QString& folder : searchFolders(programFolder)) {
-        const QString path = folder + u'/' + fileName(english);
+        QString path = folder + u'/' + fileName(english);
         if (QFileInfo::exists(path)) {
             return path;
         }

@@ -47,6 +47,6 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     // The bitmap is 4 pixels narrower than the box: it stands in the middle at its own size.
-    painter.translate((width() - layout_.bitmap.width()) / 2, 0);
+    painter.translate(QPoint((width() - layout_.bitmap.width()) / 2, 0));
     drawBitmap(painter);
 }
