@@ -2,8 +2,7 @@
 // A file shown as lines of 16 bytes, never read into memory: the file is mapped read-only in a
 // window that starts up to 2 GiB before the line needed and is moved only when a line 4 GiB
 // or more past its start (or before it) is needed. Only the lines asked for are formatted, so
-// the cost does not depend on the file's size. A window that is replaced is unmapped on a
-// worker.
+// the cost does not depend on the file's size.
 //
 // The window keeps its rules (where it starts, when it moves, and that the lines of a window
 // that cannot be mapped stay empty while the error is reported), but the bytes of the lines
