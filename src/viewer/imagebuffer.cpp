@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace viewer {
 
@@ -43,12 +44,22 @@ QImage ImageBuffer::create(QSize size, QImage::Format format) {
     }
     const auto start = (reinterpret_cast<std::uintptr_t>(address) + HugePage - 1) & ~(HugePage - 1);
     auto* pixels = reinterpret_cast<uchar*>(start);
+    // The slack before and after goes back, so no huge page reaches past the pixels.
+    const std::size_t head = start - reinterpret_cast<std::uintptr_t>(address);
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (bytes + page - 1) / page * page;
+    if (head > 0) {
+        ::munmap(address, head);
+    }
+    if (length > head + kept) {
+        ::munmap(pixels + kept, length - head - kept);
+    }
     ::madvise(pixels, bytes, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
     // All pages at once, in one entry into the kernel; older kernels fault them in as usual.
     ::madvise(pixels, bytes, MADV_POPULATE_WRITE);
 #endif
-    auto mapping = std::make_unique<Mapping>(Mapping{address, length});
+    auto mapping = std::make_unique<Mapping>(Mapping{pixels, kept});
     QImage image(pixels, size.width(), size.height(), bytesPerLine, format, release, mapping.get());
     if (image.isNull()) {
         release(mapping.release());
