@@ -1,10 +1,8 @@
 #include "viewer/hexdocument.h"
 
 #include "platform/textdecoding.h"
-#include "viewer/faultguard.h"
 #include "viewer/viewedfile.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <sys/mman.h>
@@ -14,9 +12,7 @@
 
 namespace viewer {
 
-HexDocument::HexDocument() : granularity_(::sysconf(_SC_PAGESIZE)) {
-    FaultGuard::install();
-}
+HexDocument::HexDocument() : granularity_(::sysconf(_SC_PAGESIZE)) {}
 
 HexDocument::~HexDocument() {
     close();
@@ -54,15 +50,17 @@ void HexDocument::close() {
     windowsMapped_ = 0;
     mapError_ = 0;
     failedBase_ = -1;
+    blockStart_ = -1;
+    blockLength_ = 0;
+    lastLine_ = -1;
+    reads_ = 0;
 }
 
 void HexDocument::unmapWindow() {
     if (window_) {
-        // Tearing down a large mapping costs page-table work and TLB flushes: it is done off
-        // the thread that shows the lines.
-        void* address = const_cast<unsigned char*>(window_);
-        const std::size_t length = std::size_t(windowLength_);
-        QThreadPool::globalInstance()->start([address, length] { ::munmap(address, length); });
+        // No page of the window was touched, so there are no page tables to tear down: the
+        // unmapping is cheap.
+        ::munmap(const_cast<unsigned char*>(window_), std::size_t(windowLength_));
         window_ = nullptr;
     }
 }
@@ -97,8 +95,6 @@ bool HexDocument::ensureWindow(qint64 p) {
         failedBase_ = base;
         return false;
     }
-    // A screen needs a page or two: reading ahead around them is wasted work.
-    ::madvise(address, std::size_t(length), MADV_RANDOM);
     failedBase_ = -1;
     window_ = static_cast<const unsigned char*>(address);
     windowOffset_ = base;
@@ -116,11 +112,31 @@ QString HexDocument::lineText(qint64 line) {
         return QString();
     }
     const int count = int(std::min<qint64>(16, size_ - p));
-    unsigned char bytes[16];
-    if (!FaultGuard::copy(bytes, window_ + (p - windowOffset_), std::size_t(count))) {
-        return QString();
+    const unsigned char* bytes = lineBytes(line, p, count);
+    return bytes ? formatLine(line, size_, bytes, count) : QString();
+}
+
+const unsigned char* HexDocument::lineBytes(qint64 line, qint64 p, int count) {
+    const bool next = line == lastLine_ + 1;
+    lastLine_ = line;
+    if (next && p >= blockStart_ && p + count <= blockStart_ + blockLength_) {
+        return block_.data() + (p - blockStart_);
     }
-    return formatLine(line, size_, bytes, count);
+    ++reads_;
+    blockStart_ = p;
+    blockLength_ = 0;
+    const std::size_t wanted = std::size_t(std::min<qint64>(BlockSize, size_ - p));
+    ssize_t got;
+    do {
+        got = ::pread(fd_.get(), block_.data(), wanted, off_t(p));
+    } while (got < 0 && errno == EINTR);
+    if (got < count) {
+        // Cut short, or unreadable: the line shows nothing, and the next one is read again.
+        lastLine_ = -1;
+        return nullptr;
+    }
+    blockLength_ = got;
+    return block_.data();
 }
 
 QString HexDocument::formatLine(qint64 line, qint64 fileSize, const unsigned char* bytes,

@@ -2,12 +2,20 @@
 // A file shown as lines of 16 bytes, never read into memory: the file is mapped read-only in a
 // window that starts up to 2 GiB before the line needed and is moved only when a line 4 GiB
 // or more past its start (or before it) is needed. Only the lines asked for are formatted, so
-// the cost does not depend on the file's size. A window that is replaced is unmapped on a
-// worker.
+// the cost does not depend on the file's size.
+//
+// The window keeps its rules (where it starts, when it moves, and that the lines of a window
+// that cannot be mapped stay empty while the error is reported), but the bytes of the lines
+// are read from its file range with pread rather than by touching the mapping: the first
+// touch of a page far inside a freshly mapped window of gigabytes costs the kernel new page
+// tables (tens of microseconds, more under a hypervisor), and tearing them down again costs
+// TLB flushes, while a pread of one screen costs one system call. A file cut short since it
+// was opened then gives short reads, never SIGBUS.
 #include "platform/uniquefd.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <array>
 
 namespace viewer {
 
@@ -40,8 +48,13 @@ public:
     bool mapped() const { return fd_.valid(); }
 
     // Line n as the view shows it; empty when the line does not exist, nothing is mapped, or
-    // its bytes cannot be read (the file was cut short since it was opened).
+    // its bytes cannot be read (the file was cut short since it was opened). A line asked for
+    // right after the one before it comes from the block read for that one, so a screen drawn
+    // from top to bottom costs one read; any other line is read afresh, so every redraw shows
+    // the file as it is now.
     QString lineText(qint64 line);
+    // How many reads lines have cost since the file was opened.
+    int reads() const { return reads_; }
 
     // File offset where the mapped window starts, -1 without a window.
     qint64 windowOffset() const { return window_ ? windowOffset_ : -1; }
@@ -58,8 +71,12 @@ public:
     static QString formatLine(qint64 line, qint64 fileSize, const unsigned char* bytes, int count);
 
 private:
+    static constexpr int BlockSize = 4096;
+
     bool ensureWindow(qint64 p);
     void unmapWindow();
+    // The count bytes of the line at offset p, or nullptr when they cannot all be read.
+    const unsigned char* lineBytes(qint64 line, qint64 p, int count);
 
     platform::UniqueFd fd_;
     qint64 size_ = 0;
@@ -70,6 +87,12 @@ private:
     int windowsMapped_ = 0;
     int mapError_ = 0;
     qint64 failedBase_ = -1; // a window that failed is not tried again until another is needed
+    // The bytes read from blockStart_ on for the line asked for last (lastLine_).
+    std::array<unsigned char, BlockSize> block_;
+    qint64 blockStart_ = -1;
+    qint64 blockLength_ = 0;
+    qint64 lastLine_ = -1;
+    int reads_ = 0;
 };
 
 } // namespace viewer

@@ -37,10 +37,10 @@ QImage IconImageDecoder::decodePng(const QByteArray& data) {
         return QImage();
     }
     QImage image = reader.read();
-    if (image.isNull()) {
-        return image;
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place: a copy would be a fresh 256 KiB for a large icon, whose page faults cost more
+    // than the conversion.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 QImage IconImageDecoder::decodeBitmap(const QByteArray& data) {

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -144,6 +145,76 @@ TEST(HexDocument, TenGibibyteFileRemapsOnlyPastFourGibibytes) {
     // Scrolling back a little does not remap.
     doc.lineText(doc.lastLine() - 1000);
     EXPECT_EQ(doc.windowsMapped(), 3);
+}
+
+namespace {
+
+// Writes text at offset into an existing file.
+void writeAt(const QString& path, qint64 offset, const char* text) {
+    const int fd = ::open(path.toUtf8().constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const auto length = std::strlen(text);
+    ASSERT_EQ(::pwrite(fd, text, length, off_t(offset)), ssize_t(length));
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(HexDocument, ScreensShowTheBytesAcrossWindowsAndAtTheEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big");
+    const qint64 size = 10 * GiB + 20;
+    makeSparse(path, size);
+    // Lines on both sides of where the first window ends, and the short last line.
+    writeAt(path, 4 * GiB - 16, "ABCDEFGHIJKLMNOPabcdefghijklmnop");
+    writeAt(path, size - 20, "0123456789abcdefWXYZ");
+    HexDocument doc;
+    doc.setGranularity(4096);
+    ASSERT_EQ(doc.open(path), 0);
+    ASSERT_FALSE(doc.lineText(0).isEmpty());
+    const qint64 before = 4 * GiB / 16 - 1;
+    const QString screen[] = {doc.lineText(before - 1), doc.lineText(before),
+                              doc.lineText(before + 1), doc.lineText(before + 2)};
+    EXPECT_EQ(doc.windowsMapped(), 2);
+    EXPECT_EQ(doc.reads(), 2) << "a screen drawn from top to bottom is read at once";
+    EXPECT_TRUE(screen[0].endsWith(QStringLiteral(" | ................")));
+    EXPECT_EQ(screen[1], QStringLiteral("0FFFFFFF0: 41 42 43 44 45 46 47 48 | 49 4A 4B 4C 4D 4E "
+                                        "4F 50 | ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(screen[2], QStringLiteral("100000000: 61 62 63 64 65 66 67 68 | 69 6A 6B 6C 6D 6E "
+                                        "6F 70 | abcdefghijklmnop"));
+    EXPECT_TRUE(screen[3].startsWith(QStringLiteral("100000010: 00 00")));
+    // The same lines read one by one from the far side give the same text.
+    EXPECT_EQ(doc.lineText(before + 1), screen[2]);
+    EXPECT_EQ(doc.lineText(before), screen[1]);
+    EXPECT_EQ(doc.lineText(doc.lastLine() - 1),
+              QStringLiteral("280000000: 30 31 32 33 34 35 36 37 | 38 39 61 62 63 64 65 66 | "
+                             "0123456789abcdef"));
+    EXPECT_EQ(doc.lineText(doc.lastLine()),
+              QStringLiteral("280000010: 57 58 59 5A") + QString(13, QLatin1Char(' ')) +
+                  QLatin1Char('|') + QString(25, QLatin1Char(' ')) + QStringLiteral("| WXYZ"));
+}
+
+TEST(HexDocument, EveryRedrawShowsTheFileAsItIsNow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("changes");
+    writeBytes(path, QByteArray(1 << 20, 'x'));
+    HexDocument doc;
+    ASSERT_EQ(doc.open(path), 0);
+    for (qint64 n = 0; n < 50; ++n) {
+        ASSERT_TRUE(doc.lineText(n).endsWith(QString(16, QLatin1Char('x'))));
+    }
+    writeAt(path, 0, "changed");
+    // A redraw starts again at the top: it reads the file afresh.
+    EXPECT_TRUE(doc.lineText(0).endsWith(QStringLiteral("changedxxxxxxxxx")));
+    writeAt(path, 16, "again");
+    EXPECT_TRUE(doc.lineText(1).endsWith(QString(16, QLatin1Char('x'))))
+        << "the rest of the screen comes from the read for its first line";
+    EXPECT_TRUE(doc.lineText(1).endsWith(QStringLiteral("againxxxxxxxxxxx")));
+    // Cut short in the middle of a line: the bytes it had are gone, the line shows nothing.
+    ASSERT_EQ(::truncate(path.toUtf8().constData(), 100), 0);
+    EXPECT_FALSE(doc.lineText(5).isEmpty());
+    EXPECT_TRUE(doc.lineText(6).isEmpty());
+    EXPECT_TRUE(doc.lineText(7).isEmpty());
 }
 
 TEST(HexDocument, FilesOfHalfATebibyteAreRefused) {

@@ -1,4 +1,5 @@
 // Fitting a picture into the picture box, and decoding it at the size it is shown.
+#include "viewer/imagebuffer.h"
 #include "viewer/picturefit.h"
 #include "viewer/pictureloader.h"
 
@@ -120,6 +121,56 @@ TEST(PictureLoader, DecodesAtTheShownSize) {
     EXPECT_EQ(PictureLoader::caption(path, result.size, 1234567),
               path +
                   QStringLiteral("   Image Size: (3000 x 1000) px FileSize: 1,234,567 bytes   "));
+}
+
+TEST(PictureLoader, ShrinksEverySizeToTheTarget) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QSize picture;
+        QSize box;
+    };
+    const Case cases[] = {
+        {"scaled by the decoder to whole pixels, then a little more", {3000, 1000}, {1004, 800}},
+        {"no whole pixels at the decoder's scale", {3001, 1003}, {1004, 800}},
+        {"far smaller than the decoder's smallest scale", {3000, 1000}, {104, 150}},
+        {"a little smaller", {1200, 700}, {1004, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(
+            QStringLiteral("%1x%2.jpg").arg(c.picture.width()).arg(c.picture.height()));
+        writeBytes(path, halvesJpeg(c.picture));
+        const PictureLoader::Result result = PictureLoader::load(path, c.box, QSize(90, 40));
+        ASSERT_EQ(result.status, PictureLoader::Status::Decoded) << result.error.toStdString();
+        ASSERT_TRUE(result.layout.scaled);
+        ASSERT_EQ(result.image.size(), result.layout.target.size());
+        const int w = result.image.width();
+        const int h = result.image.height();
+        EXPECT_TRUE(reddish(result.image.pixel(w / 4, h / 2)));
+        EXPECT_TRUE(bluish(result.image.pixel(3 * w / 4, h / 2)));
+        EXPECT_TRUE(reddish(result.image.pixel(0, h - 1)));
+        EXPECT_TRUE(bluish(result.image.pixel(w - 1, 0)));
+    }
+}
+
+TEST(ImageBuffer, LargeImagesAreUsableAndOutliveTheirCopies) {
+    for (const QSize size : {QSize(1500, 1000), QSize(10, 10), QSize(0, 5)}) {
+        SCOPED_TRACE(size.width());
+        QImage image = viewer::ImageBuffer::create(size, QImage::Format_RGB32);
+        if (size.isEmpty()) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QImage copy = image;
+        image = QImage();
+        copy.setPixel(size.width() - 1, size.height() - 1, qRgb(0, 0, 255));
+        EXPECT_TRUE(reddish(copy.pixel(0, 0)));
+        EXPECT_TRUE(bluish(copy.pixel(size.width() - 1, size.height() - 1)));
+    }
 }
 
 TEST(PictureLoader, AppliesTheExifOrientation) {
