@@ -22,6 +22,12 @@ void showItemProperties(MainForm& form, const QString& path) {
 
 } // namespace
 
+// Files, and links that do not lead to a folder: where a link leads is checked when the file
+// is opened, so a dangling link or one to a FIFO gets its message there.
+bool isViewable(const TFileEntry& entry) {
+    return entry.IsFile || (entry.SymLink && !entry.IsDir);
+}
+
 int viewedRow(const PanelWidget& panel) {
     const std::vector<int> selected = panel.selectedRows();
     if (selected.empty()) {
@@ -44,7 +50,7 @@ void viewSelected(MainForm& form) {
         return;
     }
     const QString path = panel->panel().entryPath(row);
-    if (!entries[std::size_t(row)].IsFile) {
+    if (!isViewable(entries[std::size_t(row)])) {
         showItemProperties(form, path);
         return;
     }
@@ -76,7 +82,7 @@ void editSelected(MainForm& form) {
     PanelWidget* panel = form.activePanel();
     const int row = viewedRow(*panel);
     const auto& entries = panel->panel().state().entries;
-    if (row < 0 || std::size_t(row) >= entries.size() || !entries[std::size_t(row)].IsFile) {
+    if (row < 0 || std::size_t(row) >= entries.size() || !isViewable(entries[std::size_t(row)])) {
         return;
     }
     QString reason;

@@ -19,7 +19,8 @@ void TCryptor::InitKeys(const QString& APassword) {
     keys_[0] = 0x12345678;
     keys_[1] = 0x23456789;
     keys_[2] = 0x34567890;
-    for (const char c : APassword.toUtf8()) {
+    const QByteArray password = APassword.toUtf8();
+    for (const char c : password) {
         updateKeys(static_cast<std::uint8_t>(c));
     }
 }

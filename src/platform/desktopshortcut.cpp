@@ -18,7 +18,8 @@ namespace {
 // Desktop entry values: backslash, line breaks and tabs escaped.
 QByteArray escaped(const QString& text) {
     QByteArray out;
-    for (const char c : text.toUtf8()) {
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
         switch (c) {
         case '\\':
             out += "\\\\";

@@ -65,6 +65,32 @@ TEST_F(ViewerCommandsTest, F3OpensTheSelectedFile) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+TEST_F(ViewerCommandsTest, F3FollowsALinkToAFile) {
+    ASSERT_EQ(::symlink("b.bin", path("left/to-file").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("sub", path("left/to-folder").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", path("left/dangling").toUtf8().constData()), 0);
+    auto form = startForm();
+    selectInLeftPanel(*form, {"to-file"});
+    QString shown;
+    EXPECT_TRUE(view(*form, [&](TImageForm& window) { shown = window.fileName(); }));
+    EXPECT_EQ(shown, path("left/to-file"));
+    EXPECT_TRUE(dialogs.calls.empty());
+
+    selectInLeftPanel(*form, {"dangling"});
+    EXPECT_FALSE(view(*form));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith("No such file or directory"))
+        << dialogs.last().text.toStdString();
+
+    dialogs.clear();
+    selectInLeftPanel(*form, {"to-folder"});
+    EXPECT_FALSE(view(*form));
+    EXPECT_TRUE(dialogs.calls.empty());
+    auto* properties = form->findChild<PropertiesDialog*>();
+    ASSERT_NE(properties, nullptr);
+    properties->close();
+}
+
 TEST_F(ViewerCommandsTest, WhatF3DoesNotView) {
     auto form = startForm();
     struct Case {

@@ -70,7 +70,7 @@ QString grouped(std::uint64_t value) {
 } // namespace
 
 QString PropertiesDialog::sizeText(std::uint64_t bytes) {
-    const QString exact = grouped(bytes);
+    QString exact = grouped(bytes);
     if (bytes < 1024) {
         return exact;
     }

@@ -82,7 +82,9 @@ bool PanelRowDelegate::paintFast(QPainter* painter, const QStyleOptionViewItem& 
                              ? QApplication::palette().color(QPalette::Disabled, QPalette::Text)
                              : option.palette.color(group, QPalette::Text);
     // A static text puts its first line below the font's leading, an item view's text not.
-    const qreal top = textRect.top() + textRect.height() / 2 - lineHeight_ / 2 - leading_;
+    // Whole pixels, as the style centres an item's text.
+    const int centred = textRect.top() + textRect.height() / 2 - lineHeight_ / 2;
+    const qreal top = centred - leading_;
     const qreal x =
         cell.alignRight ? textRect.left() + textRect.width() - advance : textRect.left();
     // The painter's font is the view's font: then its state is restored without save().
