@@ -303,14 +303,16 @@ void Panel::startRead(Request request, Then then) {
         }
         // Built here with the listing, so the main thread finds rows by name at once.
         NameIndex index(state.entries);
+        std::vector<IconWorker::Item> iconItems = iconWorkItems(state);
         QMetaObject::invokeMethod(
             app,
             [self, weak, state = std::move(state), outcome = std::move(outcome),
-             iconNames = std::move(iconNames), index = std::move(index)]() mutable {
+             iconNames = std::move(iconNames), index = std::move(index),
+             iconItems = std::move(iconItems)]() mutable {
                 const std::shared_ptr<Pending> pending = weak.lock();
                 if (self && pending && self->pending_ == pending) {
                     self->finishRead(pending, std::move(state), outcome, std::move(iconNames),
-                                     std::move(index));
+                                     std::move(index), std::move(iconItems));
                 } else {
                     disposeLater(std::move(state.entries));
                 }
@@ -320,8 +322,8 @@ void Panel::startRead(Request request, Then then) {
 }
 
 void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
-                       const ReadOutcome& outcome, std::vector<QString> iconNames,
-                       NameIndex index) {
+                       const ReadOutcome& outcome, std::vector<QString> iconNames, NameIndex index,
+                       std::vector<IconWorker::Item> iconItems) {
     pending_.reset();
     slowTimer_.stop();
     setSlow(false);
@@ -361,18 +363,22 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
     if (!outcome.failedFolder.isEmpty()) {
         Q_EMIT readFailed(outcome.failedFolder, outcome.error);
     }
-    startIconWorker();
+    if (outcome.refused) {
+        startIconWorker();
+    } else {
+        startIconWorker(std::move(iconItems));
+    }
     if (pending->then) {
         pending->then(outcome);
     }
 }
 
-void Panel::startIconWorker() {
-    if (state_.shellMode) {
-        return;
-    }
+std::vector<IconWorker::Item> Panel::iconWorkItems(const PanelState& state) {
     std::vector<IconWorker::Item> items;
-    const EntryList& entries = state_.entries; // read only: a shared listing stays shared
+    if (state.shellMode) {
+        return items;
+    }
+    const EntryList& entries = state.entries; // read only: a shared listing stays shared
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const TFileEntry& e = entries[i];
         if (e.updated) {
@@ -381,6 +387,17 @@ void Panel::startIconWorker() {
         if (const IconWorker::Kind kind = IconWorker::kindOf(e); kind != IconWorker::Kind::None) {
             items.push_back({int(i), e.hosszunev(), kind});
         }
+    }
+    return items;
+}
+
+void Panel::startIconWorker() {
+    startIconWorker(iconWorkItems(state_));
+}
+
+void Panel::startIconWorker(std::vector<IconWorker::Item> items) {
+    if (state_.shellMode) {
+        return;
     }
     iconWorker_.start(std::move(items), state_.generation);
 }

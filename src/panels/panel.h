@@ -164,11 +164,16 @@ private:
 
     void startRead(Request request, Then then);
     void finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
-                    const ReadOutcome& outcome, std::vector<QString> iconNames, NameIndex index);
+                    const ReadOutcome& outcome, std::vector<QString> iconNames, NameIndex index,
+                    std::vector<IconWorker::Item> iconItems);
     // The name index of the entries as they are; rebuilt when they were changed in place.
     const NameIndex& nameIndex() const;
     void setSlow(bool slow);
     void startIconWorker();
+    void startIconWorker(std::vector<IconWorker::Item> items);
+    // The rows whose icons the icon worker reads; a pass over every entry, so a read makes
+    // the list on its own thread.
+    static std::vector<IconWorker::Item> iconWorkItems(const PanelState& state);
     void applyIcon(unsigned generation, int row, const IconWorker::Icon& icon);
     void enterFolder(const QString& path, bool parent);
     void followLink(const QString& path);
