@@ -16,4 +16,6 @@ struct BenchCommand {
     bool widgets = false;
 
     static std::vector<const BenchCommand*>& all();
+    // Resident memory of this process now, in KiB.
+    static long residentKiB();
 };

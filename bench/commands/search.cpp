@@ -24,18 +24,6 @@
 
 namespace {
 
-long residentKiB() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * 4;
-}
-
 std::optional<AgeUnit> ageUnit(const std::string& text) {
     const char* const names[] = {"min", "hour", "day", "week", "month", "year"};
     for (int i = 0; i < 6; ++i) {
@@ -110,7 +98,7 @@ int search(const std::vector<std::string>& args) {
     request.folder = platform::fileNameFromBytes(root);
     request.text = QString::fromStdString(plain[1]);
 
-    const long residentBefore = residentKiB();
+    const long residentBefore = BenchCommand::residentKiB();
     ResultModel results;
     SearchRun run;
     QEventLoop loop;
@@ -140,7 +128,7 @@ int search(const std::vector<std::string>& args) {
     loop.exec();
     const qint64 elapsed = clock.elapsed();
     tick.stop();
-    const long residentAfter = residentKiB();
+    const long residentAfter = BenchCommand::residentKiB();
     if (printPaths) {
         for (int row = 0; row < results.count(); ++row) {
             const QByteArrayView path = results.pathBytes(row);

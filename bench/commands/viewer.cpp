@@ -29,19 +29,6 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Resident memory of this process now, in KiB.
-long residentKiB() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Formats count lines from first on, as the list asks for its rows; returns the characters made.
 qsizetype formatScreen(viewer::HexDocument& document, qint64 first, int count) {
     qsizetype characters = 0;
@@ -70,7 +57,7 @@ int hexview(const std::vector<std::string>& args) {
     if (path.isEmpty()) {
         return 2;
     }
-    const long residentBefore = residentKiB();
+    const long residentBefore = BenchCommand::residentKiB();
     long residentPeak = residentBefore;
     std::vector<double> opens;
     std::vector<double> firsts;
@@ -98,7 +85,7 @@ int hexview(const std::vector<std::string>& args) {
         characters += formatScreen(document, jumpedTo, lines);
         jumps.push_back(microsecondsSince(start));
         // While the file is still mapped.
-        residentPeak = std::max(residentPeak, residentKiB());
+        residentPeak = std::max(residentPeak, BenchCommand::residentKiB());
     }
     const double total = median(opens) + median(firsts) + median(jumps);
     std::printf(
@@ -163,7 +150,7 @@ int text(const std::vector<std::string>& args) {
         return 2;
     }
     const QString path = platform::fileNameFromBytes(args[0].c_str());
-    const long residentBefore = residentKiB();
+    const long residentBefore = BenchCommand::residentKiB();
     const auto start = Clock::now();
     const viewer::TextLoader::Result result =
         viewer::TextLoader::load(path, viewer::TextLoader::Decoding::Default);
@@ -182,7 +169,7 @@ int text(const std::vector<std::string>& args) {
     }
     std::printf("text %s: %lld lines in %.2f s; resident memory grew by %ld KiB (peak %ld KiB)\n",
                 qPrintable(path), static_cast<long long>(result.document->lineCount()),
-                elapsed / 1e6, residentKiB() - residentBefore, peak);
+                elapsed / 1e6, BenchCommand::residentKiB() - residentBefore, peak);
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #include "app/picturesearchcommands.h"
 
 #include "app/mainform.h"
+#include "app/modalwindow.h"
 
 #include "platform/thumbnailcache.h"
-#include "platform/ui/widgetdialogs.h"
 #include "search/ui/picturesearchform.h"
 
 #include <QListView>
@@ -23,14 +23,6 @@ void openPictureSearch(MainForm& form) {
     window.move(form.x(), 0);
     QObject::connect(&window, &TkepkeresoForm::panelsRefreshRequested, &form,
                      &MainForm::refreshPanels);
-    // The questions stand over the picture search, not over the main window behind it.
-    auto* widgetDialogs = dynamic_cast<platform::WidgetDialogs*>(&form.dialogs());
-    if (widgetDialogs) {
-        widgetDialogs->setParent(&window);
-    }
-    window.exec();
-    if (widgetDialogs) {
-        widgetDialogs->setParent(&form);
-    }
+    execOverMainWindow(form, window);
     panel->list()->setFocus();
 }

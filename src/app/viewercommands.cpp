@@ -1,13 +1,13 @@
 #include "app/viewercommands.h"
 
 #include "app/mainform.h"
+#include "app/modalwindow.h"
 
 #include "fileops/ui/propertiesdialog.h"
 
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/openforwriting.h"
-#include "platform/ui/widgetdialogs.h"
 #include "viewer/ui/imageform.h"
 #include "viewer/viewedfile.h"
 
@@ -65,16 +65,7 @@ void viewSelected(MainForm& form) {
                                   form.configPath(), form.otherPanel()->panel().state().folder};
     TImageForm window(path, services, &form);
     QObject::connect(&window, &TImageForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
-    // The viewer is a window of its own: its questions and choosers stand over it, not over
-    // the main window, which would come up in front of the viewer with them.
-    auto* widgetDialogs = dynamic_cast<platform::WidgetDialogs*>(&form.dialogs());
-    if (widgetDialogs) {
-        widgetDialogs->setParent(&window);
-    }
-    window.exec();
-    if (widgetDialogs) {
-        widgetDialogs->setParent(&form);
-    }
+    execOverMainWindow(form, window);
     panel->list()->setFocus();
 }
 
