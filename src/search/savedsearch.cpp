@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
 
@@ -51,9 +50,7 @@ QStringList SavedSearch::decode(const QByteArray& bytes) {
     QByteArray body = bytes.startsWith(Bom) ? bytes.sliced(3) : bytes;
     if (!bytes.startsWith(Bom)) {
         // Without a mark: UTF-8 when valid, else the single-byte code page.
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString decoded = utf8.decode(body);
-        if (utf8.hasError()) {
+        if (!body.isValidUtf8()) {
             return splitPaths(platform::decodeCp1250(body), QStringLiteral("\r\n"));
         }
     }

@@ -36,7 +36,7 @@ int checkedSortColumn(int column) {
 QStringList sortedUnique(QStringList list) {
     list.removeAll(QString());
     std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+    list.removeDuplicates();
     return list;
 }
 

@@ -15,7 +15,9 @@ QVariant HexLineModel::data(const QModelIndex& index, int role) const {
     }
     const QString text = document_.lineText(offset_ + index.row());
     if (const int error = document_.takeMapError()) {
-        Q_EMIT mapFailed(error);
+        // The view asks through the const data(); the failure is news to the window, not a
+        // change of this model.
+        Q_EMIT const_cast<HexLineModel*>(this)->mapFailed(error);
     }
     return text;
 }

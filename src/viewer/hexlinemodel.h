@@ -26,7 +26,7 @@ public:
 
 Q_SIGNALS:
     // A row needed a window of the file that could not be mapped.
-    void mapFailed(int error) const;
+    void mapFailed(int error);
 
 private:
     HexDocument& document_;

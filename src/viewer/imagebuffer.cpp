@@ -66,7 +66,7 @@ QImage ImageBuffer::create(QSize size, QImage::Format format) {
         return QImage(size, format);
     }
     // The image owns the mapping now, and releases it with its last copy.
-    mapping.release();
+    static_cast<void>(mapping.release());
     return image;
 }
 
