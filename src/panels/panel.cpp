@@ -9,6 +9,7 @@
 #include "platform/iconlist.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
+#include "platform/memoryadvice.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/volumes.h"
@@ -37,15 +38,20 @@ QString withoutSlash(const QString& path) {
     return p;
 }
 
+constexpr std::size_t LargeListing = 10000;
+
 // Large lists are freed on a worker, so swapping in a new listing costs the main thread
 // nothing per entry.
 void disposeLater(EntryList&& entries) {
-    if (entries.size() < 10000) {
+    if (entries.size() < LargeListing) {
         return;
     }
     EntryList old;
     old.swap(entries);
-    platform::WorkerThreads::detach([old = std::move(old)] {});
+    platform::WorkerThreads::detach([old = std::move(old)]() mutable {
+        old.clear();
+        platform::returnFreePages();
+    });
 }
 
 } // namespace
@@ -297,6 +303,10 @@ void Panel::startRead(Request request, Then then) {
             }
             }
         }
+        if (state.entries.size() >= LargeListing) {
+            // The read's own scratch (the names as read, the sort's buffers) is freed by now.
+            platform::returnFreePages();
+        }
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) {
             return;
@@ -334,6 +344,7 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
             EntryList own;
             own.swap(result.entries);
             result.entries.shareWith(*shown);
+            index.rebind(*shown); // the same names in the same rows
             disposeLater(std::move(own));
         }
         model_.beginUpdate();

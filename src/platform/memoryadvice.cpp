@@ -1,6 +1,7 @@
 #include "platform/memoryadvice.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace platform {
@@ -14,6 +15,12 @@ void adviseLargePages(void* data, std::size_t bytes) {
         return;
     }
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void returnFreePages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace platform
