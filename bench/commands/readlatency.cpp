@@ -25,6 +25,8 @@ int readLatency(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tandrel-bench read-latency DIR\n");
         return 2;
     }
+    // As the program does at start.
+    platform::IconList::prepareInBackground();
     platform::SystemVolumes volumes;
     platform::ShellNamespace shell(volumes);
     platform::ScriptedDialogs dialogs;

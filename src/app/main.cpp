@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     }
 
     Application app(argc, argv);
+    platform::IconList::prepareInBackground();
     Application::setApplicationName(QStringLiteral("Tandrel"));
     Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
     // The desktop entry tandrel.desktop and its icon stand for the program's windows.

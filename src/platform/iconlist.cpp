@@ -1,7 +1,11 @@
 #include "platform/iconlist.h"
 
+#include "platform/workerthreads.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -240,6 +244,11 @@ private:
     QRegularExpression wildcards_;
 };
 
+const NamePatterns& namePatterns() {
+    static const NamePatterns patterns;
+    return patterns;
+}
+
 } // namespace
 
 IconList::IconList() {
@@ -282,10 +291,23 @@ int IconList::indexForMimeType(const QString& mimeType) {
     return index;
 }
 
+void IconList::prepareInBackground() {
+    WorkerThreads::detach([] {
+        static_cast<void>(mimeTypeForFileName(QStringLiteral("a.txt")));
+        static_cast<void>(namePatterns());
+        // Data that no built-in reader claims: the reader asks every plugin, loading each.
+        QByteArray data("?");
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        static_cast<void>(reader.canRead());
+    });
+}
+
 int IconList::indexForFileName(const QString& fileName) {
     // Most names of a folder share a few extensions: their type is looked up once per
     // extension (kept with its case, as some patterns tell case apart).
-    static const NamePatterns patterns;
+    const NamePatterns& patterns = namePatterns();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot == fileName.size() - 1 ||
         !patterns.byExtension(fileName, QStringView(fileName).mid(dot + 1))) {

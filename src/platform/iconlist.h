@@ -25,6 +25,11 @@ public:
     // thread only (icons are GUI objects).
     IconList();
 
+    // Loads on a worker what the first icons of a panel need: Qt's image format plugins
+    // (the first picture read loads every one of them to ask whether it knows the data), the
+    // MIME database and the name patterns. Otherwise the main thread pays for it (about
+    // 15 ms) when the first listing is painted. Call once, early, with the application up.
+    static void prepareInBackground();
     // The MIME type name of a file name, by name only (never by content); empty for names of
     // no known type. Safe on any thread, so workers can look types up and the main thread
     // only maps them to indexes.
