@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
     }
 
     Application app(argc, argv);
-    platform::IconList::prepareInBackground();
     Application::setApplicationName(QStringLiteral("Tandrel"));
     Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
     // The desktop entry tandrel.desktop and its icon stand for the program's windows.
@@ -101,6 +100,10 @@ int main(int argc, char** argv) {
         platform::WidgetDialogs dialogs(nullptr);
         MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders);
         dialogs.setParent(&form);
+        // Only now: building the window connects to the session bus, which may start one
+        // with fork(), and a child forked while another thread allocates can hang (under
+        // the sanitizers' allocator).
+        platform::IconList::prepareInBackground();
         // A session that ends, or `kill`: the configuration is written and the program ends
         // as after Alt+F4, without questions.
         platform::QuitSignals quitSignals;
