@@ -41,9 +41,10 @@ QString withoutSlash(const QString& path) {
 constexpr std::size_t LargeListing = 10000;
 
 // Large lists are freed on a worker, so swapping in a new listing costs the main thread
-// nothing per entry.
+// nothing per entry. Small ones, and one that another panel still holds, go at once.
 void disposeLater(EntryList&& entries) {
-    if (entries.size() < LargeListing) {
+    if (entries.size() < LargeListing || entries.isShared()) {
+        entries.clear();
         return;
     }
     EntryList old;
@@ -79,6 +80,36 @@ struct Panel::Pending {
     Request request;
     Then then;
 };
+
+// One read that panels asking for the same listing in the same turn of the event loop wait
+// for together (both panels on one folder at start, or both refreshed after a command):
+// the folder is read once and they hold one listing. A request in a later turn reads anew,
+// since the folder may have changed after this read listed it.
+struct Panel::SharedRead {
+    Request request;
+    PanelState snapshot; // what the read was asked with
+    const platform::Volumes* volumes = nullptr;
+    const platform::ShellNamespace* shell = nullptr;
+    bool joinable = true;
+    std::vector<std::pair<QPointer<Panel>, std::weak_ptr<Pending>>> waiting;
+
+    bool serves(const Request& other, const PanelState& state,
+                const PanelServices& services) const {
+        const PanelState& s = snapshot;
+        return joinable && request.kind == other.kind && request.path == other.path &&
+               volumes == &services.volumes && shell == &services.shell &&
+               s.folder == state.folder && s.filter == state.filter &&
+               s.showHidden == state.showHidden && s.sortColumn == state.sortColumn &&
+               s.ascending == state.ascending && s.shellMode == state.shellMode &&
+               s.shellPath == state.shellPath && s.displayPath == state.displayPath &&
+               s.rootView == state.rootView && s.drive == state.drive;
+    }
+};
+
+std::vector<std::shared_ptr<Panel::SharedRead>>& Panel::joinableReads() {
+    static std::vector<std::shared_ptr<SharedRead>> reads;
+    return reads;
+}
 
 Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
     : QObject(parent), services_(services),
@@ -230,9 +261,32 @@ void Panel::startRead(Request request, Then then) {
     snapshot.rootView = state_.rootView;
     snapshot.drive = state_.drive;
 
-    const QPointer<Panel> self(this);
-    std::weak_ptr<Pending> weak = pending;
-    platform::WorkerThreads::detach([self, weak, reader = reader_, request,
+    std::vector<std::shared_ptr<SharedRead>>& reads = joinableReads();
+    for (const std::shared_ptr<SharedRead>& read : reads) {
+        if (read->serves(request, snapshot, services_)) {
+            read->waiting.emplace_back(this, pending);
+            return;
+        }
+    }
+    auto shared = std::make_shared<SharedRead>();
+    shared->request = request;
+    shared->snapshot = snapshot;
+    shared->volumes = &services_.volumes;
+    shared->shell = &services_.shell;
+    shared->waiting.emplace_back(this, pending);
+    reads.push_back(shared);
+    // Joinable until the event loop turns: what it delivers next may be news of a change.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = std::weak_ptr<SharedRead>(shared)] {
+            if (const std::shared_ptr<SharedRead> read = weak.lock()) {
+                read->joinable = false;
+                std::erase(joinableReads(), read);
+            }
+        },
+        Qt::QueuedConnection);
+
+    platform::WorkerThreads::detach([shared, reader = reader_, request,
                                      state = std::move(snapshot)]() mutable {
         using Kind = Request::Kind;
         ReadOutcome outcome;
@@ -316,15 +370,29 @@ void Panel::startRead(Request request, Then then) {
         std::vector<IconWorker::Item> iconItems = iconWorkItems(state);
         QMetaObject::invokeMethod(
             app,
-            [self, weak, state = std::move(state), outcome = std::move(outcome),
+            [shared, state = std::move(state), outcome = std::move(outcome),
              iconNames = std::move(iconNames), index = std::move(index),
              iconItems = std::move(iconItems)]() mutable {
-                const std::shared_ptr<Pending> pending = weak.lock();
-                if (self && pending && self->pending_ == pending) {
-                    self->finishRead(pending, std::move(state), outcome, std::move(iconNames),
-                                     std::move(index), std::move(iconItems));
-                } else {
+                shared->joinable = false;
+                std::erase(joinableReads(), shared);
+                // Every panel still waiting gets the result; the copies share one listing.
+                std::vector<std::pair<Panel*, std::shared_ptr<Pending>>> receivers;
+                for (const auto& [panel, weak] : shared->waiting) {
+                    std::shared_ptr<Pending> pending = weak.lock();
+                    if (panel && pending && panel->pending_ == pending) {
+                        receivers.emplace_back(panel.data(), std::move(pending));
+                    }
+                }
+                for (std::size_t i = 0; i + 1 < receivers.size(); ++i) {
+                    receivers[i].first->finishRead(receivers[i].second, state, outcome, iconNames,
+                                                   index, iconItems);
+                }
+                if (receivers.empty()) {
                     disposeLater(std::move(state.entries));
+                } else {
+                    receivers.back().first->finishRead(receivers.back().second, std::move(state),
+                                                       outcome, std::move(iconNames),
+                                                       std::move(index), std::move(iconItems));
                 }
             },
             Qt::QueuedConnection);

@@ -161,6 +161,9 @@ Q_SIGNALS:
 private:
     struct Request;
     struct Pending;
+    struct SharedRead;
+    // The reads that a request may still join. Main thread only.
+    static std::vector<std::shared_ptr<SharedRead>>& joinableReads();
 
     void startRead(Request request, Then then);
     void finishRead(const std::shared_ptr<Pending>& pending, PanelState result,

@@ -64,11 +64,16 @@ const EntryList* SharedListings::find(const PanelState& self, const PanelState& 
         return nullptr;
     }
     for (const Known& other : known()) {
-        if (other.state == &self || !sameView(*other.state, freshState) ||
-            !sameEntries(other.state->entries, fresh)) {
+        if (other.state == &self || !sameView(*other.state, freshState)) {
             continue;
         }
         const EntryList& shown = other.state->entries;
+        if (shown.isSharedWith(fresh)) {
+            return &shown; // both came from one read
+        }
+        if (!sameEntries(shown, fresh)) {
+            continue;
+        }
         // The fresh read knows the stored bits as they are now: read them again on paint.
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             if (fresh[i].storedAttrPending && !shown[i].storedAttrPending) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +51,36 @@ std::uint32_t attributesFromStatx(const char* name, const struct statx& st, bool
     }
     return attr;
 }
+
+// Fills item for name in the folder fd; false when it vanished between readdir and stat.
+bool statItem(int fd, const char* name, ListedItem& item) {
+    struct statx st;
+    if (statx(fd, name, AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME, &st) != 0) {
+        return false;
+    }
+    item.name = name;
+    item.isLink = S_ISLNK(st.stx_mode);
+    item.isDir = S_ISDIR(st.stx_mode);
+    item.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    item.inode = st.stx_ino;
+    if (item.isLink) {
+        struct stat target;
+        item.isDir = fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        if (item.isDir) {
+            item.device = target.st_dev;
+            item.inode = target.st_ino;
+        }
+    }
+    item.isRegular = S_ISREG(st.stx_mode);
+    item.attr = attributesFromStatx(name, st, item.isDir);
+    item.size = item.isDir ? 0 : std::int64_t(st.stx_size);
+    item.mtimeMs = std::int64_t(st.stx_mtime.tv_sec) * 1000 + st.stx_mtime.tv_nsec / 1000000;
+    return true;
+}
+
+// Below this many names a second thread costs more than it saves.
+constexpr std::size_t ParallelStatMinimum = 4096;
 
 } // namespace
 
@@ -100,32 +131,35 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
         reserve(starts.size());
     }
 
-    for (const std::size_t start : starts) {
-        const char* name = names.data() + start;
-        struct statx st;
-        if (statx(fd, name, AT_SYMLINK_NOFOLLOW,
-                  STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME, &st) != 0) {
-            continue; // vanished between readdir and stat
-        }
-        ListedItem item;
-        item.name = name;
-        item.isLink = S_ISLNK(st.stx_mode);
-        item.isDir = S_ISDIR(st.stx_mode);
-        item.device = makedev(st.stx_dev_major, st.stx_dev_minor);
-        item.inode = st.stx_ino;
-        if (item.isLink) {
-            struct stat target;
-            item.isDir = fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-            if (item.isDir) {
-                item.device = target.st_dev;
-                item.inode = target.st_ino;
+    // The stat calls are most of a big folder's read, nearly all of it time in the kernel: a
+    // helper thread stats the second half meanwhile, and the sink still sees the names in
+    // the order they were read.
+    const std::size_t count = starts.size();
+    const std::size_t half =
+        count >= ParallelStatMinimum && std::thread::hardware_concurrency() > 1 ? count / 2 : count;
+    std::vector<ListedItem> later(count - half);
+    std::vector<char> found(count - half);
+    std::jthread helper;
+    if (half < count) {
+        helper = std::jthread([&] {
+            for (std::size_t i = half; i < count; ++i) {
+                found[i - half] = statItem(fd, names.data() + starts[i], later[i - half]);
             }
+        });
+    }
+    for (std::size_t i = 0; i < half; ++i) {
+        ListedItem item;
+        if (statItem(fd, names.data() + starts[i], item)) {
+            sink(item);
         }
-        item.isRegular = S_ISREG(st.stx_mode);
-        item.attr = attributesFromStatx(name, st, item.isDir);
-        item.size = item.isDir ? 0 : std::int64_t(st.stx_size);
-        item.mtimeMs = std::int64_t(st.stx_mtime.tv_sec) * 1000 + st.stx_mtime.tv_nsec / 1000000;
-        sink(item);
+    }
+    if (helper.joinable()) {
+        helper.join();
+    }
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        if (found[i]) {
+            sink(later[i]);
+        }
     }
     return 0;
 }

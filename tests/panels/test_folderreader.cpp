@@ -10,6 +10,7 @@
 #include "platform/volumes.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -176,6 +177,34 @@ TEST_F(FolderReaderTest, RootViewListsTheDrives) {
     for (const TFileEntry& e : panel.entries) {
         if (&e != &*root) {
             EXPECT_TRUE(e.ShellNameSpace) << e.RealName.toStdString();
+        }
+    }
+}
+
+// A big folder is stat'ed by two threads: every item still arrives once, with its own size
+// and kind, and a link to a folder counts as a folder.
+TEST_F(FolderReaderTest, ABigFolderListsEveryItemWithItsOwnDetails) {
+    constexpr int files = 6000;
+    for (int i = 0; i < files; ++i) {
+        makeFile(QStringLiteral("f%1").arg(i, 5, 10, QLatin1Char('0')), i % 7);
+    }
+    for (int i = 0; i < 40; ++i) {
+        makeFolder(QStringLiteral("d%1").arg(i));
+        makeLink(path(QStringLiteral("d%1").arg(i)), QStringLiteral("l%1").arg(i));
+    }
+    ASSERT_EQ(reader.readFolder(panel, dir.path()).error, 0);
+    EXPECT_EQ(panel.entries.size(), std::size_t(1 + files + 80));
+    EXPECT_EQ(panel.folderCount, 80);
+    EXPECT_EQ(panel.fileCount, files);
+    QSet<QString> seen;
+    for (const TFileEntry& e : panel.entries) {
+        EXPECT_FALSE(seen.contains(e.RealName)) << e.RealName.toStdString();
+        seen.insert(e.RealName);
+        if (e.RealName.startsWith(QLatin1Char('f'))) {
+            EXPECT_EQ(e.size, e.RealName.mid(1).toInt() % 7) << e.RealName.toStdString();
+            EXPECT_TRUE(e.IsFile);
+        } else if (e.RealName.startsWith(QLatin1Char('l'))) {
+            EXPECT_TRUE(e.IsDir && e.SymLink) << e.RealName.toStdString();
         }
     }
 }

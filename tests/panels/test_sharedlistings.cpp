@@ -11,7 +11,41 @@
 #include "platform/iconlist.h"
 #include "platform/shellnamespace.h"
 
+#include <QThread>
+
+#include <mutex>
+#include <set>
 #include <sys/xattr.h>
+#include <thread>
+
+namespace {
+
+// Drives as FakeVolumes has them, noting which threads other than the main one asked: every
+// folder read asks on a thread of its own, so they tell how many reads ran.
+class CountingVolumes : public platform::FakeVolumes {
+public:
+    std::vector<platform::Volume> drives() const override {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            const std::lock_guard lock(mutex_);
+            threads_.insert(std::this_thread::get_id());
+        }
+        return FakeVolumes::drives();
+    }
+    std::size_t readThreads() const {
+        const std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+    void forget() {
+        const std::lock_guard lock(mutex_);
+        threads_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::set<std::thread::id> threads_;
+};
+
+} // namespace
 
 class SharedListingsTest : public PanelFixture {
 protected:
@@ -31,6 +65,11 @@ protected:
     static QString text(const Panel& panel, int row, int column) {
         return panel.model().data(panel.model().index(row, column), Qt::DisplayRole).toString();
     }
+    static bool lists(const Panel& panel, const QString& name) {
+        const EntryList& entries = panel.state().entries;
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const TFileEntry& e) { return e.RealName == name; });
+    }
     static QStringList captions(const Panel& panel) {
         QStringList list;
         for (int row = 0; row < panel.model().rowCount(); ++row) {
@@ -39,7 +78,7 @@ protected:
         return list;
     }
 
-    platform::FakeVolumes volumes;
+    CountingVolumes volumes;
     platform::ShellNamespace shell{volumes};
     platform::ScriptedDialogs dialogs;
     platform::FakeLauncher launcher;
@@ -129,4 +168,37 @@ TEST_F(SharedListingsTest, AReadThatFindsNewStoredBitsShowsThemInBothPanels) {
     ASSERT_TRUE(right.state().entries.isSharedWith(left.state().entries));
     EXPECT_EQ(text(right, row, 4), "-ah--");
     EXPECT_EQ(text(left, row, 4), "-ah--");
+}
+
+// Both panels asking for one folder in the same turn of the event loop (at start, or both
+// refreshed after a command) read it once and hold one listing. A request in a later turn
+// reads anew: the folder may have changed after the first read listed it.
+TEST_F(SharedListingsTest, PanelsAskingInOneTurnShareOneReadAndLaterOnesReadAnew) {
+    volumes.forget();
+    left.readFolder(path("f"));
+    right.readFolder(path("f"));
+    ASSERT_TRUE(waitForRead(left));
+    ASSERT_TRUE(waitForRead(right));
+    EXPECT_EQ(volumes.readThreads(), 1u);
+    EXPECT_TRUE(right.state().entries.isSharedWith(left.state().entries));
+    EXPECT_EQ(captions(left), captions(right));
+
+    volumes.forget();
+    left.readFolder(path("f"));
+    QCoreApplication::processEvents();
+    makeFile("f/new.txt");
+    right.readFolder(path("f"));
+    ASSERT_TRUE(waitForRead(left));
+    ASSERT_TRUE(waitForRead(right));
+    EXPECT_EQ(volumes.readThreads(), 2u);
+    EXPECT_TRUE(lists(right, QStringLiteral("new.txt")));
+
+    // A panel that moved on before the shared read ended takes nothing from it.
+    left.readFolder(path("f"));
+    right.readFolder(path("f"));
+    right.readFolder(path("f/sub"));
+    ASSERT_TRUE(waitForRead(left));
+    ASSERT_TRUE(waitForRead(right));
+    EXPECT_EQ(right.state().folder, path("f/sub/"));
+    EXPECT_TRUE(lists(left, QStringLiteral("new.txt")));
 }
