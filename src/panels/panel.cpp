@@ -375,25 +375,28 @@ void Panel::startRead(Request request, Then then) {
              iconItems = std::move(iconItems)]() mutable {
                 shared->joinable = false;
                 std::erase(joinableReads(), shared);
-                // Every panel still waiting gets the result; the copies share one listing.
-                std::vector<std::pair<Panel*, std::shared_ptr<Pending>>> receivers;
+                // Every panel still waiting gets the result; the copies share one listing. A
+                // panel's next step may start another read or close a panel: each is asked
+                // again right before its turn.
+                std::vector<std::pair<QPointer<Panel>, std::shared_ptr<Pending>>> receivers;
                 for (const auto& [panel, weak] : shared->waiting) {
-                    std::shared_ptr<Pending> pending = weak.lock();
-                    if (panel && pending && panel->pending_ == pending) {
-                        receivers.emplace_back(panel.data(), std::move(pending));
+                    if (std::shared_ptr<Pending> pending = weak.lock()) {
+                        receivers.emplace_back(panel, std::move(pending));
                     }
                 }
-                for (std::size_t i = 0; i + 1 < receivers.size(); ++i) {
-                    receivers[i].first->finishRead(receivers[i].second, state, outcome, iconNames,
-                                                   index, iconItems);
+                for (std::size_t i = 0; i < receivers.size(); ++i) {
+                    const auto& [panel, pending] = receivers[i];
+                    if (!panel || panel->pending_ != pending) {
+                        continue;
+                    }
+                    if (i + 1 == receivers.size()) {
+                        panel->finishRead(pending, std::move(state), outcome, std::move(iconNames),
+                                          std::move(index), std::move(iconItems));
+                        return;
+                    }
+                    panel->finishRead(pending, state, outcome, iconNames, index, iconItems);
                 }
-                if (receivers.empty()) {
-                    disposeLater(std::move(state.entries));
-                } else {
-                    receivers.back().first->finishRead(receivers.back().second, std::move(state),
-                                                       outcome, std::move(iconNames),
-                                                       std::move(index), std::move(iconItems));
-                }
+                disposeLater(std::move(state.entries));
             },
             Qt::QueuedConnection);
     });
