@@ -25,8 +25,6 @@ int readLatency(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tandrel-bench read-latency DIR\n");
         return 2;
     }
-    // As the program does at start.
-    platform::IconList::prepareInBackground();
     platform::SystemVolumes volumes;
     platform::ShellNamespace shell(volumes);
     platform::ScriptedDialogs dialogs;
@@ -39,6 +37,8 @@ int readLatency(const std::vector<std::string>& args) {
     view.setModel(&panel.model());
     view.resize(800, 600);
     view.show();
+    // As the program does once its window is built.
+    platform::IconList::prepareInBackground();
 
     QElapsedTimer clock;
     clock.start();
