@@ -5,7 +5,6 @@
 #include "settings/configfile.h"
 #include "settings/contrast.h"
 #include "settings/styletable.h"
-#include "settings/themesheet.h"
 #include "settings/ui/setform.h"
 #include "settings/ui/styleengine.h"
 
@@ -13,6 +12,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyleOption>
 
 #include <gtest/gtest.h>
 
@@ -166,12 +169,42 @@ TEST(Contrast, FollowsTheWcagFormula) {
     EXPECT_NEAR(Contrast::luminance(0xFF0000), 0.2126, 1e-4);
 }
 
-TEST(ThemeSheet, CarriesTheThemeColours) {
-    const VisualStyle& glow = *StyleTable::at(StyleTable::GlowIndex);
-    const QString sheet = ThemeSheet::build(glow);
-    EXPECT_TRUE(sheet.contains(ThemeSheet::colorName(glow.colors.menuBar)));
-    EXPECT_TRUE(sheet.contains(ThemeSheet::colorName(glow.colors.accent)));
-    EXPECT_EQ(ThemeSheet::colorName(0x0A0B0C), "#0a0b0c");
+// What the palette cannot carry is drawn by the style: the menu bar in its own colours, the
+// splitter handle and the tool tip frame in the accent. A later style takes over at once.
+TEST(ThemeStyle, DrawsTheMenuBarSplitterAndToolTipInTheThemeColours) {
+    const auto rgb = [](const QImage& image, int x, int y) {
+        return std::uint32_t(image.pixel(x, y) & 0xFFFFFF);
+    };
+    for (const int index : {StyleTable::GlowIndex, 0}) {
+        ASSERT_TRUE(StyleEngine::apply(index));
+        const ThemeColors& c = StyleTable::at(index)->colors;
+        ASSERT_NE(c.menuBar, c.window);
+
+        QMenuBar bar;
+        bar.addMenu(QStringLiteral("File"));
+        bar.resize(300, bar.sizeHint().height());
+        const QImage barPicture = bar.grab().toImage();
+        EXPECT_EQ(rgb(barPicture, 290, barPicture.height() / 2), c.menuBar) << index;
+
+        QSplitter splitter;
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(200, 100);
+        splitter.setHandleWidth(6);
+        QWidget* handle = splitter.handle(1);
+        const QImage handlePicture = handle->grab().toImage();
+        EXPECT_EQ(rgb(handlePicture, 0, 2), c.accent) << index;
+
+        QImage tip(40, 20, QImage::Format_RGB32);
+        {
+            QPainter painter(&tip);
+            QStyleOption option;
+            option.rect = tip.rect();
+            QApplication::style()->drawPrimitive(QStyle::PE_PanelTipLabel, &option, &painter);
+        }
+        EXPECT_EQ(rgb(tip, 0, 10), c.accent) << index;
+        EXPECT_EQ(rgb(tip, 20, 10), c.toolTipBase) << index;
+    }
 }
 
 // Every style, rendered: the texts of the main window, a menu, a message box and the settings

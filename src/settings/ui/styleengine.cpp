@@ -1,11 +1,11 @@
 #include "settings/ui/styleengine.h"
 
 #include "settings/styletable.h"
-#include "settings/themesheet.h"
+#include "settings/ui/themestyle.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
 
 namespace {
 
@@ -59,11 +59,18 @@ bool StyleEngine::apply(int index) {
     if (!style) {
         return false;
     }
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (auto* themed = qobject_cast<ThemeStyle*>(QApplication::style())) {
+        themed->setColors(style->colors);
+        // Two themes may share a palette and differ only in what the style draws itself.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            window->update();
+        }
+    } else {
+        QApplication::setStyle(new ThemeStyle(style->colors)); // the application owns it
     }
-    QApplication::setPalette(palette(*style));
-    qApp->setStyleSheet(ThemeSheet::build(*style));
+    const QPalette themePalette = palette(*style);
+    QApplication::setPalette(themePalette);
+    QToolTip::setPalette(themePalette);
     currentIndex = index;
     return true;
 }

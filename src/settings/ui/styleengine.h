@@ -1,6 +1,7 @@
 #pragma once
 // Sets one of the forty visual styles on the whole program: Qt's Fusion style with the
-// theme's palette and its small style sheet. Every open window follows at once.
+// theme's palette, and the menu bar and accent colours drawn by ThemeStyle. Every open window
+// follows at once.
 #include "settings/visualstyle.h"
 
 #include <QPalette>

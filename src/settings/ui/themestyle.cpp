@@ -1,0 +1,83 @@
+#include "settings/ui/themestyle.h"
+
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+QColor color(std::uint32_t rgb) {
+    return QColor::fromRgb(QRgb(0xFF000000u | rgb));
+}
+
+} // namespace
+
+ThemeStyle::ThemeStyle(const ThemeColors& colors)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), colors_(colors) {}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+    if (element == PE_PanelTipLabel) {
+        painter->save();
+        painter->setPen(color(colors_.accent));
+        painter->setBrush(color(colors_.toolTipBase));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+    switch (element) {
+    case CE_MenuBarEmptyArea:
+    case CE_MenuBarItem:
+        // Fusion paints the bar from the window colour and its items' text in the button text
+        // colour; a hovered item is highlighted like a pressed one.
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem themed(*item);
+            if (themed.state & State_Selected) {
+                themed.state |= State_Sunken;
+            }
+            setMenuBarColors(themed.palette);
+            QProxyStyle::drawControl(element, &themed, painter, widget);
+        } else {
+            QStyleOption themed(*option);
+            setMenuBarColors(themed.palette);
+            QProxyStyle::drawControl(element, &themed, painter, widget);
+        }
+        return;
+    case CE_Splitter:
+        painter->fillRect(option->rect, color(colors_.accent));
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void ThemeStyle::setMenuBarColors(QPalette& palette) const {
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, color(colors_.menuBar));
+        palette.setColor(group, QPalette::ButtonText, color(colors_.menuBarText));
+        palette.setColor(group, QPalette::WindowText, color(colors_.menuBarText));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, color(colors_.menuBar));
+}
+
+QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                   const QSize& contentsSize, const QWidget* widget) const {
+    if (type == CT_MenuBarItem && !contentsSize.isEmpty()) {
+        return contentsSize + QSize(16, 8); // 8 pixels of room beside the text, 4 above and below
+    }
+    return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+}
+
+int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const {
+    if (metric == PM_ToolTipLabelFrameWidth) {
+        return 5; // the frame's line and room around the text
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Fusion with what a theme's palette cannot say: the menu bar's own colours and the accent of
+// splitter handles and tool tip frames. A proxy style instead of an application style sheet,
+// which would make Qt keep style rules for every widget of the program.
+#include "settings/visualstyle.h"
+
+#include <QProxyStyle>
+
+class ThemeStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    explicit ThemeStyle(const ThemeColors& colors);
+
+    // Takes effect with the next paint; StyleEngine sets the palette right after, which
+    // repaints every window.
+    void setColors(const ThemeColors& colors) { colors_ = colors; }
+    const ThemeColors& colors() const { return colors_; }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                           const QWidget* widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+
+private:
+    void setMenuBarColors(QPalette& palette) const;
+
+    ThemeColors colors_;
+};
