@@ -1,5 +1,6 @@
 #include "platform/iconlist.h"
 
+#include "platform/globpattern.h"
 #include "platform/workerthreads.h"
 
 #include <QApplication>
@@ -10,10 +11,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -175,7 +177,6 @@ public:
     NamePatterns() {
         const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
                                                             QStringLiteral("mime/globs2"));
-        QStringList wildcards;
         for (const QString& path : files) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -188,15 +189,8 @@ public:
                 if (fields.size() < 3 || fields[0].startsWith('#')) {
                     continue;
                 }
-                add(QString::fromUtf8(fields[2]), wildcards);
+                add(QString::fromUtf8(fields[2]));
             }
-        }
-        if (!wildcards.isEmpty()) {
-            wildcards_.setPattern(QStringLiteral("^(?:") + wildcards.join(QLatin1Char('|')) +
-                                  QStringLiteral(")$"));
-            wildcards_.setPatternOptions(QRegularExpression::CaseInsensitiveOption |
-                                         QRegularExpression::DontCaptureOption);
-            wildcards_.optimize();
         }
     }
 
@@ -213,12 +207,15 @@ public:
                 }
             }
         }
-        return !literals_.contains(fileName.toLower()) &&
-               (wildcards_.pattern().isEmpty() || !wildcards_.match(fileName).hasMatch());
+        if (literals_.contains(fileName.toLower())) {
+            return false;
+        }
+        return std::none_of(wildcards_.begin(), wildcards_.end(),
+                            [&fileName](const GlobPattern& p) { return p.matches(fileName); });
     }
 
 private:
-    void add(const QString& pattern, QStringList& wildcards) {
+    void add(const QString& pattern) {
         const QStringView tail = QStringView(pattern).mid(2);
         if (pattern.startsWith(QLatin1String("*.")) && !hasWildcard(tail)) {
             const qsizetype dot = tail.lastIndexOf(QLatin1Char('.'));
@@ -227,9 +224,11 @@ private:
             }
         } else if (!hasWildcard(pattern)) {
             literals_.insert(pattern.toLower());
-        } else {
-            wildcards << QRegularExpression::wildcardToRegularExpression(
-                pattern, QRegularExpression::UnanchoredWildcardConversion);
+        } else if (std::none_of(wildcardTexts_.begin(), wildcardTexts_.end(),
+                                [&pattern](const QString& known) { return known == pattern; })) {
+            // The database's files repeat a pattern once per type and weight.
+            wildcardTexts_.push_back(pattern);
+            wildcards_.emplace_back(pattern);
         }
     }
 
@@ -241,7 +240,8 @@ private:
     bool known_ = false;
     QHash<QString, QStringList> dottedTails_; // ".tar.gz" under "gz"
     QSet<QString> literals_;
-    QRegularExpression wildcards_;
+    std::vector<QString> wildcardTexts_;
+    std::vector<GlobPattern> wildcards_; // a dozen patterns such as "README*" and "*.[1-9]"
 };
 
 const NamePatterns& namePatterns() {
