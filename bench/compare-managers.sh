@@ -12,7 +12,7 @@
 #   the program is ready at the last sample that still used CPU before 1 s without any;
 # - memory: VmRSS of the program's processes once it is idle (for mc: mc and its subshell,
 #   without the terminal);
-# - PageDown: the window gets 200 PageDowns through `xdotool key --delay 10`; the CPU time of
+# - PageDown: the window gets Home, then 200 PageDowns through `xdotool key --delay 10`; the CPU time of
 #   the process tree (for mc: the terminal as well, which draws its screen) from the first
 #   key until idle again.
 set -euo pipefail
@@ -151,6 +151,9 @@ for round in $(seq 1 "$rounds"); do
                 [ -z "$window" ] && window=$(xdotool search --onlyvisible --pid "$pid" | tail -1)
                 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
                 sleep 0.3
+                # Each program starts its cursor where it likes (Tandrel on the item it kept,
+                # else on the last one): all start the PageDowns from the first row.
+                xdotool key Home
                 wait_idle "$pid" "$EPOCHREALTIME" >/dev/null
                 before=$(cpu "$pid")
                 xdotool key --delay 10 $(printf 'Next %.0s' $(seq 200))
