@@ -1,6 +1,8 @@
 // tandrel-bench COMMAND ARGS...: runs one operation of the program without a window.
 #include "benchcommand.h"
 
+#include "platform/threadpools.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <clocale>
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
         }
         QApplication app(argc, argv);
+        platform::ThreadPools::reserveGlobalForPainting();
         return c->run(args);
     }
     usage();

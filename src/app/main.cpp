@@ -14,6 +14,7 @@
 #include "platform/launcher.h"
 #include "platform/quitsignals.h"
 #include "platform/systemerror.h"
+#include "platform/threadpools.h"
 #include "platform/ui/widgetdialogs.h"
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     }
 
     Application app(argc, argv);
+    platform::ThreadPools::reserveGlobalForPainting();
     Application::setApplicationName(QStringLiteral("Tandrel"));
     Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
     // The desktop entry tandrel.desktop and its icon stand for the program's windows.

@@ -6,6 +6,7 @@
 #include "platform/fileclipboard.h"
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
+#include "platform/threadpools.h"
 #include "platform/thumbnailcache.h"
 #include "settings/languagetable.h"
 #include "viewer/foldersummary.h"
@@ -319,7 +320,7 @@ void TkepkeresoForm::showSelected() {
     const search::PictureZoom::Geometry g = geometry();
     const QSize box(g.areaWidth, g.panelHeight);
     ++previewPending_;
-    QtConcurrent::run([path, box] {
+    QtConcurrent::run(&platform::ThreadPools::work(), [path, box] {
         return search::PicturePreview::load(path, box);
     }).then(this, [this, generation, path](const search::PicturePreview::Result& result) {
         --previewPending_;
@@ -408,7 +409,7 @@ void TkepkeresoForm::refinePicture() {
     // as large as the box.
     const QSize room = box + QSize(10, 6);
     ++previewPending_;
-    QtConcurrent::run([path, room] {
+    QtConcurrent::run(&platform::ThreadPools::work(), [path, room] {
         return search::PicturePreview::load(path, room);
     }).then(this, [this, generation](const search::PicturePreview::Result& result) {
         --previewPending_;

@@ -14,6 +14,7 @@
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
+#include "platform/threadpools.h"
 #include "settings/languagetable.h"
 
 #include <QAction>
@@ -302,10 +303,11 @@ void TImageForm::applyStoredFont() {
 template <typename Work, typename Done> void TImageForm::runJob(Work work, Done done) {
     ++pending_;
     using Result = std::invoke_result_t<Work>;
-    QtConcurrent::run(std::move(work)).then(this, [this, done = std::move(done)](Result result) {
-        --pending_;
-        done(result);
-    });
+    QtConcurrent::run(&platform::ThreadPools::work(), std::move(work))
+        .then(this, [this, done = std::move(done)](Result result) {
+            --pending_;
+            done(result);
+        });
 }
 
 void TImageForm::warning(const QString& message) {
