@@ -716,12 +716,12 @@ void MainForm::selectRememberedItem() {
     const QString& folder = w->panel().state().folder;
     if (!w->panel().state().shellMode && itemToRestore_.startsWith(folder)) {
         const int found = w->panel().findRowByExactName(itemToRestore_.mid(folder.size()));
-        if (found >= 0 && entries[size_t(found)].hosszunev() == itemToRestore_) {
+        if (found >= 0 && entries[size_t(found)].longName() == itemToRestore_) {
             row = found;
         }
     } else {
         for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].hosszunev() == itemToRestore_) {
+            if (entries[i].longName() == itemToRestore_) {
                 row = int(i);
                 break;
             }
@@ -843,7 +843,7 @@ void MainForm::rememberCursorItem(PanelWidget* w) {
     const int row = w->currentRow();
     const auto& entries = w->panel().state().entries;
     if (row >= 0 && size_t(row) < entries.size()) {
-        config_.rememberedItem = entries[size_t(row)].hosszunev();
+        config_.rememberedItem = entries[size_t(row)].longName();
     }
 }
 
@@ -860,10 +860,10 @@ void MainForm::echoSelection(PanelWidget* w) {
     if (row >= 0 && size_t(row) < entries.size()) {
         const TFileEntry& e = entries[size_t(row)];
         if (e.ShellNameSpace) {
-            shellNameEdit_->setText(e.hosszunev());
+            shellNameEdit_->setText(e.longName());
         }
         if (e.IsFile) {
-            config_.myFileName = e.hosszunev();
+            config_.myFileName = e.longName();
             commandLine_->setEditText(e.RealName);
         }
     }

@@ -148,7 +148,7 @@ QStringList ShellCommands::selectedPaths(PanelWidget* panel) const {
         if (entry.isParent()) {
             continue;
         }
-        QString path = entry.hosszunev();
+        QString path = entry.longName();
         if (entry.ShellNameSpace || path.startsWith(QStringLiteral("::"))) {
             path = form_.shell().resolve(path);
         }

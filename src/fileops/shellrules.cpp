@@ -11,7 +11,7 @@ QStringList ShellRules::propertiesPaths(const PanelState& state, const std::vect
             continue;
         }
         const TFileEntry& entry = state.entries[std::size_t(row)];
-        QString path = entry.hosszunev();
+        QString path = entry.longName();
         if (entry.ShellNameSpace || path.startsWith(QStringLiteral("::"))) {
             if (rows.size() >= 20 || !resolve) {
                 continue;

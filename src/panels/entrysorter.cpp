@@ -86,7 +86,7 @@ int EntrySorter::compare(const TFileEntry& a, const TFileEntry& b, int column, b
                      keyOf(sortName(b.RealName), collationIsPlain()));
         break;
     case 1:
-        r = threeWay(collationKey(a.kit), collationKey(b.kit));
+        r = threeWay(collationKey(a.extension()), collationKey(b.extension()));
         break;
     case 2:
         r = threeWay(a.size, b.size);
@@ -147,7 +147,8 @@ void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, 
         for (size_t i = 0; i < n; ++i) {
             const std::size_t start = keys.arena.size();
             appendKey(keys.arena,
-                      names ? sortName(entries[i].RealName) : QStringView(entries[i].kit), plain);
+                      names ? sortName(entries[i].RealName) : QStringView(entries[i].extension()),
+                      plain);
             keys.spans[i] = {std::uint32_t(start), std::uint32_t(keys.arena.size() - start)};
         }
         return keys;

@@ -52,8 +52,13 @@ struct TFileEntry {
     QString shortName() const { return shellNames ? shellNames->shortName : RealName; }
     // The parsing name of the shell item this entry stands for; empty for entries of a folder.
     QString parsingName() const { return shellNames ? shellNames->parsingName : QString(); }
-    // Long name: the full path (the folder itself for ".."), or the parsing name of a shell item.
-    QString hosszunev() const {
+    // The extension (`kit`): lower case, without the dot; empty when there is none.
+    const QString& extension() const { return kit; }
+    // The user asked for this folder's size with Space (`SpaceMegyomva`).
+    bool folderSizeAsked() const { return SpaceMegyomva; }
+    // The long name (`hosszunev`): the full path (the folder itself for ".."), or the parsing
+    // name of a shell item.
+    QString longName() const {
         if (shellNames && !shellNames->longName.isEmpty()) {
             return shellNames->longName;
         }

@@ -285,7 +285,7 @@ void FolderReader::readRootView(PanelState& panel, std::vector<QString>& iconNam
         e.size = item.size < 0 ? 0 : item.size;
         e.szint = 0;
         e.RealName = item.path.isEmpty() ? item.displayName : item.parsingName;
-        e.ShellNameSpace = !isFolderInTime(e.hosszunev());
+        e.ShellNameSpace = !isFolderInTime(e.longName());
         setShellIcon(e, item.iconName, true, iconNames);
         panel.entries.push_back(std::move(e));
     }
@@ -339,7 +339,7 @@ void FolderReader::resolveStoredAttributes(TFileEntry& e) {
         return;
     }
     e.storedAttrPending = false;
-    const std::int64_t stored = platform::readStoredAttributes(e.hosszunev());
+    const std::int64_t stored = platform::readStoredAttributes(e.longName());
     if (stored < 0) {
         return;
     }

@@ -86,14 +86,15 @@ IconWorker::~IconWorker() {
 }
 
 IconWorker::Kind IconWorker::kindOf(const TFileEntry& e) {
-    if (e.IsDir || e.isDrive || e.ShellNameSpace || e.kit.isEmpty()) {
+    if (e.IsDir || e.isDrive || e.ShellNameSpace || e.extension().isEmpty()) {
         return Kind::None;
     }
-    const QString& kit = e.kit;
-    if (kit == QLatin1String("exe") || kit == QLatin1String("dll") || kit == QLatin1String("ico")) {
+    const QString& extension = e.extension();
+    if (extension == QLatin1String("exe") || extension == QLatin1String("dll") ||
+        extension == QLatin1String("ico")) {
         return Kind::Program;
     }
-    if (kit == QLatin1String("desktop")) {
+    if (extension == QLatin1String("desktop")) {
         return Kind::DesktopEntry;
     }
     return Kind::None;

@@ -467,7 +467,7 @@ std::vector<IconWorker::Item> Panel::iconWorkItems(const PanelState& state) {
             continue;
         }
         if (const IconWorker::Kind kind = IconWorker::kindOf(e); kind != IconWorker::Kind::None) {
-            items.push_back({int(i), e.hosszunev(), kind});
+            items.push_back({int(i), e.longName(), kind});
         }
     }
     return items;
@@ -517,7 +517,7 @@ QString Panel::entryPath(int row) const {
     if (row < 0 || size_t(row) >= state_.entries.size()) {
         return QString();
     }
-    return state_.entries[size_t(row)].hosszunev();
+    return state_.entries[size_t(row)].longName();
 }
 
 const NameIndex& Panel::nameIndex() const {
@@ -598,26 +598,26 @@ void Panel::openEntry(int row) {
                 Q_EMIT selectRowRequested(findRowByCaption(came));
             });
         } else if (e.IsDir) {
-            readShellPlace(e.hosszunev(), [this](const ReadOutcome&) {
+            readShellPlace(e.longName(), [this](const ReadOutcome&) {
                 emitNavigated();
                 Q_EMIT selectRowRequested(0);
             });
         } else {
-            openFile(e.hosszunev());
+            openFile(e.longName());
         }
         return;
     }
 
     const QString folder = e.IsDir || e.isDrive
-                               ? (e.isParent() ? state_.folder : withSlash(e.hosszunev()))
-                               : parentFolder(e.hosszunev());
+                               ? (e.isParent() ? state_.folder : withSlash(e.longName()))
+                               : parentFolder(e.longName());
     if (folder.size() < 1) {
         return;
     }
     if (e.SymLink) {
-        followLink(e.hosszunev());
+        followLink(e.longName());
     } else if (e.IsFile) {
-        openFile(e.hosszunev());
+        openFile(e.longName());
     } else {
         enterFolder(folder, e.isParent());
     }
@@ -792,7 +792,7 @@ void Panel::folderSize(int row) {
     if (!entry.IsDir) {
         return;
     }
-    const QString path = entry.hosszunev();
+    const QString path = entry.longName();
     const QString name = entry.RealName;
     const unsigned generation = state_.generation;
     auto sum = std::make_shared<FolderSize::Result>();

@@ -76,7 +76,7 @@ QVariant PanelModel::cellData(const TFileEntry& e, int row, int column, int role
         return column == 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                            : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        return e.hosszunev();
+        return e.longName();
     default:
         return QVariant();
     }

@@ -159,13 +159,13 @@ QString RowFormatter::columnText(const PanelState& panel, const TFileEntry& e, i
     case 0:
         return caption(e);
     case 1:
-        return kind == RowKind::File ? e.kit : QString();
+        return kind == RowKind::File ? e.extension() : QString();
     case 2:
         switch (kind) {
         case RowKind::Parent:
             return QStringLiteral("<DIR>");
         case RowKind::Folder:
-            if (e.ItemIndex == row && e.SpaceMegyomva) {
+            if (e.ItemIndex == row && e.folderSizeAsked()) {
                 return e.sumsize == 0 ? QStringLiteral("0") : grouped(e.sumsize);
             }
             return isLinkFolder(e) ? QStringLiteral("<LNK>") : QStringLiteral("<DIR>");

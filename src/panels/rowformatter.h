@@ -25,7 +25,8 @@ public:
     // Whether the size column of the entry shows its folder-size sum on row, which other
     // changes of the entry decide (the text cannot be kept).
     static bool showsFolderSum(const TFileEntry& entry, int row) {
-        return entry.IsDir && entry.SpaceMegyomva && entry.ItemIndex == row && !entry.isParent();
+        return entry.IsDir && entry.folderSizeAsked() && entry.ItemIndex == row &&
+               !entry.isParent();
     }
 
     // "###,###,###": digit grouping, no decimals.

@@ -27,7 +27,8 @@ bool sameEntry(const TFileEntry& a, const TFileEntry& b) {
         a.storedAttrPending == b.storedAttrPending ? ~std::int32_t(0) : ~StoredBits;
     return a.size == b.size && a.date_tim == b.date_tim && ((a.attr ^ b.attr) & mask) == 0 &&
            a.IsDir == b.IsDir && a.SymLink == b.SymLink && a.IsFile == b.IsFile &&
-           !a.SpaceMegyomva && !b.SpaceMegyomva && a.RealName == b.RealName && a.folder == b.folder;
+           !a.folderSizeAsked() && !b.folderSizeAsked() && a.RealName == b.RealName &&
+           a.folder == b.folder;
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(MainFormTest, RestoresFoldersAndTheRememberedItemAndWritesThemBack) {
     const int rightRow = form->rightPanel()->currentRow();
     ASSERT_GE(rightRow, 0);
     const QString rightItem =
-        form->rightPanel()->panel().state().entries[size_t(rightRow)].hosszunev();
+        form->rightPanel()->panel().state().entries[size_t(rightRow)].longName();
 
     form.reset();
     IniFile ini;

@@ -58,7 +58,7 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     EXPECT_EQ(panel.folder, dir.path() + "/");
     ASSERT_FALSE(panel.entries.empty());
     EXPECT_EQ(panel.entries.front().RealName, "..");
-    EXPECT_EQ(panel.entries.front().hosszunev(), panel.folder);
+    EXPECT_EQ(panel.entries.front().longName(), panel.folder);
 
     EXPECT_EQ(panel.folderCount, 2); // sub and linkdir
     EXPECT_EQ(panel.fileCount, 7);
@@ -84,7 +84,7 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->IsFile);
     EXPECT_EQ(a->size, 1500);
-    EXPECT_EQ(a->hosszunev(), path("a.txt"));
+    EXPECT_EQ(a->longName(), path("a.txt"));
     EXPECT_EQ(a->szint, -1);
 
     const TFileEntry* font = find(panel, "Font.TTF");
@@ -95,7 +95,7 @@ TEST_F(FolderReaderTest, ListsEveryKindOfItem) {
     // Names that are not valid UTF-8 keep their bytes.
     const TFileEntry* bad = find(panel, platform::fileNameFromBytes("bad\xff\xfe.bin"));
     ASSERT_TRUE(bad);
-    EXPECT_EQ(platform::fileNameToBytes(bad->hosszunev()),
+    EXPECT_EQ(platform::fileNameToBytes(bad->longName()),
               platform::fileNameToBytes(path(platform::fileNameFromBytes("bad\xff\xfe.bin"))));
     EXPECT_TRUE(find(panel, QStringLiteral("new\nline")));
 
@@ -167,7 +167,7 @@ TEST_F(FolderReaderTest, RootViewListsTheDrives) {
     EXPECT_TRUE(panel.rootView);
     EXPECT_TRUE(panel.shellMode);
     const auto root = std::find_if(panel.entries.begin(), panel.entries.end(),
-                                   [](const TFileEntry& e) { return e.hosszunev() == "/"; });
+                                   [](const TFileEntry& e) { return e.longName() == "/"; });
     ASSERT_NE(root, panel.entries.end());
     EXPECT_TRUE(root->isDrive);
     EXPECT_FALSE(root->ShellNameSpace);
