@@ -2,6 +2,8 @@
 #include "benchcommand.h"
 
 #include "platform/threadpools.h"
+#include "settings/styletable.h"
+#include "settings/ui/styleengine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
         }
         QApplication app(argc, argv);
         platform::ThreadPools::reserveGlobalForPainting();
+        // The windows of the program are drawn in its start-up style.
+        StyleEngine::applyByName(StyleTable::name(StyleTable::GlowIndex));
         return c->run(args);
     }
     usage();
