@@ -15,7 +15,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyleFactory>
 #include <QStyleOption>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +207,60 @@ TEST(ThemeStyle, DrawsTheMenuBarSplitterAndToolTipInTheThemeColours) {
         }
         EXPECT_EQ(rgb(tip, 0, 10), c.accent) << index;
         EXPECT_EQ(rgb(tip, 20, 10), c.toolTipBase) << index;
+    }
+}
+
+// A scroll bar comes out pixel for pixel as Fusion draws it, from the kept picture of its
+// fixed parts as well as the first time, at either end, in the middle, hovered and pressed.
+TEST(ThemeStyle, ScrollBarsLookAsFusionDrawsThem) {
+    ASSERT_TRUE(StyleEngine::apply(StyleTable::GlowIndex));
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStyle* themed = QApplication::style();
+    struct Case {
+        Qt::Orientation orientation;
+        int value;
+        QStyle::SubControls active;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {Qt::Vertical, 0, QStyle::SC_None, false},
+        {Qt::Vertical, 500, QStyle::SC_None, false},
+        {Qt::Vertical, 1000, QStyle::SC_None, false},
+        {Qt::Vertical, 500, QStyle::SC_ScrollBarSlider, false},
+        {Qt::Vertical, 500, QStyle::SC_ScrollBarSlider, true},
+        {Qt::Vertical, 500, QStyle::SC_ScrollBarAddLine, true},
+        {Qt::Horizontal, 250, QStyle::SC_None, false},
+        {Qt::Horizontal, 250, QStyle::SC_ScrollBarSubLine, true},
+    };
+    for (const Case& c : cases) {
+        QStyleOptionSlider bar;
+        bar.palette = QApplication::palette();
+        bar.orientation = c.orientation;
+        bar.rect = c.orientation == Qt::Vertical ? QRect(0, 0, 16, 600) : QRect(0, 0, 500, 16);
+        bar.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (c.orientation == Qt::Horizontal) {
+            bar.state |= QStyle::State_Horizontal;
+        }
+        if (c.pressed) {
+            bar.state |= QStyle::State_Sunken;
+        }
+        bar.minimum = 0;
+        bar.maximum = 1000;
+        bar.pageStep = 40;
+        bar.singleStep = 1;
+        bar.sliderPosition = bar.sliderValue = c.value;
+        bar.subControls = QStyle::SC_All;
+        bar.activeSubControls = c.active;
+        const auto draw = [&bar](const QStyle* style) {
+            QImage image(bar.rect.size(), QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            style->drawComplexControl(QStyle::CC_ScrollBar, &bar, &painter);
+            return image;
+        };
+        const QImage expected = draw(fusion.get());
+        EXPECT_EQ(draw(themed), expected) << c.orientation << " " << c.value;
+        EXPECT_EQ(draw(themed), expected) << c.orientation << " " << c.value << " (kept)";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/ui/themestyle.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -26,6 +27,56 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                    QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ScrollBar) {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            drawScrollBar(*bar, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void ThemeStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter,
+                               const QWidget* widget) const {
+    // Fusion fills the groove of a tall scroll bar with a gradient and edge lines; the raster
+    // engine splits such fills across threads and waits for them. The groove only changes with
+    // the bar's size, state and palette: it is kept as a picture, and the slider and the arrow
+    // buttons are drawn over it as Fusion draws them, in Fusion's order.
+    const SubControls fixed = SC_ScrollBarGroove | SC_ScrollBarAddPage | SC_ScrollBarSubPage |
+                              SC_ScrollBarFirst | SC_ScrollBarLast;
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("tandrel-scrollbar:%1x%2:%3:%4:%5:%6:%7:%8")
+                            .arg(bar.rect.width())
+                            .arg(bar.rect.height())
+                            .arg(uint(bar.state))
+                            .arg(uint(bar.activeSubControls))
+                            .arg(uint(bar.subControls & fixed))
+                            .arg(bar.palette.cacheKey())
+                            .arg(ratio)
+                            .arg(int(bar.direction));
+    QPixmap still;
+    if (!QPixmapCache::find(key, &still)) {
+        still = QPixmap((QSizeF(bar.rect.size()) * ratio).toSize());
+        still.setDevicePixelRatio(ratio);
+        still.fill(Qt::transparent);
+        QStyleOptionSlider part(bar);
+        part.rect = QRect(QPoint(0, 0), bar.rect.size());
+        part.subControls = bar.subControls & fixed;
+        QPainter stillPainter(&still);
+        QProxyStyle::drawComplexControl(CC_ScrollBar, &part, &stillPainter, widget);
+        stillPainter.end();
+        QPixmapCache::insert(key, still);
+    }
+    painter->drawPixmap(bar.rect.topLeft(), still);
+    QStyleOptionSlider moving(bar);
+    moving.subControls = bar.subControls & ~fixed;
+    if (moving.subControls != SC_None) {
+        QProxyStyle::drawComplexControl(CC_ScrollBar, &moving, painter, widget);
+    }
 }
 
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

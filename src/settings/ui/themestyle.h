@@ -1,10 +1,14 @@
 #pragma once
 // Fusion with what a theme's palette cannot say: the menu bar's own colours and the accent of
 // splitter handles and tool tip frames. A proxy style instead of an application style sheet,
-// which would make Qt keep style rules for every widget of the program.
+// which would make Qt keep style rules for every widget of the program. It also keeps the
+// parts of a scroll bar that do not move as a picture, so that scrolling a long list repaints
+// only the slider.
 #include "settings/visualstyle.h"
 
 #include <QProxyStyle>
+
+class QStyleOptionSlider;
 
 class ThemeStyle : public QProxyStyle {
     Q_OBJECT
@@ -18,6 +22,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
@@ -26,6 +32,8 @@ public:
                     const QWidget* widget = nullptr) const override;
 
 private:
+    void drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter,
+                       const QWidget* widget) const;
     void setMenuBarColors(QPalette& palette) const;
 
     ThemeColors colors_;
