@@ -1,5 +1,6 @@
 #include "settings/ui/themestyle.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleFactory>
@@ -60,15 +61,19 @@ void ThemeStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter,
                             .arg(int(bar.direction));
     QPixmap still;
     if (!QPixmapCache::find(key, &still)) {
-        still = QPixmap((QSizeF(bar.rect.size()) * ratio).toSize());
-        still.setDevicePixelRatio(ratio);
-        still.fill(Qt::transparent);
+        QImage canvas((QSizeF(bar.rect.size()) * ratio).toSize(),
+                      QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
         QStyleOptionSlider part(bar);
         part.rect = QRect(QPoint(0, 0), bar.rect.size());
         part.subControls = bar.subControls & fixed;
-        QPainter stillPainter(&still);
-        QProxyStyle::drawComplexControl(CC_ScrollBar, &part, &stillPainter, widget);
-        stillPainter.end();
+        QPainter canvasPainter(&canvas);
+        QProxyStyle::drawComplexControl(CC_ScrollBar, &part, &canvasPainter, widget);
+        canvasPainter.end();
+        // A groove that covers the whole bar becomes an opaque picture, which is drawn as a
+        // plain copy rather than blended.
+        still = QPixmap::fromImage(std::move(canvas));
         QPixmapCache::insert(key, still);
     }
     painter->drawPixmap(bar.rect.topLeft(), still);
