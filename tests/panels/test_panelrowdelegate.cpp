@@ -70,8 +70,17 @@ TEST_F(PanelRowDelegateTest, CellsLookAsTheStyleDrawsThem) {
     makeFile("f/.hidden", 1);                                                    // dimmed
     makeFile("f/a name far too long to fit into its column of the list.txt", 3); // elided
     makeFile("f/no-extension", 1234567);
+    // Names set glyph by glyph: kerned pairs, ligatures, accents, other alphabets; and names
+    // left to the text engine: marks, right-to-left scripts.
+    for (const char* name : {"AVATAR Wave To.txt", "office fluffy affine.doc", "file0001.txt",
+                             "ÁRVÍZTŰRŐ tükörfúrógép.txt", "Привет мир.txt", "Ελληνικά.txt",
+                             "(1) [copy] - x_y, 50%.txt", "e\u0301te.txt", "שלום.txt"}) {
+        makeFile(QStringLiteral("f/") + QString::fromUtf8(name), 42);
+    }
     show(path("f"));
-    ASSERT_GE(panel.model().rowCount(), 6);
+    list.resize(480, 400);
+    QApplication::processEvents();
+    ASSERT_GE(panel.model().rowCount(), 15);
     // Without a cursor: the cursor is the delegate's own drawing.
     list.setCurrentIndex(QModelIndex());
     const QImage own = shot();

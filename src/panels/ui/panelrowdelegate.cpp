@@ -70,8 +70,7 @@ bool PanelRowDelegate::paintFast(QPainter* painter, const QStyleOptionViewItem& 
     if (cell.text->isEmpty() || textRect.width() <= 0) {
         return true;
     }
-    qreal advance = 0;
-    const QStaticText& shown = laidOut(*cell.text, textRect.width(), option.font, &advance);
+    const Shown shown = laidOut(*cell.text, textRect.width(), option.font);
 
     QPalette::ColorGroup group =
         (option.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
@@ -86,7 +85,7 @@ bool PanelRowDelegate::paintFast(QPainter* painter, const QStyleOptionViewItem& 
     const int centred = textRect.top() + textRect.height() / 2 - lineHeight_ / 2;
     const qreal top = centred - leading_;
     const qreal x =
-        cell.alignRight ? textRect.left() + textRect.width() - advance : textRect.left();
+        cell.alignRight ? textRect.left() + textRect.width() - shown.advance : textRect.left();
     // The painter's font is the view's font: then its state is restored without save().
     const QPen pen = painter->pen();
     std::optional<QFont> font;
@@ -95,7 +94,11 @@ bool PanelRowDelegate::paintFast(QPainter* painter, const QStyleOptionViewItem& 
         painter->setFont(font_);
     }
     painter->setPen(color);
-    painter->drawStaticText(QPointF(x, top), shown);
+    if (shown.glyphs != nullptr) {
+        painter->drawGlyphRun(QPointF(x, centred), *shown.glyphs);
+    } else {
+        painter->drawStaticText(QPointF(x, top), *shown.text);
+    }
     painter->setPen(pen);
     if (font) {
         painter->setFont(*font);
@@ -103,9 +106,12 @@ bool PanelRowDelegate::paintFast(QPainter* painter, const QStyleOptionViewItem& 
     return true;
 }
 
-const QStaticText& PanelRowDelegate::laidOut(const QString& text, int width, const QFont& font,
-                                             qreal* advance) const {
+PanelRowDelegate::Shown PanelRowDelegate::laidOut(const QString& text, int width,
+                                                  const QFont& font) const {
     if (lineHeight_ == 0 || font != font_ || texts_.size() >= MaxTexts) {
+        if (!composer_ || font != font_) {
+            composer_.emplace(font);
+        }
         font_ = font;
         texts_.clear();
         const QFontMetricsF metrics(font_);
@@ -115,16 +121,20 @@ const QStaticText& PanelRowDelegate::laidOut(const QString& text, int width, con
     auto it = texts_.find(text);
     if (it == texts_.end()) {
         LaidOutText laid;
-        laid.full.setTextFormat(Qt::PlainText);
-        laid.full.setText(text);
-        laid.full.prepare(QTransform(), font_);
-        laid.advance = laid.full.size().width();
+        if (!composer_->compose(text, laid.composed, laid.advance)) {
+            laid.full.setTextFormat(Qt::PlainText);
+            laid.full.setText(text);
+            laid.full.prepare(QTransform(), font_);
+            laid.advance = laid.full.size().width();
+        }
         it = texts_.insert(text, laid);
     }
     LaidOutText& laid = it.value();
     if (laid.advance <= width) {
-        *advance = laid.advance;
-        return laid.full;
+        if (!laid.composed.isEmpty()) {
+            return {&laid.composed, nullptr, laid.advance};
+        }
+        return {nullptr, &laid.full, laid.advance};
     }
     if (laid.elidedWidth != width) {
         laid.elidedWidth = width;
@@ -132,8 +142,7 @@ const QStaticText& PanelRowDelegate::laidOut(const QString& text, int width, con
         laid.elided.setText(QFontMetrics(font_).elidedText(text, Qt::ElideRight, width));
         laid.elided.prepare(QTransform(), font_);
     }
-    *advance = laid.elided.size().width();
-    return laid.elided;
+    return {nullptr, &laid.elided, laid.elided.size().width()};
 }
 
 void PanelRowDelegate::paintCursor(QPainter* painter, const QStyleOptionViewItem& option,
