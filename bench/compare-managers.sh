@@ -14,7 +14,8 @@
 #   without the terminal);
 # - PageDown: the window gets Home, then 200 PageDowns through `xdotool key --delay 10`; the CPU time of
 #   the process tree (for mc: the terminal as well, which draws its screen) from the first
-#   key until idle again.
+#   key until idle again; beside it the CPU time the X server spent meanwhile, where a
+#   terminal's text is drawn (Tandrel draws its pixels itself and hands the server a picture).
 set -euo pipefail
 tandrel=${1:?usage: $0 path/to/tandrel [folder] [rounds]}
 folder=${2:-/tmp/tandrel-compare-100k}
@@ -133,7 +134,7 @@ available() {
     esac
 }
 
-declare -A ready empty_rss big_rss scroll
+declare -A ready empty_rss big_rss scroll server
 for round in $(seq 1 "$rounds"); do
     for name in $programs; do
         available "$name" || continue
@@ -156,9 +157,11 @@ for round in $(seq 1 "$rounds"); do
                 xdotool key Home
                 wait_idle "$pid" "$EPOCHREALTIME" >/dev/null
                 before=$(cpu "$pid")
+                server_before=$(cpu "$xvfb")
                 xdotool key --delay 10 $(printf 'Next %.0s' $(seq 200))
                 wait_idle "$pid" "$EPOCHREALTIME" >/dev/null
                 scroll[$name]+="$(awk -v a="$before" -v b="$(cpu "$pid")" 'BEGIN { printf "%.2f", b - a }') "
+                server[$name]+="$(awk -v a="$server_before" -v b="$(cpu "$xvfb")" 'BEGIN { printf "%.2f", b - a }') "
             fi
             # The processes this launch started, by their ids. They were started in a command
             # substitution, so they are not this shell's children: wait for them to be gone
@@ -178,9 +181,11 @@ for round in $(seq 1 "$rounds"); do
 done
 
 median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
-printf '%-10s %10s %14s %14s %18s\n' program "ready (s)" "RSS empty" "RSS big (MiB)" "200 PageDown (s)"
+printf '%-10s %10s %14s %14s %18s %14s\n' program "ready (s)" "RSS empty" "RSS big (MiB)" "200 PageDown (s)" \
+    "X server (s)"
 for name in $programs; do
     available "$name" || continue
-    printf '%-10s %10s %14s %14s %18s\n' "$name" "$(median "${ready[$name]}")" \
-        "$(median "${empty_rss[$name]}")" "$(median "${big_rss[$name]}")" "$(median "${scroll[$name]}")"
+    printf '%-10s %10s %14s %14s %18s %14s\n' "$name" "$(median "${ready[$name]}")" \
+        "$(median "${empty_rss[$name]}")" "$(median "${big_rss[$name]}")" "$(median "${scroll[$name]}")" \
+        "$(median "${server[$name]}")"
 done

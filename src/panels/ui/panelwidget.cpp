@@ -319,6 +319,11 @@ void PanelWidget::rereadKeepingPlace(const QString& preferredName) {
 
 void PanelWidget::setActive(bool active) {
     list_->setActive(active);
+    // Every cursor move asks again; a label given its roles again is painted again.
+    if (pathLabel_->backgroundRole() == (active ? QPalette::Highlight : QPalette::Window) &&
+        pathLabel_->autoFillBackground() == active) {
+        return;
+    }
     // The path label of the active panel stands out like a selected item.
     pathLabel_->setAutoFillBackground(active);
     pathLabel_->setBackgroundRole(active ? QPalette::Highlight : QPalette::Window);
