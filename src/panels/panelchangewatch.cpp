@@ -28,6 +28,11 @@ platform::TActionsToWatch PanelChangeWatch::panelActions() {
 }
 
 void PanelChangeWatch::watch(const QString& folder) {
+    // A panel read again keeps its working watch: setting it up anew leaves a moment in which
+    // changes are not seen.
+    if (monitor_.Active() && monitor_.Watching() && monitor_.Directory() == folder) {
+        return;
+    }
     monitor_.Stop();
     monitor_.setDirectory(folder);
     monitor_.Start();

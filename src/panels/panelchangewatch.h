@@ -17,7 +17,8 @@ public:
     // and creation.
     static platform::TActionsToWatch panelActions();
 
-    // Watches folder (its own items, not its subfolders) from now on.
+    // Watches folder (its own items, not its subfolders) from now on; a watch of that folder
+    // that is set up already is kept.
     void watch(const QString& folder);
     void stop();
     bool isWatching() const { return monitor_.Active(); }

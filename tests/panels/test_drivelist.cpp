@@ -359,3 +359,21 @@ TEST_F(DriveTest, ChangeWatchCountsOnlyItemsOfThePanelsFolder) {
     rootWatch.handleChange(daFileAdded, "/newfile");
     EXPECT_TRUE(root.changed);
 }
+
+// A panel read again keeps watching its folder without a gap: a change made right after the
+// read is seen.
+TEST_F(DriveTest, ChangeRightAfterTheFolderIsReadAgainIsSeen) {
+    left.readFolder(path("usb/"));
+    settle();
+    PanelChangeWatch watch(left.state());
+    watch.watch(left.state().folder);
+    ASSERT_TRUE(waitUntil([&watch] { return watch.monitor().Watching(); }));
+    for (const char* name : {"first.txt", "second.txt", "third.txt"}) {
+        left.state().changed = false;
+        watch.watch(left.state().folder); // as every read of the folder does
+        QFile file(path("usb/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        EXPECT_TRUE(waitUntil([this] { return left.state().changed; }, 3000)) << name;
+    }
+}
