@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -131,6 +132,12 @@ TEST(DriveStates, ADriveThatDoesNotAnswerIsMarkedAndAskedAgainLater) {
 }
 
 TEST(MountWatcher, ReportsAMountAndAnUnmountOnce) {
+    // Other tests mount and unmount at the same time: this one counts the changes of a mount
+    // table of its own.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "a mount table of its own needs privileges: " << std::strerror(errno);
+    }
     MountWatcher watcher(nullptr, 50);
     ASSERT_TRUE(watcher.isWatching());
     QTemporaryDir dir;
