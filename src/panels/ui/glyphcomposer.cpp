@@ -92,59 +92,60 @@ bool GlyphComposer::layOut(const QString& text, Laid& laid) const {
 }
 
 GlyphComposer::Glyph GlyphComposer::glyph(char16_t c) {
-    auto it = glyphs_.find(c);
-    if (it == glyphs_.end()) {
-        Glyph g;
-        if (simpleCharacter(c)) {
-            const QList<quint32> indexes = raw_.glyphIndexesForString(QString(QChar(c)));
-            g.usable = indexes.size() == 1 && indexes[0] != 0;
-            g.index = g.usable ? indexes[0] : 0;
-        }
-        it = glyphs_.insert(c, g);
+    if (const auto known = glyphs_.constFind(c); known != glyphs_.constEnd()) {
+        return known.value();
     }
-    return it.value();
+    Glyph g;
+    if (simpleCharacter(c)) {
+        const QList<quint32> indexes = raw_.glyphIndexesForString(QString(QChar(c)));
+        g.usable = indexes.size() == 1 && indexes[0] != 0;
+        g.index = g.usable ? indexes[0] : 0;
+    }
+    glyphs_.insert(c, g);
+    return g;
 }
 
 quint32 GlyphComposer::ligature(char16_t a, char16_t b) {
     const quint32 key = (quint32(a) << 16) | b;
-    auto it = ligatures_.constFind(key);
-    if (it == ligatures_.constEnd()) {
-        quint32 joined = 0;
-        Laid laid;
-        const QChar pair[2] = {QChar(a), QChar(b)};
-        if (layOut(QString(pair, 2), laid) && laid.glyphs.size() == 1 &&
-            laid.positions[0] == QPointF(0, baseline_)) {
-            joined = laid.glyphs[0];
-        }
-        it = ligatures_.insert(key, joined);
+    if (const auto known = ligatures_.constFind(key); known != ligatures_.constEnd()) {
+        return known.value();
     }
-    return it.value();
+    quint32 joined = 0;
+    Laid laid;
+    const QChar pair[2] = {QChar(a), QChar(b)};
+    if (layOut(QString(pair, 2), laid) && laid.glyphs.size() == 1 &&
+        laid.positions[0] == QPointF(0, baseline_)) {
+        joined = laid.glyphs[0];
+    }
+    ligatures_.insert(key, joined);
+    return joined;
 }
 
 bool GlyphComposer::advance(const Unit& a, const Unit& b, qreal& result) {
     const quint64 key = (quint64(a.first) << 48) | (quint64(a.second) << 32) |
                         (quint64(b.first) << 16) | quint64(b.second);
-    auto it = advances_.constFind(key);
-    if (it == advances_.constEnd()) {
-        qreal found = NotComposable;
-        QString text;
-        for (const char16_t c : {a.first, a.second, b.first, b.second}) {
-            if (c != 0) {
-                text.append(QChar(c));
-            }
-        }
-        Laid laid;
-        if (layOut(text, laid) && laid.positions.value(0) == QPointF(0, baseline_)) {
-            if (b.first == 0 && laid.glyphs.size() == 1 && laid.glyphs[0] == a.glyph) {
-                found = laid.width;
-            } else if (b.first != 0 && laid.glyphs.size() == 2 && laid.glyphs[0] == a.glyph &&
-                       laid.glyphs[1] == b.glyph && laid.positions[1].y() == baseline_) {
-                found = laid.positions[1].x();
-            }
-        }
-        it = advances_.insert(key, found);
+    if (const auto known = advances_.constFind(key); known != advances_.constEnd()) {
+        result = known.value();
+        return !std::isnan(result);
     }
-    result = it.value();
+    qreal found = NotComposable;
+    QString text;
+    for (const char16_t c : {a.first, a.second, b.first, b.second}) {
+        if (c != 0) {
+            text.append(QChar(c));
+        }
+    }
+    Laid laid;
+    if (layOut(text, laid) && laid.positions.value(0) == QPointF(0, baseline_)) {
+        if (b.first == 0 && laid.glyphs.size() == 1 && laid.glyphs[0] == a.glyph) {
+            found = laid.width;
+        } else if (b.first != 0 && laid.glyphs.size() == 2 && laid.glyphs[0] == a.glyph &&
+                   laid.glyphs[1] == b.glyph && laid.positions[1].y() == baseline_) {
+            found = laid.positions[1].x();
+        }
+    }
+    advances_.insert(key, found);
+    result = found;
     return !std::isnan(result);
 }
 
