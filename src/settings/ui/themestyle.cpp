@@ -105,8 +105,9 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
         }
         return;
     case CE_Splitter:
+        // A plain bar in the accent, without Fusion's grip.
         painter->fillRect(option->rect, color(colors_.accent));
-        break;
+        return;
     default:
         break;
     }
