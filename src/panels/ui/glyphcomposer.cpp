@@ -144,6 +144,11 @@ bool GlyphComposer::advance(const Unit& a, const Unit& b, qreal& result) {
             found = laid.positions[1].x();
         }
     }
+    if (advances_.size() >= MaxKept) {
+        // Names from many alphabets: start again rather than grow without end.
+        advances_.clear();
+        ligatures_.clear();
+    }
     advances_.insert(key, found);
     result = found;
     return !std::isnan(result);

@@ -20,6 +20,8 @@ class GlyphComposer {
 public:
     // Texts compared with the text engine before the font is trusted.
     static constexpr int CheckedTexts = 256;
+    // Pairs kept at the most (about a megabyte).
+    static constexpr qsizetype MaxKept = 1 << 16;
 
     explicit GlyphComposer(const QFont& font);
 
