@@ -264,6 +264,39 @@ TEST(ThemeStyle, ScrollBarsLookAsFusionDrawsThem) {
     }
 }
 
+// The row background of an item view cell: the same pixels as Fusion's, in every state a list
+// gives its cells.
+TEST(ThemeStyle, ItemViewRowsLookAsFusionDrawsThem) {
+    ASSERT_TRUE(StyleEngine::apply(StyleTable::GlowIndex));
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QStyle::State base = QStyle::State_Enabled;
+    for (const QStyle::State state :
+         {base, base | QStyle::State_Active, base | QStyle::State_MouseOver,
+          base | QStyle::State_HasFocus | QStyle::State_Active,
+          base | QStyle::State_Selected | QStyle::State_Active, base | QStyle::State_Selected,
+          QStyle::State(QStyle::State_None)}) {
+        for (const bool alternate : {false, true}) {
+            QStyleOptionViewItem cell;
+            cell.palette = QApplication::palette();
+            cell.rect = QRect(0, 0, 120, 20);
+            cell.state = state;
+            cell.showDecorationSelected = true;
+            if (alternate) {
+                cell.features |= QStyleOptionViewItem::Alternate;
+            }
+            const auto draw = [&cell](const QStyle* style) {
+                QImage image(cell.rect.size(), QImage::Format_RGB32);
+                image.fill(Qt::magenta);
+                QPainter painter(&image);
+                style->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter);
+                return image;
+            };
+            EXPECT_EQ(draw(QApplication::style()), draw(fusion.get()))
+                << uint(state) << (alternate ? " alternate" : "");
+        }
+    }
+}
+
 // Every style, rendered: the texts of the main window, a menu, a message box and the settings
 // dialog, measured from the pixels.
 TEST(StyleRendering, EveryStyleKeepsItsTextsReadable) {

@@ -19,6 +19,15 @@ ThemeStyle::ThemeStyle(const ThemeColors& colors)
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
+    if (element == PE_PanelItemViewRow) {
+        // The row background of an item view cell: nothing to draw unless the row is selected
+        // or alternating. Lists ask for it once per cell painted.
+        const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (cell != nullptr && (cell->state & State_Selected) == 0 &&
+            (cell->features & QStyleOptionViewItem::Alternate) == 0) {
+            return;
+        }
+    }
     if (element == PE_PanelTipLabel) {
         painter->save();
         painter->setPen(color(colors_.accent));
