@@ -210,6 +210,15 @@ TEST(ThemeStyle, DrawsTheMenuBarSplitterAndToolTipInTheThemeColours) {
     }
 }
 
+// What paint draws on a picture of size that starts out magenta, a colour no style uses.
+template <typename Paint> QImage drawnOnMagenta(QSize size, Paint paint) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
 // A scroll bar comes out pixel for pixel as Fusion draws it, from the kept picture of its
 // fixed parts as well as the first time, at either end, in the middle, hovered and pressed.
 TEST(ThemeStyle, ScrollBarsLookAsFusionDrawsThem) {
@@ -252,11 +261,9 @@ TEST(ThemeStyle, ScrollBarsLookAsFusionDrawsThem) {
         bar.subControls = QStyle::SC_All;
         bar.activeSubControls = c.active;
         const auto draw = [&bar](const QStyle* style) {
-            QImage image(bar.rect.size(), QImage::Format_RGB32);
-            image.fill(Qt::magenta);
-            QPainter painter(&image);
-            style->drawComplexControl(QStyle::CC_ScrollBar, &bar, &painter);
-            return image;
+            return drawnOnMagenta(bar.rect.size(), [&](QPainter& painter) {
+                style->drawComplexControl(QStyle::CC_ScrollBar, &bar, &painter);
+            });
         };
         const QImage expected = draw(fusion.get());
         EXPECT_EQ(draw(themed), expected) << c.orientation << " " << c.value;
@@ -285,11 +292,9 @@ TEST(ThemeStyle, ItemViewRowsLookAsFusionDrawsThem) {
                 cell.features |= QStyleOptionViewItem::Alternate;
             }
             const auto draw = [&cell](const QStyle* style) {
-                QImage image(cell.rect.size(), QImage::Format_RGB32);
-                image.fill(Qt::magenta);
-                QPainter painter(&image);
-                style->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter);
-                return image;
+                return drawnOnMagenta(cell.rect.size(), [&](QPainter& painter) {
+                    style->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter);
+                });
             };
             EXPECT_EQ(draw(QApplication::style()), draw(fusion.get()))
                 << uint(state) << (alternate ? " alternate" : "");
