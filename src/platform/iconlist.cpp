@@ -177,6 +177,8 @@ public:
     NamePatterns() {
         const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
                                                             QStringLiteral("mime/globs2"));
+        // The database's files repeat a pattern once per type and weight.
+        QSet<QString> wildcards;
         for (const QString& path : files) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -189,8 +191,11 @@ public:
                 if (fields.size() < 3 || fields[0].startsWith('#')) {
                     continue;
                 }
-                add(QString::fromUtf8(fields[2]));
+                add(QString::fromUtf8(fields[2]), wildcards);
             }
+        }
+        for (const QString& pattern : std::as_const(wildcards)) {
+            wildcards_.emplace_back(pattern);
         }
     }
 
@@ -215,7 +220,7 @@ public:
     }
 
 private:
-    void add(const QString& pattern) {
+    void add(const QString& pattern, QSet<QString>& wildcards) {
         const QStringView tail = QStringView(pattern).mid(2);
         if (pattern.startsWith(QLatin1String("*.")) && !hasWildcard(tail)) {
             const qsizetype dot = tail.lastIndexOf(QLatin1Char('.'));
@@ -224,11 +229,8 @@ private:
             }
         } else if (!hasWildcard(pattern)) {
             literals_.insert(pattern.toLower());
-        } else if (std::none_of(wildcardTexts_.begin(), wildcardTexts_.end(),
-                                [&pattern](const QString& known) { return known == pattern; })) {
-            // The database's files repeat a pattern once per type and weight.
-            wildcardTexts_.push_back(pattern);
-            wildcards_.emplace_back(pattern);
+        } else {
+            wildcards.insert(pattern);
         }
     }
 
@@ -240,7 +242,6 @@ private:
     bool known_ = false;
     QHash<QString, QStringList> dottedTails_; // ".tar.gz" under "gz"
     QSet<QString> literals_;
-    std::vector<QString> wildcardTexts_;
     std::vector<GlobPattern> wildcards_; // a dozen patterns such as "README*" and "*.[1-9]"
 };
 

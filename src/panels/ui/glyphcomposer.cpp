@@ -56,6 +56,11 @@ bool simpleCharacter(char16_t code) {
 
 constexpr qreal NotComposable = std::numeric_limits<qreal>::quiet_NaN();
 
+// The four characters of two units, the key of the advance of a before b.
+quint64 unitsKey(char16_t a1, char16_t a2, char16_t b1, char16_t b2) {
+    return (quint64(a1) << 48) | (quint64(a2) << 32) | (quint64(b1) << 16) | quint64(b2);
+}
+
 } // namespace
 
 GlyphComposer::GlyphComposer(const QFont& font)
@@ -113,17 +118,21 @@ quint32 GlyphComposer::ligature(char16_t a, char16_t b) {
     quint32 joined = 0;
     Laid laid;
     const QChar pair[2] = {QChar(a), QChar(b)};
-    if (layOut(QString(pair, 2), laid) && laid.glyphs.size() == 1 &&
-        laid.positions[0] == QPointF(0, baseline_)) {
-        joined = laid.glyphs[0];
+    if (layOut(QString(pair, 2), laid) && laid.positions.value(0) == QPointF(0, baseline_)) {
+        if (laid.glyphs.size() == 1) {
+            joined = laid.glyphs[0];
+        } else if (laid.glyphs.size() == 2 && laid.glyphs[0] == glyph(a).index &&
+                   laid.glyphs[1] == glyph(b).index && laid.positions[1].y() == baseline_) {
+            // The same layout gives the advance of a before b: it is not laid out again.
+            advances_.insert(unitsKey(a, 0, b, 0), laid.positions[1].x());
+        }
     }
     ligatures_.insert(key, joined);
     return joined;
 }
 
 bool GlyphComposer::advance(const Unit& a, const Unit& b, qreal& result) {
-    const quint64 key = (quint64(a.first) << 48) | (quint64(a.second) << 32) |
-                        (quint64(b.first) << 16) | quint64(b.second);
+    const quint64 key = unitsKey(a.first, a.second, b.first, b.second);
     if (const auto known = advances_.constFind(key); known != advances_.constEnd()) {
         result = known.value();
         return !std::isnan(result);

@@ -11,34 +11,30 @@ namespace {
 
 int currentIndex = -1;
 
-QColor color(std::uint32_t rgb) {
-    return QColor::fromRgb(QRgb(0xFF000000u | rgb));
-}
-
 } // namespace
 
 QPalette StyleEngine::palette(const VisualStyle& style) {
     const ThemeColors& c = style.colors;
-    const QColor button = color(c.button);
+    const QColor button = ThemeStyle::color(c.button);
     const bool dark = button.lightness() < 128;
     QPalette p;
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Window, color(c.window));
-        p.setColor(group, QPalette::WindowText, color(c.windowText));
-        p.setColor(group, QPalette::Base, color(c.base));
-        p.setColor(group, QPalette::AlternateBase, color(c.alternateBase));
-        p.setColor(group, QPalette::Text, color(c.text));
+        p.setColor(group, QPalette::Window, ThemeStyle::color(c.window));
+        p.setColor(group, QPalette::WindowText, ThemeStyle::color(c.windowText));
+        p.setColor(group, QPalette::Base, ThemeStyle::color(c.base));
+        p.setColor(group, QPalette::AlternateBase, ThemeStyle::color(c.alternateBase));
+        p.setColor(group, QPalette::Text, ThemeStyle::color(c.text));
         p.setColor(group, QPalette::Button, button);
-        p.setColor(group, QPalette::ButtonText, color(c.buttonText));
-        p.setColor(group, QPalette::BrightText, color(c.highlightedText));
-        p.setColor(group, QPalette::Highlight, color(c.highlight));
-        p.setColor(group, QPalette::HighlightedText, color(c.highlightedText));
-        p.setColor(group, QPalette::ToolTipBase, color(c.toolTipBase));
-        p.setColor(group, QPalette::ToolTipText, color(c.toolTipText));
-        p.setColor(group, QPalette::Link, color(c.link));
-        p.setColor(group, QPalette::LinkVisited, color(c.link));
-        p.setColor(group, QPalette::PlaceholderText, color(c.disabledText));
+        p.setColor(group, QPalette::ButtonText, ThemeStyle::color(c.buttonText));
+        p.setColor(group, QPalette::BrightText, ThemeStyle::color(c.highlightedText));
+        p.setColor(group, QPalette::Highlight, ThemeStyle::color(c.highlight));
+        p.setColor(group, QPalette::HighlightedText, ThemeStyle::color(c.highlightedText));
+        p.setColor(group, QPalette::ToolTipBase, ThemeStyle::color(c.toolTipBase));
+        p.setColor(group, QPalette::ToolTipText, ThemeStyle::color(c.toolTipText));
+        p.setColor(group, QPalette::Link, ThemeStyle::color(c.link));
+        p.setColor(group, QPalette::LinkVisited, ThemeStyle::color(c.link));
+        p.setColor(group, QPalette::PlaceholderText, ThemeStyle::color(c.disabledText));
         // Bevels: Fusion draws frames and gradients from these.
         p.setColor(group, QPalette::Light, dark ? button.lighter(135) : button.lighter(112));
         p.setColor(group, QPalette::Midlight, dark ? button.lighter(118) : button.lighter(106));
@@ -46,11 +42,11 @@ QPalette StyleEngine::palette(const VisualStyle& style) {
         p.setColor(group, QPalette::Dark, dark ? button.darker(160) : button.darker(150));
         p.setColor(group, QPalette::Shadow, dark ? QColor(0, 0, 0) : button.darker(300));
     }
-    p.setColor(QPalette::Disabled, QPalette::Text, color(c.disabledText));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, color(c.disabledWindowText));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, color(c.disabledWindowText));
-    p.setColor(QPalette::Disabled, QPalette::HighlightedText, color(c.disabledText));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, color(c.alternateBase));
+    p.setColor(QPalette::Disabled, QPalette::Text, ThemeStyle::color(c.disabledText));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, ThemeStyle::color(c.disabledWindowText));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, ThemeStyle::color(c.disabledWindowText));
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, ThemeStyle::color(c.disabledText));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, ThemeStyle::color(c.alternateBase));
     return p;
 }
 

@@ -6,14 +6,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-namespace {
-
-QColor color(std::uint32_t rgb) {
-    return QColor::fromRgb(QRgb(0xFF000000u | rgb));
-}
-
-} // namespace
-
 ThemeStyle::ThemeStyle(const ThemeColors& colors)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), colors_(colors) {}
 

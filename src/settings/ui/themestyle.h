@@ -15,6 +15,9 @@ class ThemeStyle : public QProxyStyle {
 public:
     explicit ThemeStyle(const ThemeColors& colors);
 
+    // A theme colour (0xRRGGBB), opaque.
+    static QColor color(std::uint32_t rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)); }
+
     // Takes effect with the next paint; StyleEngine sets the palette right after, which
     // repaints every window.
     void setColors(const ThemeColors& colors) { colors_ = colors; }
