@@ -218,14 +218,18 @@ TEST_F(ZipFormTest, WrongPasswordIsReportedAndTheRunGoesOn) {
         window.passwordEdit()->setText(QStringLiteral("wrong"));
         ASSERT_TRUE(runToEnd(window, window.unzipButton()));
     }
-    // The check byte catches the wrong password at once (here; 1 in 256 passes it, and then
-    // the data fails); the completion box names what failed instead of saying "Done".
+    // The check byte catches the wrong password at once, with its own message; 1 password in
+    // 256 passes it (the archive's header is random), and then the data fails. Either way the
+    // completion box names what failed instead of saying "Done".
     const QStringList shown = dialogs.messages();
-    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], QStringLiteral("Invalid password!"));
-    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Not everything was done:\r\r") +
-                                    path("secret.txt.zip") + QStringLiteral(":\rsecret.txt: ")))
-        << shown[1].toStdString();
+    ASSERT_GE(shown.size(), 1);
+    ASSERT_LE(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    if (shown.size() == 2) {
+        EXPECT_EQ(shown[0], QStringLiteral("Invalid password!"));
+    }
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Not everything was done:\r\r") +
+                                        path("secret.txt.zip") + QStringLiteral(":\rsecret.txt: ")))
+        << shown.last().toStdString();
     EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
     EXPECT_EQ(readFile(path("open.txt")), QByteArray("open"));
 }
