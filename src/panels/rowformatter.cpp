@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -31,20 +32,7 @@ QDateTime localTime(std::int64_t ms) {
                           : QDateTime::fromMSecsSinceEpoch(ms);
 }
 
-} // namespace
-
-QString RowFormatter::grouped(double value) {
-    return numberLocale().toString(std::round(value), 'f', 0);
-}
-
-QString RowFormatter::groupedTwoDecimals(double value) {
-    return numberLocale().toString(value, 'f', 2);
-}
-
-QString RowFormatter::dateText(std::int64_t ms) {
-    if (ms < 0) {
-        return QString();
-    }
+QString formattedDate(std::int64_t ms) {
     // Written digit by digit: a format pattern is parsed anew on every call, and this runs
     // for every painted row.
     const QDateTime local = localTime(ms);
@@ -71,6 +59,37 @@ QString RowFormatter::dateText(std::int64_t ms) {
     text[13] = u':';
     put(14, time.minute(), 2);
     return QString(text, 16);
+}
+
+} // namespace
+
+QString RowFormatter::grouped(double value) {
+    return numberLocale().toString(std::round(value), 'f', 0);
+}
+
+QString RowFormatter::groupedTwoDecimals(double value) {
+    return numberLocale().toString(value, 'f', 2);
+}
+
+QString RowFormatter::dateText(std::int64_t ms) {
+    if (ms < 0) {
+        return QString();
+    }
+    // The files of a folder often share their second (unpacked or copied together): the
+    // texts of the last seconds shown are kept. The zone is read once, so a second always
+    // gives the same text.
+    struct Kept {
+        std::int64_t second = -1;
+        QString text;
+    };
+    thread_local std::array<Kept, 64> kept;
+    const std::int64_t second = ms / 1000;
+    Kept& slot = kept[std::size_t(second % std::int64_t(kept.size()))];
+    if (slot.second != second) {
+        slot.second = second;
+        slot.text = formattedDate(ms);
+    }
+    return slot.text;
 }
 
 QString RowFormatter::attributeText(std::int32_t attr) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 PanelList::PanelList(QWidget* parent) : QTableView(parent) {
@@ -90,6 +91,27 @@ QModelIndex PanelList::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
         return QTableView::moveCursor(action, modifiers);
     }
 }
+
+void PanelList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentIndex().isValid() ? currentIndex().row() : -1;
+    QTableView::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (currentIndex().isValid() && currentIndex().row() != before) {
+            Q_EMIT cursorMovedByKey();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PanelList::verticalScrollbarValueChanged(int /*value*/) {}
 
 int PanelList::rowAfterKey(int key) {
     CursorAction action = MoveDown;

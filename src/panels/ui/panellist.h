@@ -36,7 +36,16 @@ public:
 
     void keyboardSearch(const QString& search) override;
 
+Q_SIGNALS:
+    // A movement key (Up, Down, PageUp, PageDown, Home, End) moved the cursor.
+    void cursorMovedByKey();
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // The view's own handler asks the X server where the pointer is after every scroll, to
+    // find the row under the mouse. Nothing in the list is drawn for hovering, and the next
+    // mouse move finds that row anyway.
+    void verticalScrollbarValueChanged(int value) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;

@@ -136,6 +136,10 @@ PanelWidget::PanelWidget(Panel& panel, QWidget* parent)
     // The wheel over the strip would switch tabs without opening their folders.
     tabs_->installEventFilter(this);
     connect(list_, &QAbstractItemView::clicked, this, [this] { onRowPicked(); });
+    connect(list_, &PanelList::cursorMovedByKey, this, [this] {
+        onRowPicked();
+        echoedByKey_ = true;
+    });
     connect(filter_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const QString mask = filter_->currentText().trimmed();
         if (mask.isEmpty()) {
@@ -514,7 +518,12 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
              key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
              key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
-            onRowPicked();
+            // A key that moved the cursor has echoed its row already, in the same repaint as
+            // the list; one that did not (at the first or last row) echoes now.
+            if (!echoedByKey_) {
+                onRowPicked();
+            }
+            echoedByKey_ = false;
         }
         return false;
     }

@@ -104,6 +104,8 @@ private:
     // elsewhere disarms it. It fires after the double-click interval.
     QTimer slowClick_;
     int slowClickRow_ = -1;
+    // The last movement key's press moved the cursor and echoed the row.
+    bool echoedByKey_ = false;
     QPoint slowClickPress_;
     QElapsedTimer lastPress_;
     int lastPressRow_ = -1;
