@@ -127,3 +127,32 @@ TEST_F(PanelRowDelegateTest, TheCursorFramesTheWholeRowAndAChangedTextIsDrawnAga
     EXPECT_NE(shot(), before);
     EXPECT_EQ(shot(), shotByStyle());
 }
+
+TEST_F(PanelRowDelegateTest, ARepaintOfPartOfTheListLooksAsAWholeRepaint) {
+    makeFolder("f");
+    for (int i = 0; i < 8; ++i) {
+        makeFile(QStringLiteral("f/file %1 with a name.txt").arg(i), 100 * i);
+    }
+    show(path("f"));
+    list.setActive(true);
+    list.setCurrentIndex(panel.model().index(3, 0));
+    list.selectionModel()->select(panel.model().index(5, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QImage whole = shot();
+    // Two bands of different widths cut the cells of row 2 (and the cursor's row) in half: a
+    // cell painted once per band would get its text drawn twice.
+    const int width = list.viewport()->width();
+    QRegion region;
+    for (int row : {2, 3, 5}) {
+        const QRect cells = list.visualRect(panel.model().index(row, 0))
+                                .united(list.visualRect(panel.model().index(row, 4)));
+        const int half = cells.top() + cells.height() / 2;
+        region += QRect(0, cells.top(), width, half - cells.top());
+        region += QRect(0, half, width / 2, cells.bottom() - half + 1);
+    }
+    ASSERT_GE(region.rectCount(), 6);
+    QImage part = whole;
+    // The region's top left corner goes to the offset given.
+    list.viewport()->render(&part, region.boundingRect().topLeft(), region);
+    EXPECT_EQ(part, whole);
+}

@@ -5,6 +5,11 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+#include <vector>
 
 PanelList::PanelList(QWidget* parent) : QTableView(parent) {
     setShowGrid(false);
@@ -89,6 +94,99 @@ QModelIndex PanelList::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
         return current;
     default:
         return QTableView::moveCursor(action, modifiers);
+    }
+}
+
+void PanelList::paintEvent(QPaintEvent* event) {
+    auto* delegate = qobject_cast<PanelRowDelegate*>(itemDelegate());
+    QAbstractItemModel* items = model();
+    if (delegate == nullptr || items == nullptr || state() == DraggingState || showGrid() ||
+        alternatingRowColors() || isRightToLeft()) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    const QHeaderView* columns = horizontalHeader();
+    const QHeaderView* rows = verticalHeader();
+    if (columns->count() == 0 || rows->count() == 0) {
+        return;
+    }
+    const int contentRight = columns->length() - columns->offset() - 1;
+    const int contentBottom = rows->length() - rows->offset() - 1;
+    const int firstRow = std::max(rows->visualIndexAt(0), 0);
+    int lastRow = rows->visualIndexAt(viewport()->height());
+    if (lastRow < 0) {
+        lastRow = rows->count() - 1;
+    }
+    const int columnCount = columns->count();
+    // The cells the dirty rectangles touch, each painted once: a cell that two rectangles
+    // cut would otherwise get its text drawn twice, antialiased edges darker.
+    std::vector<bool> dirty(std::size_t(lastRow - firstRow + 1) * std::size_t(columnCount));
+    bool any = false;
+    for (QRect area : event->region()) {
+        area.setBottom(std::min(area.bottom(), contentBottom));
+        area.setRight(std::min(area.right(), contentRight));
+        if (!area.isValid()) {
+            continue;
+        }
+        const int top = rows->visualIndexAt(area.top());
+        int bottom = rows->visualIndexAt(area.bottom());
+        int left = columns->visualIndexAt(area.left());
+        int right = columns->visualIndexAt(area.right());
+        if (top < 0) {
+            continue;
+        }
+        bottom = bottom < 0 ? rows->count() - 1 : bottom;
+        left = std::max(left, 0);
+        right = right < 0 ? columnCount - 1 : right;
+        for (int r = std::max(top, firstRow); r <= std::min(bottom, lastRow); ++r) {
+            for (int c = left; c <= right; ++c) {
+                dirty[std::size_t(r - firstRow) * std::size_t(columnCount) + std::size_t(c)] = true;
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        return;
+    }
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // Every cell of the panel's model is enabled: the colour group the view sets per cell.
+    if ((option.state & QStyle::State_Enabled) != 0) {
+        option.palette.setCurrentColorGroup(QPalette::Normal);
+    }
+    const QStyle::State state = option.state;
+    const QItemSelectionModel* marks = selectionModel();
+    QStyle* rowStyle = style();
+    QPainter painter(viewport());
+    for (int visualRow = firstRow; visualRow <= lastRow; ++visualRow) {
+        const int row = rows->logicalIndex(visualRow);
+        if (rows->isSectionHidden(row)) {
+            continue;
+        }
+        const int y = rowViewportPosition(row);
+        const int height = rowHeight(row);
+        for (int visualColumn = 0; visualColumn < columnCount; ++visualColumn) {
+            if (!dirty[std::size_t(visualRow - firstRow) * std::size_t(columnCount) +
+                       std::size_t(visualColumn)]) {
+                continue;
+            }
+            const int column = columns->logicalIndex(visualColumn);
+            if (columns->isSectionHidden(column)) {
+                continue;
+            }
+            const QModelIndex index = items->index(row, column, rootIndex());
+            if (!index.isValid()) {
+                continue;
+            }
+            option.rect = QRect(columnViewportPosition(column), y, columnWidth(column), height);
+            option.state = state;
+            if (marks != nullptr && marks->isSelected(index)) {
+                option.state |= QStyle::State_Selected;
+                rowStyle->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+            }
+            delegate->paint(&painter, option, index);
+        }
     }
 }
 

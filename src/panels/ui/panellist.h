@@ -41,6 +41,11 @@ Q_SIGNALS:
     void cursorMovedByKey();
 
 protected:
+    // Paints the rows through the panel's own delegate. The table view's loop copies the whole
+    // style option (font, palette, locale) for every cell and detaches its palette; here one
+    // option serves the whole paint. Other delegates, and a drag with its drop indicator, go
+    // through the table view.
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The view's own handler asks the X server where the pointer is after every scroll, to
     // find the row under the mouse. Nothing in the list is drawn for hovering, and the next

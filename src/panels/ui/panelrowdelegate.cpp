@@ -12,6 +12,18 @@
 #include <cmath>
 #include <optional>
 
+namespace {
+
+QStaticText staticText(const QString& text, const QFont& font) {
+    QStaticText laid;
+    laid.setTextFormat(Qt::PlainText);
+    laid.setText(text);
+    laid.prepare(QTransform(), font);
+    return laid;
+}
+
+} // namespace
+
 PanelRowDelegate::PanelRowDelegate(PanelList* list) : QStyledItemDelegate(list), list_(list) {}
 
 void PanelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -120,29 +132,26 @@ PanelRowDelegate::Shown PanelRowDelegate::laidOut(const QString& text, int width
     }
     auto it = texts_.find(text);
     if (it == texts_.end()) {
-        LaidOutText laid;
+        it = texts_.emplace(text);
+        LaidOutText& laid = it.value();
         if (!composer_->compose(text, laid.composed, laid.advance)) {
-            laid.full.setTextFormat(Qt::PlainText);
-            laid.full.setText(text);
-            laid.full.prepare(QTransform(), font_);
-            laid.advance = laid.full.size().width();
+            laid.full = staticText(text, font_);
+            laid.advance = laid.full->size().width();
         }
-        it = texts_.insert(text, laid);
     }
     LaidOutText& laid = it.value();
     if (laid.advance <= width) {
-        if (!laid.composed.isEmpty()) {
-            return {&laid.composed, nullptr, laid.advance};
+        if (laid.full) {
+            return {nullptr, &*laid.full, laid.advance};
         }
-        return {nullptr, &laid.full, laid.advance};
+        return {&laid.composed, nullptr, laid.advance};
     }
-    if (laid.elidedWidth != width) {
+    if (laid.elidedWidth != width || !laid.elided) {
         laid.elidedWidth = width;
-        laid.elided.setTextFormat(Qt::PlainText);
-        laid.elided.setText(QFontMetrics(font_).elidedText(text, Qt::ElideRight, width));
-        laid.elided.prepare(QTransform(), font_);
+        laid.elided =
+            staticText(QFontMetrics(font_).elidedText(text, Qt::ElideRight, width), font_);
     }
-    return {nullptr, &laid.elided, laid.elided.size().width()};
+    return {nullptr, &*laid.elided, laid.elided->size().width()};
 }
 
 void PanelRowDelegate::paintCursor(QPainter* painter, const QStyleOptionViewItem& option,

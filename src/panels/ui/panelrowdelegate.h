@@ -33,12 +33,14 @@ private:
     // A text as laid out, kept by its characters: the names of a folder are each laid out once
     // while they are on screen, and the texts that repeat from row to row (extensions, sizes,
     // dates, attributes) once for all rows. The elided form is kept for the last width.
+    // The static texts are made only when needed: each one allocates, and most texts are
+    // composed.
     struct LaidOutText {
-        QStaticText full;
-        QGlyphRun composed; // when the composer could lay it out; full stays empty then
+        QGlyphRun composed;              // when the composer could lay it out
+        std::optional<QStaticText> full; // otherwise
         qreal advance = 0;
         int elidedWidth = -1;
-        QStaticText elided;
+        std::optional<QStaticText> elided;
     };
     static constexpr int MaxTexts = 1024; // a few screens of five columns
 
