@@ -7,6 +7,7 @@
 #include "panels/rowformatter.h"
 
 #include "platform/shellnamespace.h"
+#include "platform/storedattributereader.h"
 #include "platform/volumes.h"
 
 #include <QFile>
@@ -46,8 +47,9 @@ static const BenchCommand listCommand(
             std::printf("%zu\n", panel.entries.size());
             return 0;
         }
+        platform::StoredAttributeReader attributes;
         for (size_t i = 0; i < panel.entries.size(); ++i) {
-            FolderReader::resolveStoredAttributes(panel.entries[i]);
+            FolderReader::resolveStoredAttributes(panel.entries[i], attributes);
             const RowText r = RowFormatter::format(panel, panel.entries[i], int(i));
             std::printf("%s\t%s\t%s\t%s\t%s\n", r.caption.toUtf8().constData(),
                         r.columns[0].toUtf8().constData(), r.columns[1].toUtf8().constData(),

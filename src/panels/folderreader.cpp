@@ -12,6 +12,7 @@
 #include "platform/iconlist.h"
 #include "platform/memoryadvice.h"
 #include "platform/shellnamespace.h"
+#include "platform/storedattributereader.h"
 #include "platform/volumes.h"
 
 #include <QDateTime>
@@ -326,20 +327,24 @@ void FolderReader::resolveIcons(EntryList& entries, const std::vector<QString>& 
 
 void FolderReader::resort(PanelState& panel) {
     if (panel.sortColumn == 4) {
+        platform::StoredAttributeReader reader;
         for (TFileEntry& e : panel.entries) {
-            resolveStoredAttributes(e);
+            resolveStoredAttributes(e, reader);
         }
     }
     EntrySorter::sort(panel.entries.edit(), panel.sortColumn, panel.ascending,
                       panel.folderCount > 0);
 }
 
-void FolderReader::resolveStoredAttributes(TFileEntry& e) {
+void FolderReader::resolveStoredAttributes(TFileEntry& e, platform::StoredAttributeReader& reader) {
     if (!e.storedAttrPending) {
         return;
     }
     e.storedAttrPending = false;
-    const std::int64_t stored = platform::readStoredAttributes(e.longName());
+    const bool inFolder =
+        !e.folder.isEmpty() && (!e.shellNames || e.shellNames->longName.isEmpty());
+    const std::int64_t stored =
+        inFolder ? reader.read(e.folder, e.RealName) : platform::readStoredAttributes(e.longName());
     if (stored < 0) {
         return;
     }

@@ -9,6 +9,7 @@ namespace platform {
 class Volumes;
 class ShellNamespace;
 class IconList;
+class StoredAttributeReader;
 } // namespace platform
 
 class FolderReader {
@@ -39,8 +40,9 @@ public:
     // Sorts the present list again with the panel's sort settings.
     static void resort(PanelState& panel);
 
-    // Reads the stored attribute bits of one entry, if still pending.
-    static void resolveStoredAttributes(TFileEntry& entry);
+    // Reads the stored attribute bits of one entry, if still pending; reader keeps the
+    // entry's folder open for the next one.
+    static void resolveStoredAttributes(TFileEntry& entry, platform::StoredAttributeReader& reader);
 
     static void fillNameParts(TFileEntry& entry);
 

@@ -30,7 +30,7 @@ const TFileEntry& PanelModel::paintedEntry(int row, bool withIcon) const {
     TFileEntry& e = state_.entries.sharedAt(size_t(row));
     // Icons and stored attribute bits are fetched for painted rows only; the icons read from
     // the files themselves come from the panel's icon worker.
-    FolderReader::resolveStoredAttributes(e);
+    FolderReader::resolveStoredAttributes(e, attributes_);
     if (withIcon && !e.updated && !e.IsDir && !e.isDrive && !e.isParent() &&
         IconWorker::kindOf(e) == IconWorker::Kind::None) {
         e.ImageIndex = icons_.indexForFileName(e.RealName);
@@ -164,6 +164,8 @@ void PanelModel::dropCachedTexts() {
     for (CachedRow& slot : cache_) {
         slot.row = -1;
     }
+    // A new listing may be of a folder made anew under the same name.
+    attributes_.forget();
 }
 
 void PanelModel::refreshAll() {

@@ -2,6 +2,8 @@
 // The virtual list of one panel: rows are formatted only when the view paints them.
 #include "panels/panelstate.h"
 
+#include "platform/storedattributereader.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <cstdint>
@@ -72,4 +74,5 @@ private:
     QStringList captions_;
     mutable std::vector<CachedRow> cache_;
     mutable QString scratch_; // texts that are not kept
+    mutable platform::StoredAttributeReader attributes_;
 };

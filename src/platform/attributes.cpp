@@ -2,13 +2,16 @@
 
 #include "platform/textdecoding.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -44,6 +47,31 @@ std::int64_t parseStored(const char* value, std::size_t size) {
         result = result << 4 | std::uint64_t(d);
     }
     return digits == 0 ? -1 : std::int64_t(result);
+}
+
+// getxattrat(2) is newer than the C library and the kernel headers of Debian 12: its number is
+// the same in every architecture's table that has the calls after 5.1 in common.
+#if defined(__NR_getxattrat)
+constexpr long getxattratCall = __NR_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__riscv)
+constexpr long getxattratCall = 464;
+#else
+constexpr long getxattratCall = -1;
+#endif
+
+// struct xattr_args of <linux/xattr.h>.
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+std::atomic<bool> getxattratMissing{getxattratCall < 0};
+
+ssize_t getStoredAt(int folderFd, const char* name, char* buffer, std::size_t size) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), std::uint32_t(size), 0};
+    return ssize_t(::syscall(getxattratCall, folderFd, name, AT_SYMLINK_NOFOLLOW,
+                             storedAttributeName, &args, sizeof args));
 }
 
 std::int64_t readStoredRaw(const char* path) {
@@ -165,6 +193,30 @@ std::int64_t readStoredAttributes(const Path& path) {
 
 std::int64_t readStoredAttributes(const QString& path) {
     return readStoredAttributes(Path::fromString(path));
+}
+
+std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const QString& name) {
+    const auto path = [&] { return Path::fromString(folder + name); };
+    if (folderFd >= 0 && !getxattratMissing.load(std::memory_order_relaxed)) {
+        char buffer[128];
+        const ssize_t n =
+            getStoredAt(folderFd, fileNameToBytes(name).constData(), buffer, sizeof buffer);
+        if (n >= 0) {
+            return parseStored(buffer, std::size_t(n));
+        }
+        if (errno == ENOSYS) {
+            getxattratMissing = true;
+        } else if (errno == EPERM) {
+            // A filter (a container's seccomp profile) may refuse a call it does not know with
+            // EPERM. Reading never does that by itself, so the path tells.
+            if (lgetxattr(path().c_str(), storedAttributeName, nullptr, 0) >= 0 || errno != EPERM) {
+                getxattratMissing = true;
+            }
+        } else if (errno != ERANGE) {
+            return -1;
+        }
+    }
+    return readStoredRaw(path().c_str());
 }
 
 int writeStoredAttributes(const Path& path, std::uint32_t bits) {

@@ -37,6 +37,10 @@ std::int64_t attributesOf(const QString& path);
 // value that is not such a text, gives -1. Only hidden, system and archive of them count.
 std::int64_t readStoredAttributes(const Path& path);
 std::int64_t readStoredAttributes(const QString& path);
+// The same for folder + name (folder ends with "/"), where folderFd is that folder opened: the
+// name is looked up from it (getxattrat, Linux 6.13) instead of walked from the root. Where the
+// kernel lacks that call, a filter refuses it, or folderFd is -1, through the whole path.
+std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const QString& name);
 // Writes bits as "0x" + hex. Returns 0 or the errno of the failing call (ENOTSUP where the
 // file system has no user extended attributes, EPERM for a symbolic link).
 int writeStoredAttributes(const Path& path, std::uint32_t bits);
