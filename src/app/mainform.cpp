@@ -331,6 +331,9 @@ void MainForm::buildWidgets() {
     commandLine_ = new QComboBox(central);
     commandLine_->setEditable(true);
     commandLine_->setInsertPolicy(QComboBox::NoInsert);
+    // The edit fills its own background, as the box draws it beneath: a new text (at every
+    // cursor move in a panel) then repaints the edit alone, not the whole box with its button.
+    commandLine_->lineEdit()->setAutoFillBackground(true);
     bottom->addWidget(bottomPath_);
     bottom->addWidget(commandLine_, 1);
     layout->addLayout(bottom);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <vector>
@@ -30,6 +31,9 @@ PanelList::PanelList(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setStretchLastSection(true);
+    // A scroll bar that fills its own background: otherwise every move of its slider repaints
+    // the frame, the panel and the window beneath it, which only show their background there.
+    verticalScrollBar()->setAutoFillBackground(true);
     fitRowHeight();
 }
 
