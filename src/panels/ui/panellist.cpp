@@ -215,6 +215,13 @@ void PanelList::keyPressEvent(QKeyEvent* event) {
 
 void PanelList::verticalScrollbarValueChanged(int /*value*/) {}
 
+bool PanelList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == CurrentChanged && (editTriggers() & CurrentChanged) == 0) {
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
 int PanelList::rowAfterKey(int key) {
     CursorAction action = MoveDown;
     switch (key) {

@@ -35,6 +35,7 @@ public:
     std::function<int(const QString& prefix, int start)> findPrefix;
 
     void keyboardSearch(const QString& search) override;
+    using QTableView::edit;
 
 Q_SIGNALS:
     // A movement key (Up, Down, PageUp, PageDown, Home, End) moved the cursor.
@@ -51,6 +52,9 @@ protected:
     // find the row under the mouse. Nothing in the list is drawn for hovering, and the next
     // mouse move finds that row anyway.
     void verticalScrollbarValueChanged(int value) override;
+    // The view offers every cursor move to the delegate as a possible start of editing, and
+    // sets up a style option for it, before it sees that moving the cursor edits nothing here.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
