@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -178,7 +179,11 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
             sizeSum += e.size;
             e.date_tim = item.mtimeMs;
             e.attr = std::int32_t(item.attr);
-            e.storedAttrPending = !parent;
+            if (item.stored != platform::ListedItem::NotRead) {
+                applyStored(e, item.stored);
+            } else {
+                e.storedAttrPending = !parent;
+            }
             e.szint = -1;
             e.folder = folder;
             e.ImageIndex =
@@ -195,7 +200,8 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
         [&](std::size_t count) {
             list.reserve(count);
             platform::adviseLargePages(list.data(), count * sizeof(TFileEntry));
-        });
+        },
+        storedWithListing(panel.drive));
     panel.sizeSumKB = sizeSum / 1024.0;
     resort(panel);
     out.folder = panel.folder;
@@ -340,11 +346,14 @@ void FolderReader::resolveStoredAttributes(TFileEntry& e, platform::StoredAttrib
     if (!e.storedAttrPending) {
         return;
     }
-    e.storedAttrPending = false;
     const bool inFolder =
         !e.folder.isEmpty() && (!e.shellNames || e.shellNames->longName.isEmpty());
-    const std::int64_t stored =
-        inFolder ? reader.read(e.folder, e.RealName) : platform::readStoredAttributes(e.longName());
+    applyStored(e, inFolder ? reader.read(e.folder, e.RealName)
+                            : platform::readStoredAttributes(e.longName()));
+}
+
+void FolderReader::applyStored(TFileEntry& e, std::int64_t stored) {
+    e.storedAttrPending = false;
     if (stored < 0) {
         return;
     }
@@ -355,4 +364,11 @@ void FolderReader::resolveStoredAttributes(TFileEntry& e, platform::StoredAttrib
     if (dotName) {
         e.attr |= platform::AttrHidden;
     }
+}
+
+std::size_t FolderReader::storedWithListing(const QString& drive) const {
+    // A network share answers every call over the wire: there the bits are read for the rows
+    // painted only.
+    const std::optional<platform::Volume> volume = volumes_.volume(drive);
+    return volume && volume->network ? 0 : storedWithListingUpTo_;
 }

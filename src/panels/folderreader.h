@@ -3,6 +3,8 @@
 // it works on a copy of the panel's state, which the panel swaps in on the main thread.
 #include "panels/panelstate.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -46,7 +48,18 @@ public:
 
     static void fillNameParts(TFileEntry& entry);
 
+    // Folders of up to this many names get the stored attribute bits with the listing, on the
+    // reader's threads: a system call per name, about a tenth of a second of CPU per 100,000,
+    // and none left for painting. Larger ones, and network shares, read them for the rows
+    // painted, so that a million names still list in about the time of the bare loop.
+    static constexpr std::size_t StoredWithListingUpTo = 250'000;
+    void setStoredWithListingUpTo(std::size_t names) { storedWithListingUpTo_ = names; }
+
 private:
+    static void applyStored(TFileEntry& entry, std::int64_t stored);
+    // How many names a listing of a folder on drive may have to get its stored bits with it.
+    std::size_t storedWithListing(const QString& drive) const;
+
     // The nearest folder above gone that can be listed, strictly below its drive's root;
     // empty when there is none.
     QString nearestFolderAbove(const QString& gone) const;
@@ -55,4 +68,5 @@ private:
 
     const platform::Volumes& volumes_;
     const platform::ShellNamespace& shell_;
+    std::size_t storedWithListingUpTo_ = StoredWithListingUpTo;
 };

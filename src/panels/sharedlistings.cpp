@@ -21,11 +21,9 @@ constexpr std::int32_t StoredBits =
     platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
 
 bool sameEntry(const TFileEntry& a, const TFileEntry& b) {
-    // The stored bits of one side may have been read on paint already: those are compared
-    // only when both sides hold them alike.
-    const std::int32_t mask =
-        a.storedAttrPending == b.storedAttrPending ? ~std::int32_t(0) : ~StoredBits;
-    return a.size == b.size && a.date_tim == b.date_tim && ((a.attr ^ b.attr) & mask) == 0 &&
+    // The stored bits of one side may have been read on paint already, or changed since the
+    // other read them: the fresh read's bits are taken over (see find).
+    return a.size == b.size && a.date_tim == b.date_tim && ((a.attr ^ b.attr) & ~StoredBits) == 0 &&
            a.IsDir == b.IsDir && a.SymLink == b.SymLink && a.IsFile == b.IsFile &&
            !a.folderSizeAsked() && !b.folderSizeAsked() && a.RealName == b.RealName &&
            a.folder == b.folder;
@@ -75,12 +73,15 @@ const EntryList* SharedListings::find(const PanelState& self, const PanelState& 
         if (!sameEntries(shown, fresh)) {
             continue;
         }
-        // The fresh read knows the stored bits as they are now: read them again on paint.
+        // The fresh read knows the stored bits as they are now: the shown listing takes them
+        // over, or reads them again on paint where the fresh one left them to painting.
         for (std::size_t i = 0; i < fresh.size(); ++i) {
-            if (fresh[i].storedAttrPending && !shown[i].storedAttrPending) {
+            const TFileEntry& now = fresh[i];
+            if (now.storedAttrPending ? !shown[i].storedAttrPending
+                                      : shown[i].storedAttrPending || shown[i].attr != now.attr) {
                 TFileEntry& e = shown.sharedAt(i);
-                e.attr = fresh[i].attr;
-                e.storedAttrPending = true;
+                e.attr = now.attr;
+                e.storedAttrPending = now.storedAttrPending;
             }
         }
         if (other.onShared) {

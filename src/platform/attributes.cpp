@@ -195,12 +195,14 @@ std::int64_t readStoredAttributes(const QString& path) {
     return readStoredAttributes(Path::fromString(path));
 }
 
-std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const QString& name) {
-    const auto path = [&] { return Path::fromString(folder + name); };
+namespace {
+
+// path() gives the entry's whole path, made only when the folder cannot answer.
+template <typename WholePath>
+std::int64_t readStoredIn(int folderFd, const char* name, const WholePath& path) {
     if (folderFd >= 0 && !getxattratMissing.load(std::memory_order_relaxed)) {
         char buffer[128];
-        const ssize_t n =
-            getStoredAt(folderFd, fileNameToBytes(name).constData(), buffer, sizeof buffer);
+        const ssize_t n = getStoredAt(folderFd, name, buffer, sizeof buffer);
         if (n >= 0) {
             return parseStored(buffer, std::size_t(n));
         }
@@ -217,6 +219,23 @@ std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const Q
         }
     }
     return readStoredRaw(path().c_str());
+}
+
+} // namespace
+
+std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const QString& name) {
+    return readStoredIn(folderFd, fileNameToBytes(name).constData(),
+                        [&] { return Path::fromString(folder + name); });
+}
+
+std::int64_t readStoredAttributesAt(int folderFd, const QByteArray& folderPath, const char* name) {
+    return readStoredIn(folderFd, name, [&] {
+        std::string path(folderPath.constData(), std::size_t(folderPath.size()));
+        if (path.empty() || path.back() != '/') {
+            path.push_back('/');
+        }
+        return path.append(name);
+    });
 }
 
 int writeStoredAttributes(const Path& path, std::uint32_t bits) {

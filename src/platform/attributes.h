@@ -41,6 +41,8 @@ std::int64_t readStoredAttributes(const QString& path);
 // name is looked up from it (getxattrat, Linux 6.13) instead of walked from the root. Where the
 // kernel lacks that call, a filter refuses it, or folderFd is -1, through the whole path.
 std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const QString& name);
+// The same with raw bytes: name in the folder folderFd, whose path is folderPath.
+std::int64_t readStoredAttributesAt(int folderFd, const QByteArray& folderPath, const char* name);
 // Writes bits as "0x" + hex. Returns 0 or the errno of the failing call (ENOTSUP where the
 // file system has no user extended attributes, EPERM for a symbolic link).
 int writeStoredAttributes(const Path& path, std::uint32_t bits);

@@ -52,8 +52,13 @@ std::uint32_t attributesFromStatx(const char* name, const struct statx& st, bool
     return attr;
 }
 
+bool isDotDot(const char* name) {
+    return name[0] == '.' && name[1] == '.' && name[2] == '\0';
+}
+
 // Fills item for name in the folder fd; false when it vanished between readdir and stat.
-bool statItem(int fd, const char* name, ListedItem& item) {
+// With folderPath, the stored attribute bits too.
+bool statItem(int fd, const char* name, ListedItem& item, const QByteArray* folderPath) {
     struct statx st;
     if (statx(fd, name, AT_SYMLINK_NOFOLLOW,
               STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME, &st) != 0) {
@@ -76,6 +81,9 @@ bool statItem(int fd, const char* name, ListedItem& item) {
     item.attr = attributesFromStatx(name, st, item.isDir);
     item.size = item.isDir ? 0 : std::int64_t(st.stx_size);
     item.mtimeMs = std::int64_t(st.stx_mtime.tv_sec) * 1000 + st.stx_mtime.tv_nsec / 1000000;
+    if (folderPath != nullptr && !isDotDot(name)) {
+        item.stored = readStoredAttributesAt(fd, *folderPath, name);
+    }
     return true;
 }
 
@@ -86,7 +94,7 @@ constexpr std::size_t ParallelStatMinimum = 4096;
 
 int FolderListing::list(const QString& folder, const std::function<bool(const char*)>& accept,
                         const std::function<void(const ListedItem&)>& sink,
-                        const std::function<void(std::size_t)>& reserve) {
+                        const std::function<void(std::size_t)>& reserve, std::size_t storedUpTo) {
     const QByteArray path = fileNameToBytes(folder);
     DirHandle dir(opendir(path.constData()));
     if (!dir) {
@@ -135,6 +143,7 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
     // helper thread stats the second half meanwhile, and the sink still sees the names in
     // the order they were read.
     const std::size_t count = starts.size();
+    const QByteArray* storedPath = count <= storedUpTo ? &path : nullptr;
     const std::size_t half =
         count >= ParallelStatMinimum && std::thread::hardware_concurrency() > 1 ? count / 2 : count;
     std::vector<ListedItem> later(count - half);
@@ -143,13 +152,14 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
     if (half < count) {
         helper = std::jthread([&] {
             for (std::size_t i = half; i < count; ++i) {
-                found[i - half] = statItem(fd, names.data() + starts[i], later[i - half]);
+                found[i - half] =
+                    statItem(fd, names.data() + starts[i], later[i - half], storedPath);
             }
         });
     }
     for (std::size_t i = 0; i < half; ++i) {
         ListedItem item;
-        if (statItem(fd, names.data() + starts[i], item)) {
+        if (statItem(fd, names.data() + starts[i], item, storedPath)) {
             sink(item);
         }
     }

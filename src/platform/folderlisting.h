@@ -17,6 +17,9 @@ struct ListedItem {
     // Identity of the item, or of the folder a link points to (loop detection in walks).
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // The stored attribute bits (readStoredAttributes), when the listing was asked for them.
+    static constexpr std::int64_t NotRead = -2;
+    std::int64_t stored = NotRead;
 };
 
 class FolderListing {
@@ -24,10 +27,13 @@ public:
     // Calls sink for every item except "." (".." is listed except at "/"), whose name
     // accept() takes. Returns 0, or the errno of opening or reading the folder (then nothing
     // reached sink).
-    // reserve, when given, learns the number of names before the first sink call.
+    // reserve, when given, learns the number of names before the first sink call. In a folder
+    // of at most storedUpTo names each item also gets its stored attribute bits (".." not):
+    // one more system call per item, made with the stat calls.
     static int list(const QString& folder, const std::function<bool(const char*)>& accept,
                     const std::function<void(const ListedItem&)>& sink,
-                    const std::function<void(std::size_t)>& reserve = {});
+                    const std::function<void(std::size_t)>& reserve = {},
+                    std::size_t storedUpTo = 0);
 
     // open(O_RDONLY|O_DIRECTORY) succeeds.
     static bool canOpen(const QString& folder);

@@ -5,8 +5,10 @@
 #include "panels/folderreader.h"
 #include "panels/rowformatter.h"
 
+#include "platform/attributes.h"
 #include "platform/iconlist.h"
 #include "platform/shellnamespace.h"
+#include "platform/storedattributereader.h"
 #include "platform/volumes.h"
 
 #include <QFile>
@@ -205,6 +207,52 @@ TEST_F(FolderReaderTest, ABigFolderListsEveryItemWithItsOwnDetails) {
             EXPECT_TRUE(e.IsFile);
         } else if (e.RealName.startsWith(QLatin1Char('l'))) {
             EXPECT_TRUE(e.IsDir && e.SymLink) << e.RealName.toStdString();
+        }
+    }
+}
+
+TEST_F(FolderReaderTest, StoredBitsComeWithTheListingOfAFolderUpToItsLimit) {
+    makeFile("probe");
+    if (platform::writeStoredAttributes(path("probe"), platform::AttrArchive) != 0) {
+        GTEST_SKIP() << "the temporary folder's file system refuses user extended attributes";
+    }
+    makeFile("system.txt");
+    makeFile("plain.txt");
+    makeFile(".dot");
+    makeFolder("sub");
+    ASSERT_EQ(platform::writeStoredAttributes(path("system.txt"),
+                                              platform::AttrSystem | platform::AttrArchive),
+              0);
+    ASSERT_EQ(platform::writeStoredAttributes(path(".dot"), 0), 0);
+    ASSERT_EQ(platform::writeStoredAttributes(path("sub"), platform::AttrHidden), 0);
+    // What a painted row shows: the bits as the whole path gives them.
+    auto expected = [this](const TFileEntry& e) {
+        return std::int64_t(e.isParent() ? e.attr : platform::attributesOf(path(e.RealName)));
+    };
+
+    ASSERT_EQ(reader.readFolder(panel, dir.path()).error, 0);
+    for (const TFileEntry& e : panel.entries) {
+        SCOPED_TRACE(e.RealName.toStdString());
+        EXPECT_FALSE(e.storedAttrPending);
+        EXPECT_EQ(e.attr, expected(e));
+    }
+
+    // Above the limit, and on a network share, they are left for the rows painted.
+    platform::FakeVolumes network = rootOnly();
+    network.list.front().volume.network = true;
+    FolderReader overNetwork{network, shell};
+    FolderReader small{volumes, shell};
+    small.setStoredWithListingUpTo(3);
+    for (FolderReader* lazy : {&small, &overNetwork}) {
+        PanelState later;
+        ASSERT_EQ(lazy->readFolder(later, dir.path()).error, 0);
+        platform::StoredAttributeReader attributes;
+        for (std::size_t i = 0; i < later.entries.size(); ++i) {
+            TFileEntry& e = later.entries[i];
+            SCOPED_TRACE(e.RealName.toStdString());
+            EXPECT_EQ(e.storedAttrPending, !e.isParent());
+            FolderReader::resolveStoredAttributes(e, attributes);
+            EXPECT_EQ(e.attr, expected(e));
         }
     }
 }
