@@ -197,19 +197,22 @@ void PanelList::paintEvent(QPaintEvent* event) {
 void PanelList::keyPressEvent(QKeyEvent* event) {
     const int before = currentIndex().isValid() ? currentIndex().row() : -1;
     QTableView::keyPressEvent(event);
-    switch (event->key()) {
+    if (isMovementKey(event->key()) && currentIndex().isValid() && currentIndex().row() != before) {
+        Q_EMIT cursorMovedByKey();
+    }
+}
+
+bool PanelList::isMovementKey(int key) {
+    switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if (currentIndex().isValid() && currentIndex().row() != before) {
-            Q_EMIT cursorMovedByKey();
-        }
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -26,6 +26,8 @@ public:
     void setActive(bool active);
     bool isActive() const { return active_; }
 
+    // Up, Down, PageUp, PageDown, Home and End.
+    static bool isMovementKey(int key);
     // The row the cursor goes to for a movement key (Up, Down, PageUp, PageDown, Home, End);
     // -1 for other keys or an empty list.
     int rowAfterKey(int key);

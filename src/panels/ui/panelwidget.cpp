@@ -514,10 +514,7 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() &&
-            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-             key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
-             key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+        if (!key->isAutoRepeat() && PanelList::isMovementKey(key->key())) {
             // A key that moved the cursor has echoed its row already, in the same repaint as
             // the list; one that did not (at the first or last row) echoes now.
             if (!echoedByKey_) {
@@ -539,10 +536,7 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (mods == Qt::ShiftModifier &&
-        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
-         key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home ||
-         key->key() == Qt::Key_End)) {
+    if (mods == Qt::ShiftModifier && PanelList::isMovementKey(key->key())) {
         markWhileMoving(key->key());
         return true;
     }
