@@ -136,6 +136,9 @@ public:
         std::memcpy(out + pos, name, nameLength + 1);
         path_ = out;
     }
+    // The text points into the object itself: it is made in place, never copied.
+    JoinedPath(const JoinedPath&) = delete;
+    JoinedPath& operator=(const JoinedPath&) = delete;
     const char* c_str() const { return path_; }
 
 private:
@@ -229,13 +232,7 @@ std::int64_t readStoredAttributesAt(int folderFd, const QString& folder, const Q
 }
 
 std::int64_t readStoredAttributesAt(int folderFd, const QByteArray& folderPath, const char* name) {
-    return readStoredIn(folderFd, name, [&] {
-        std::string path(folderPath.constData(), std::size_t(folderPath.size()));
-        if (path.empty() || path.back() != '/') {
-            path.push_back('/');
-        }
-        return path.append(name);
-    });
+    return readStoredIn(folderFd, name, [&] { return JoinedPath(folderPath, name); });
 }
 
 int writeStoredAttributes(const Path& path, std::uint32_t bits) {

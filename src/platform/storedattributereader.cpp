@@ -8,7 +8,8 @@
 namespace platform {
 
 std::int64_t StoredAttributeReader::read(const QString& folder, const QString& name) {
-    if (folder != folder_ || !fd_.valid()) {
+    // A folder that cannot be opened is tried once: its names are read through their paths.
+    if (folder != folder_) {
         folder_ = folder;
         fd_.reset(::open(Path::fromString(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }

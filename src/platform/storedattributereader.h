@@ -14,6 +14,7 @@ class StoredAttributeReader {
 public:
     // The bits of folder + name (folder ends with "/"), as readStoredAttributes gives them.
     std::int64_t read(const QString& folder, const QString& name);
+    // The next read opens its folder again.
     void forget();
 
 private:
