@@ -9,7 +9,11 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+#include <zlib.h>
 
+#include "platform/picturecompleteness.h"
 #include "platform/uniquefd.h"
 
 namespace platform {
@@ -109,6 +113,78 @@ int makePrivateFolder(const Path& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+using TextKeys = std::vector<std::pair<QByteArray, QByteArray>>;
+
+void appendBigEndian32(QByteArray& out, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.append(char((value >> shift) & 0xff));
+    }
+}
+
+quint32 bigEndian32(const char* p) {
+    return quint32(quint8(p[0])) << 24 | quint32(quint8(p[1])) << 16 | quint32(quint8(p[2])) << 8 |
+           quint8(p[3]);
+}
+
+void appendChunk(QByteArray& out, const QByteArray& typeAndData) {
+    appendBigEndian32(out, quint32(typeAndData.size() - 4));
+    out.append(typeAndData);
+    appendBigEndian32(out,
+                      quint32(::crc32(0, reinterpret_cast<const Bytef*>(typeAndData.constData()),
+                                      uInt(typeAndData.size()))));
+}
+
+// The PNG with its text chunks replaced by keys, as uncompressed tEXt chunks right after the
+// header: readers of the cache (GIO among them) look for the keys in tEXt chunks only, and
+// Qt's writer compresses longer values into zTXt. Empty when png is not a well-formed PNG.
+QByteArray withTextChunks(const QByteArray& png, const TextKeys& keys) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!png.startsWith(signature)) {
+        return {};
+    }
+    QByteArray out = signature;
+    qsizetype at = signature.size();
+    while (at + 12 <= png.size()) {
+        const quint32 length = bigEndian32(png.constData() + at);
+        if (length > quint32(png.size() - at - 12)) {
+            return {};
+        }
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type != "tEXt" && type != "zTXt" && type != "iTXt") {
+            out.append(png.constData() + at, qsizetype(length) + 12);
+        }
+        if (type == "IHDR") {
+            for (const auto& [key, value] : keys) {
+                appendChunk(out, "tEXt" + key + '\0' + value);
+            }
+        }
+        at += qsizetype(length) + 12;
+        if (type == "IEND") {
+            return out;
+        }
+    }
+    return {};
+}
+
+// Whether the file is still the one of st, with all of its picture data: a cut picture's
+// thumbnail would show its missing part as grey to every program that uses the cache.
+int checkSource(const Path& file, const struct stat& st) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid()) {
+        return errno;
+    }
+    struct stat now;
+    if (::fstat(fd.get(), &now) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(now.st_mode) || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        return ESTALE;
+    }
+    return pictureDataComplete(fd.get()) ? 0 : EBADMSG;
+}
+
 } // namespace
 
 ThumbnailCache::ThumbnailCache(const QString& root) : root_(Path::fromString(root)) {}
@@ -183,23 +259,29 @@ int ThumbnailCache::store(const Path& file, const struct stat& st, const QImage&
             return error;
         }
     }
-    QImage keyed = image;
-    keyed.setText(QStringLiteral("Thumb::URI"), QString::fromUtf8(uri));
-    keyed.setText(QStringLiteral("Thumb::MTime"), QString::number(qint64(st.st_mtime)));
-    keyed.setText(QStringLiteral("Thumb::Size"), QString::number(qint64(st.st_size)));
-    if (original.isValid()) {
-        keyed.setText(QStringLiteral("Thumb::Image::Width"), QString::number(original.width()));
-        keyed.setText(QStringLiteral("Thumb::Image::Height"), QString::number(original.height()));
+    if (const int error = checkSource(file, st)) {
+        return error;
     }
-    keyed.setText(QStringLiteral("Software"), QStringLiteral("Tandrel"));
-    QByteArray bytes;
+    TextKeys keys = {{"Thumb::URI", uri},
+                     {"Thumb::MTime", QByteArray::number(qint64(st.st_mtime))},
+                     {"Thumb::Size", QByteArray::number(qint64(st.st_size))}};
+    if (original.isValid()) {
+        keys.emplace_back("Thumb::Image::Width", QByteArray::number(original.width()));
+        keys.emplace_back("Thumb::Image::Height", QByteArray::number(original.height()));
+    }
+    keys.emplace_back("Software", "Tandrel");
+    QByteArray encoded;
     {
-        QBuffer buffer(&bytes);
+        QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
-        if (!writer.write(keyed)) {
+        if (!writer.write(image)) {
             return EIO;
         }
+    }
+    const QByteArray bytes = withTextChunks(encoded, keys);
+    if (bytes.isEmpty()) {
+        return EIO;
     }
     const QByteArray name = fileNameOf(uri);
     QByteArray temporary = folder.child(name).bytes() + ".XXXXXX";

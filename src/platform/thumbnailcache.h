@@ -3,8 +3,9 @@
 // $XDG_CACHE_HOME/thumbnails/normal (128 pixels) and large (256), one PNG per file named by
 // the MD5 of the file's URI, carrying Thumb::URI and Thumb::MTime. A thumbnail that another
 // program made is used while both keys still match the file; ours are written with the same
-// keys (0600 files in 0700 folders, through a temporary file and a rename), so the file
-// managers the user already has profit too. Files on removable media may also carry the
+// keys as uncompressed tEXt chunks (0600 files in 0700 folders, through a temporary file and a
+// rename), so the file managers the user already has take them too. A picture whose data is
+// cut short gets no thumbnail there. Files on removable media may also carry the
 // shared repository ".sh_thumbnails" beside them, which is read but never written.
 //
 // Cache files are outside input: only regular files of bounded size, PNG only, no larger
@@ -46,7 +47,8 @@ public:
     // Whether a thumbnail of the file may be written: not for files inside the cache itself.
     bool mayStore(const Path& file) const;
     // Writes image (at most normalSize on its longest side) as the file's normal thumbnail;
-    // original is the picture's own size. Returns 0 or an errno value.
+    // original is the picture's own size. Returns 0 or an errno value: ESTALE when the file is
+    // no longer the one st describes, EBADMSG when its picture data is cut short.
     int store(const Path& file, const struct stat& st, const QImage& image, QSize original) const;
 
 private:

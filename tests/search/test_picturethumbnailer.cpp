@@ -171,6 +171,12 @@ TEST_F(CacheFixture, BadPicturesGetNoThumbnailAndNothingIsWrittenForThem) {
     }
     EXPECT_EQ(thumbnailer->make(path(QStringLiteral("bomb.png"))).pictureSize, QSize(30000, 30000));
 
+    // A JPEG cut in its scan decodes as far as it goes and is shown, but the cache gets none.
+    ASSERT_TRUE(
+        writeRawFile(path(QStringLiteral("half.jpg")).bytes(), jpeg.left(jpeg.size() * 6 / 10)));
+    EXPECT_EQ(thumbnailer->make(path(QStringLiteral("half.jpg"))).status, Status::Made);
+    EXPECT_FALSE(QFile::exists(cacheFile(path(QStringLiteral("half.jpg")))));
+
     // Names with a line break or bytes that are not UTF-8 are pictures like any other.
     const platform::Path odd =
         platform::Path::fromBytes(path(QStringLiteral("x")).parent().bytes() + "/odd\n\xff.png");
