@@ -18,4 +18,6 @@ struct BenchCommand {
     static std::vector<const BenchCommand*>& all();
     // Resident memory of this process now, in KiB.
     static long residentKiB();
+    // The middle value (the upper one of the two middle values of an even count); 0 for none.
+    static double median(std::vector<double> values);
 };

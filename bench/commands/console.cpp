@@ -1,9 +1,11 @@
 // The console window's runner without a window:
-//   tandrel-bench run COMMAND        runs COMMAND as the console window does (decoded, collected
-//                                    into an area of the window's size limit) and prints the
-//                                    bytes, the time, how late the main thread's timer ticks
-//                                    came, and the time of the same command with its output
-//                                    thrown away
+//   tandrel-bench run COMMAND [--rounds N]
+//                                    runs COMMAND as the console window does (decoded, collected
+//                                    into an area of the window's size limit), the same command
+//                                    with its output to /dev/null, and the same read through a
+//                                    pipe and thrown away, in turns for N rounds (7); prints
+//                                    the medians, their ratios and how late the main thread's
+//                                    timer ticks came
 //   tandrel-bench stop COMMAND [MS]  starts COMMAND, stops it after MS milliseconds (500) and
 //                                    prints how long until no process of its group was alive
 #include "benchcommand.h"
@@ -16,12 +18,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,23 +40,84 @@ qint64 threadCpuMicroseconds() {
     return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// Milliseconds the shell takes for command with its output going to /dev/null.
-qint64 timeToNull(const QString& command) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    process.waitForFinished(-1);
-    return clock.elapsed();
+// posix_spawn of "/bin/sh -c command" as the runner starts it, with standard output and error
+// on fd; returns the child or -1.
+pid_t spawnShell(const QString& command, int fd) {
+    const QByteArray text = command.toLocal8Bit();
+    char shell[] = "/bin/sh";
+    char dashC[] = "-c";
+    char* argv[] = {shell, dashC, const_cast<char*>(text.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
 }
 
-int run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        return 2;
+double millisecondsSince(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The command with its output going to /dev/null: what the command itself costs.
+double timeToNull(const QString& command) {
+    QElapsedTimer clock;
+    clock.start();
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawnShell(command, null);
+    ::close(null);
+    int status = 0;
+    if (pid > 0) {
+        ::waitpid(pid, &status, 0);
     }
-    const QString command = QString::fromLocal8Bit(args[0].c_str());
+    return millisecondsSince(clock);
+}
+
+// The floor of any capture: the command's output read from a pipe in 64 KiB reads and thrown
+// away, until the pipe ends.
+double timeThroughPipe(const QString& command) {
+    QElapsedTimer clock;
+    clock.start();
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return 0;
+    }
+    const pid_t pid = spawnShell(command, ends[1]);
+    ::close(ends[1]);
+    std::vector<char> buffer(64 * 1024);
+    while (::read(ends[0], buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (pid > 0) {
+        ::waitpid(pid, &status, 0);
+    }
+    return millisecondsSince(clock);
+}
+
+struct Capture {
+    double ms = 0;
+    double cpuMs = 0; // this process: the runner's worker and the window's thread
+    qint64 worstLateMs = 0;
+    double mostCpuBetweenTicksMs = 0;
+    qint64 bytes = 0;
+    qint64 reads = 0;
+    qsizetype held = 0;
+    qint64 dropped = 0;
+};
+
+double processCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The console window's capture: runner, decoding and the window's output text.
+Capture capture(const QString& command) {
+    Capture result;
     TVxSThread runner;
     OutputText area;
     QEventLoop loop;
@@ -65,9 +132,6 @@ int run(const std::vector<std::string>& args) {
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     qint64 last = 0;
-    qint64 worst = 0;
-    qint64 total = 0;
-    qint64 ticks = 0;
     // Processor time the thread used between two ticks: the work of ours that held a tick up,
     // without the time other processes had the processor.
     qint64 lastCpu = threadCpuMicroseconds();
@@ -77,32 +141,92 @@ int run(const std::vector<std::string>& args) {
         mostCpu = std::max(mostCpu, cpu - lastCpu);
         lastCpu = cpu;
         const qint64 now = clock.elapsed();
-        const qint64 late = std::max<qint64>(0, now - last - tickMs);
-        worst = std::max(worst, late);
-        total += late;
-        ++ticks;
+        result.worstLateMs = std::max(result.worstLateMs, now - last - tickMs);
         last = now;
     });
+    const double cpuBefore = processCpuMilliseconds();
     clock.start();
     if (const int error = runner.start(command, QDir::currentPath())) {
         std::fprintf(stderr, "cannot start: %s\n", std::strerror(error));
-        return 1;
+        std::exit(1);
     }
     tick.start(tickMs);
     loop.exec();
-    const qint64 took = clock.elapsed();
+    result.ms = millisecondsSince(clock);
+    result.cpuMs = processCpuMilliseconds() - cpuBefore;
     tick.stop();
-    const qint64 toNull = timeToNull(command);
-    std::printf("%lld bytes in %lld reads, %lld ms; area holds %lld characters, %lld dropped\n",
-                static_cast<long long>(runner.bytes()), static_cast<long long>(runner.chunks()),
-                static_cast<long long>(took), static_cast<long long>(area.size()),
-                static_cast<long long>(area.dropped()));
-    std::printf("main thread: %lld ticks, mean delay %.2f ms, worst %lld ms; at most %.2f ms "
-                "of processor time between two ticks\n",
-                static_cast<long long>(ticks), ticks ? double(total) / double(ticks) : 0.0,
-                static_cast<long long>(worst), double(mostCpu) / 1000.0);
-    std::printf("same command to /dev/null: %lld ms (ratio %.2f)\n", static_cast<long long>(toNull),
-                toNull ? double(took) / double(toNull) : 0.0);
+    result.mostCpuBetweenTicksMs = double(mostCpu) / 1000.0;
+    result.bytes = runner.bytes();
+    result.reads = runner.chunks();
+    result.held = area.size();
+    result.dropped = area.dropped();
+    return result;
+}
+
+int run(const std::vector<std::string>& args) {
+    int rounds = 7;
+    QString command;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--rounds" && i + 1 < args.size()) {
+            rounds = std::max(1, std::atoi(args[++i].c_str()));
+        } else {
+            command = QString::fromLocal8Bit(args[i].c_str());
+        }
+    }
+    if (command.isEmpty()) {
+        return 2;
+    }
+    // The three take turns, in a different order each round; one round first warms the
+    // caches and is not counted.
+    std::vector<double> ours, cpu, toNull, throughPipe;
+    std::vector<double> late, mostCpu;
+    Capture kept;
+    for (int round = 0; round <= rounds; ++round) {
+        double null = 0;
+        double pipe = 0;
+        Capture c;
+        switch (round % 3) {
+        case 0:
+            c = capture(command);
+            null = timeToNull(command);
+            pipe = timeThroughPipe(command);
+            break;
+        case 1:
+            null = timeToNull(command);
+            pipe = timeThroughPipe(command);
+            c = capture(command);
+            break;
+        default:
+            pipe = timeThroughPipe(command);
+            c = capture(command);
+            null = timeToNull(command);
+            break;
+        }
+        if (round == 0) {
+            continue;
+        }
+        ours.push_back(c.ms);
+        cpu.push_back(c.cpuMs);
+        late.push_back(double(std::max<qint64>(0, c.worstLateMs)));
+        mostCpu.push_back(c.mostCpuBetweenTicksMs);
+        toNull.push_back(null);
+        throughPipe.push_back(pipe);
+        kept = c;
+    }
+    const double m = BenchCommand::median(ours);
+    const double n = BenchCommand::median(toNull);
+    const double p = BenchCommand::median(throughPipe);
+    std::printf("%lld bytes in %lld reads; area holds %lld characters, %lld dropped\n",
+                static_cast<long long>(kept.bytes), static_cast<long long>(kept.reads),
+                static_cast<long long>(kept.held), static_cast<long long>(kept.dropped));
+    std::printf("medians of %d rounds in turns: captured %.1f ms (our CPU %.1f ms), to /dev/null "
+                "%.1f ms, through a pipe thrown away %.1f ms\n",
+                rounds, m, BenchCommand::median(cpu), n, p);
+    std::printf("ratio to /dev/null %.2f, to the pipe %.2f\n", n > 0 ? m / n : 0.0,
+                p > 0 ? m / p : 0.0);
+    std::printf("main thread: worst timer delay %.0f ms, at most %.2f ms of processor time "
+                "between two ticks (medians)\n",
+                BenchCommand::median(late), BenchCommand::median(mostCpu));
     return 0;
 }
 
@@ -145,7 +269,7 @@ int stop(const std::vector<std::string>& args) {
     return platform::ProcessTable::groupAlive(group) ? 1 : 0;
 }
 
-const BenchCommand runCommand("run", "COMMAND", run);
+const BenchCommand runCommand("run", "COMMAND [--rounds N]", run);
 const BenchCommand stopCommand("stop", "COMMAND [MS]", stop);
 
 } // namespace

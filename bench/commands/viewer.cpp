@@ -24,11 +24,6 @@ double microsecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Formats count lines from first on, as the list asks for its rows; returns the characters made.
 qsizetype formatScreen(viewer::HexDocument& document, qint64 first, int count) {
     qsizetype characters = 0;
@@ -87,13 +82,14 @@ int hexview(const std::vector<std::string>& args) {
         // While the file is still mapped.
         residentPeak = std::max(residentPeak, BenchCommand::residentKiB());
     }
-    const double total = median(opens) + median(firsts) + median(jumps);
+    const double total =
+        BenchCommand::median(opens) + BenchCommand::median(firsts) + BenchCommand::median(jumps);
     std::printf(
         "hexview %s: open %.1f us, first screen %.1f us, screen at line %lld %.1f us, "
         "together %.1f us (median of %d); %lld characters; resident memory grew by %ld KiB\n",
-        qPrintable(path), median(opens), median(firsts), static_cast<long long>(jumpedTo),
-        median(jumps), total, repeat, static_cast<long long>(characters / repeat),
-        residentPeak - residentBefore);
+        qPrintable(path), BenchCommand::median(opens), BenchCommand::median(firsts),
+        static_cast<long long>(jumpedTo), BenchCommand::median(jumps), total, repeat,
+        static_cast<long long>(characters / repeat), residentPeak - residentBefore);
     return 0;
 }
 
@@ -121,7 +117,8 @@ int picture(const std::vector<std::string>& args) {
     }
     std::printf("picture %s %dx%d into %dx%d: shown at %dx%d, %.2f ms (median of %zu)\n",
                 qPrintable(path), result.size.width(), result.size.height(), width, height,
-                result.image.width(), result.image.height(), median(times) / 1000, times.size());
+                result.image.width(), result.image.height(), BenchCommand::median(times) / 1000,
+                times.size());
     return 0;
 }
 
@@ -141,7 +138,7 @@ int icons(const std::vector<std::string>& args) {
         count = listed.icons.count();
     }
     std::printf("icons %s: %d icons, %zu shown, %.2f ms (median of %zu)\n", qPrintable(path), count,
-                shown, median(times) / 1000, times.size());
+                shown, BenchCommand::median(times) / 1000, times.size());
     return 0;
 }
 

@@ -91,13 +91,11 @@ void OutputText::appendToBlocks(QStringView text) {
         const qsizetype offset = block.text.size();
         block.text += segment;
         size_ += segment.size();
-        // One pass over the characters: output of short lines has a line end every few.
-        const QChar* data = segment.data();
+        // Line ends found by the library's vectorised search: most of the text is passed over
+        // many characters at a time.
         qsizetype lineStart = block.starts.back();
-        for (qsizetype i = 0; i < segment.size(); ++i) {
-            if (data[i] != QLatin1Char('\n')) {
-                continue;
-            }
+        for (qsizetype i = segment.indexOf(QLatin1Char('\n')); i >= 0;
+             i = segment.indexOf(QLatin1Char('\n'), i + 1)) {
             block.longest = std::max(block.longest, offset + i - lineStart);
             ++lineCount_;
             lineStart = offset + i + 1;

@@ -55,7 +55,7 @@ struct TVxSThread::Shared {
 // The worker: reads and decodes until the output ends and the shell has ended; on a stop
 // request ends the group, giving it graceMs before SIGKILL. Output that processes outside the
 // group keep open is not waited for after a stop.
-void TVxSThread::work(Options options, Shared* sharedPointer) {
+void TVxSThread::work(Options options, Shared* sharedPointer, TVxSThread* owner) {
     Shared& shared = *sharedPointer;
     platform::ShellProcess& process = shared.process;
     OutputDecoder decoder;
@@ -113,9 +113,16 @@ void TVxSThread::work(Options options, Shared* sharedPointer) {
         }
     }
     const int status = process.reap();
-    const std::lock_guard lock(shared.mutex);
-    shared.status = status;
-    shared.done = true;
+    {
+        const std::lock_guard lock(shared.mutex);
+        shared.status = status;
+        shared.done = true;
+    }
+    // The rest goes to the owner now, not at its next tick: a short command's whole output
+    // would otherwise wait for the batch interval. The owner outlives this thread (its
+    // destructor joins it), and a call queued for an owner being destroyed is dropped.
+    QMetaObject::invokeMethod(
+        owner, [owner] { owner->deliver(); }, Qt::QueuedConnection);
 }
 
 TVxSThread::TVxSThread(QObject* parent) : TVxSThread(Options{}, parent) {}
@@ -143,7 +150,7 @@ int TVxSThread::start(const QString& command, const QString& folder) {
     }
     pid_ = shared_->process.pid();
     running_ = true;
-    worker_ = std::thread(work, options_, shared_.get());
+    worker_ = std::thread(work, options_, shared_.get(), this);
     timer_.start();
     return 0;
 }
@@ -164,6 +171,9 @@ qint64 TVxSThread::bytes() const {
 }
 
 void TVxSThread::deliver() {
+    if (!running_) {
+        return; // the tick and the worker's last call both came after the end
+    }
     // The pieces are handed over as the worker made them: joining them would copy megabytes
     // on this thread for nothing.
     std::vector<QString> pieces;
@@ -174,7 +184,9 @@ void TVxSThread::deliver() {
         const std::lock_guard lock(shared_->mutex);
         skipped = std::exchange(shared_->skipped, 0);
         qsizetype taken = 0;
-        while (!shared_->pending.empty() && taken < options_.batchChars) {
+        // Once the command has ended nothing more comes: the rest goes in one batch.
+        const qsizetype batch = shared_->done ? shared_->pendingSize : options_.batchChars;
+        while (!shared_->pending.empty() && taken < batch) {
             taken += shared_->pending.front().size();
             shared_->pendingSize -= shared_->pending.front().size();
             pieces.push_back(std::move(shared_->pending.front()));

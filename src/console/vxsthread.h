@@ -1,8 +1,8 @@
 #pragma once
 // The command runner: "/bin/sh -c COMMAND" in a folder, in a process group of its own, its
 // standard output and error read on a worker thread and decoded as they come. The owner gets
-// the new text on its own thread at most every batch interval (output()), and finished() once
-// the command has ended and every character was handed over. Stop ends the whole group:
+// the new text on its own thread at most every batch interval (output()) while the command
+// runs, the rest at once when it has ended, then finished(). Stop ends the whole group:
 // SIGTERM, then SIGKILL after a grace period. Destroying the runner stops the command and
 // waits for it, so nothing it started is left behind and nothing arrives afterwards.
 #include <QObject>
@@ -20,8 +20,8 @@ public:
         // Output waiting for the owner beyond this many characters is dropped from its front:
         // the owner shows no more than that many anyway.
         qsizetype keepChars = 8 * 1024 * 1024;
-        // About this many characters per batch, so that taking one never holds up the
-        // owner's thread for long; the rest follows with the next batches.
+        // About this many characters per batch while the command runs, so that taking one
+        // never holds up the owner's thread for long; the rest follows with the next batches.
         qsizetype batchChars = 1024 * 1024;
         int batchMs = 50;
         int graceMs = 500;
@@ -55,7 +55,7 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    static void work(Options options, Shared* shared);
+    static void work(Options options, Shared* shared, TVxSThread* owner);
     void deliver();
 
     Options options_;

@@ -114,6 +114,25 @@ TEST_F(RunnerTest, LongOutputArrivesOnceInManyChunks) {
     EXPECT_GT(chunks, 1);
 }
 
+TEST_F(RunnerTest, OutputWaitingWhenTheCommandEndsArrivesAtOnce) {
+    // Batches of 1,000 characters at most a minute apart: the output of a command that has
+    // ended must not wait for them.
+    TVxSThread::Options options;
+    options.batchChars = 1000;
+    options.batchMs = 60000;
+    TVxSThread runner(options);
+    Collector collector(runner);
+    QString expected;
+    for (int i = 1; i <= 20000; ++i) {
+        expected += QString::number(i) + QLatin1Char('\n');
+    }
+    ASSERT_EQ(runner.start(QStringLiteral("seq 1 20000"), dir.path()), 0);
+    ASSERT_TRUE(collector.waitDone(20000));
+    EXPECT_EQ(collector.text.text(), expected);
+    EXPECT_EQ(collector.status, 0);
+    EXPECT_FALSE(runner.isRunning());
+}
+
 TEST_F(RunnerTest, BinaryOutputIsShownWithoutHarm) {
     const QString text = run(QStringLiteral("head -c 300000 /dev/urandom"));
     EXPECT_GT(text.size(), 1000);
