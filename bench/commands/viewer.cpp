@@ -79,7 +79,7 @@ int hexview(const std::vector<std::string>& args) {
         start = Clock::now();
         characters += formatScreen(document, jumpedTo, lines);
         jumps.push_back(microsecondsSince(start));
-        // While the file is still mapped.
+        // While the file is still open.
         residentPeak = std::max(residentPeak, BenchCommand::residentKiB());
     }
     const double total =

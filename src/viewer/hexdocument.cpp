@@ -5,14 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace viewer {
-
-HexDocument::HexDocument() : granularity_(::sysconf(_SC_PAGESIZE)) {}
 
 HexDocument::~HexDocument() {
     close();
@@ -36,7 +33,7 @@ int HexDocument::open(const QString& path) {
     if (size_ >= SizeLimit) {
         return EFBIG;
     }
-    // An empty file cannot be mapped: it shows no lines.
+    // An empty file shows no lines.
     if (size_ > 0) {
         fd_ = std::move(fd);
     }
@@ -44,63 +41,17 @@ int HexDocument::open(const QString& path) {
 }
 
 void HexDocument::close() {
-    unmapWindow();
     fd_.reset();
     size_ = 0;
-    windowsMapped_ = 0;
-    mapError_ = 0;
-    failedBase_ = -1;
+    readError_ = 0;
     blockStart_ = -1;
     blockLength_ = 0;
     lastLine_ = -1;
     reads_ = 0;
 }
 
-void HexDocument::unmapWindow() {
-    if (window_) {
-        // No page of the window was touched, so there are no page tables to tear down: the
-        // unmapping is cheap.
-        ::munmap(const_cast<unsigned char*>(window_), std::size_t(windowLength_));
-        window_ = nullptr;
-    }
-}
-
-int HexDocument::takeMapError() {
-    return std::exchange(mapError_, 0);
-}
-
-qint64 HexDocument::windowBase(qint64 p, qint64 granularity) {
-    // Division truncates toward zero, so a negative start rounds up to a granule and is then
-    // cut to 0.
-    const qint64 base = granularity * ((p - WindowLead) / granularity);
-    return std::max<qint64>(base, 0);
-}
-
-bool HexDocument::ensureWindow(qint64 p) {
-    if (window_ && p >= windowOffset_ && p - windowOffset_ < WindowReach) {
-        return true;
-    }
-    const qint64 base = windowBase(p, granularity_);
-    if (base == failedBase_) {
-        return false;
-    }
-    unmapWindow();
-    // Lines at WindowReach or more past the start take a new window, so the mapping ends
-    // there (or at the end of the file).
-    const qint64 length = std::min(size_ - base, WindowReach + 16);
-    void* address =
-        ::mmap(nullptr, std::size_t(length), PROT_READ, MAP_SHARED, fd_.get(), off_t(base));
-    if (address == MAP_FAILED) {
-        mapError_ = errno;
-        failedBase_ = base;
-        return false;
-    }
-    failedBase_ = -1;
-    window_ = static_cast<const unsigned char*>(address);
-    windowOffset_ = base;
-    windowLength_ = length;
-    ++windowsMapped_;
-    return true;
+int HexDocument::takeReadError() {
+    return std::exchange(readError_, 0);
 }
 
 QString HexDocument::lineText(qint64 line) {
@@ -108,9 +59,6 @@ QString HexDocument::lineText(qint64 line) {
         return QString();
     }
     const qint64 p = line * 16;
-    if (!ensureWindow(p)) {
-        return QString();
-    }
     const int count = int(std::min<qint64>(16, size_ - p));
     const unsigned char* bytes = lineBytes(line, p, count);
     return bytes ? formatLine(line, size_, bytes, count) : QString();
@@ -132,6 +80,9 @@ const unsigned char* HexDocument::lineBytes(qint64 line, qint64 p, int count) {
     } while (got < 0 && errno == EINTR);
     if (got < count) {
         // Cut short, or unreadable: the line shows nothing, and the next one is read again.
+        if (got < 0) {
+            readError_ = errno;
+        }
         lastLine_ = -1;
         return nullptr;
     }

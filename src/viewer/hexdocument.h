@@ -1,16 +1,13 @@
 #pragma once
-// A file shown as lines of 16 bytes, never read into memory: the file is mapped read-only in a
-// window that starts up to 2 GiB before the line needed and is moved only when a line 4 GiB
-// or more past its start (or before it) is needed. Only the lines asked for are formatted, so
-// the cost does not depend on the file's size.
+// A file shown as lines of 16 bytes, never read into memory: only the lines asked for are read
+// and formatted, so the cost does not depend on the file's size.
 //
-// The window keeps its rules (where it starts, when it moves, and that the lines of a window
-// that cannot be mapped stay empty while the error is reported), but the bytes of the lines
-// are read from its file range with pread rather than by touching the mapping: the first
-// touch of a page far inside a freshly mapped window of gigabytes costs the kernel new page
-// tables (tens of microseconds, more under a hypervisor), and tearing them down again costs
-// TLB flushes, while a pread of one screen costs one system call. A file cut short since it
-// was opened then gives short reads, never SIGBUS.
+// The bytes are read with one pread per screen, not from a mapping of the file: the first
+// touch of a page far inside a mapping of gigabytes costs the kernel new page tables (tens of
+// microseconds, more under a hypervisor), and moving a mapping along a file of hundreds of
+// gigabytes costs an munmap and an mmap per move, while a pread of one screen costs one system
+// call wherever the screen is. A file cut short since it was opened gives short reads, never
+// SIGBUS; a part that cannot be read is reported once, and its lines stay empty.
 #include "platform/uniquefd.h"
 
 #include <QString>
@@ -22,10 +19,8 @@ namespace viewer {
 class HexDocument {
 public:
     static constexpr qint64 SizeLimit = qint64(1) << 39; // 512 GiB: larger files are not shown
-    static constexpr qint64 WindowReach = qint64(1) << 32;
-    static constexpr qint64 WindowLead = qint64(1) << 31;
 
-    HexDocument();
+    HexDocument() = default;
     ~HexDocument();
     HexDocument(const HexDocument&) = delete;
     HexDocument& operator=(const HexDocument&) = delete;
@@ -45,9 +40,9 @@ public:
     // Index of the last line, -1 when there is none.
     qint64 lastLine() const { return size_ % 16 == 0 ? size_ / 16 - 1 : size_ / 16; }
     // Lines can be read: the file is open and not empty.
-    bool mapped() const { return fd_.valid(); }
+    bool readable() const { return fd_.valid(); }
 
-    // Line n as the view shows it; empty when the line does not exist, nothing is mapped, or
+    // Line n as the view shows it; empty when the line does not exist, nothing is open, or
     // its bytes cannot be read (the file was cut short since it was opened). A line asked for
     // right after the one before it comes from the block read for that one, so a screen drawn
     // from top to bottom costs one read; any other line is read afresh, so every redraw shows
@@ -56,37 +51,20 @@ public:
     // How many reads lines have cost since the file was opened.
     int reads() const { return reads_; }
 
-    // File offset where the mapped window starts, -1 without a window.
-    qint64 windowOffset() const { return window_ ? windowOffset_ : -1; }
-    // How many windows were mapped since the file was opened.
-    int windowsMapped() const { return windowsMapped_; }
-    // The errno of a window that could not be mapped since the last call, then 0.
-    int takeMapError();
-
-    // Page size; tests set others to check the rounding.
-    void setGranularity(qint64 granularity) { granularity_ = granularity; }
-    // Where the window for byte offset p starts.
-    static qint64 windowBase(qint64 p, qint64 granularity);
+    // The errno of a read that failed since the last call (not a file cut short), then 0.
+    int takeReadError();
     // One line: its offset, the count bytes (at most 16) in hexadecimal, then as characters.
     static QString formatLine(qint64 line, qint64 fileSize, const unsigned char* bytes, int count);
 
 private:
     static constexpr int BlockSize = 4096;
 
-    bool ensureWindow(qint64 p);
-    void unmapWindow();
     // The count bytes of the line at offset p, or nullptr when they cannot all be read.
     const unsigned char* lineBytes(qint64 line, qint64 p, int count);
 
     platform::UniqueFd fd_;
     qint64 size_ = 0;
-    qint64 granularity_;
-    const unsigned char* window_ = nullptr;
-    qint64 windowOffset_ = 0;
-    qint64 windowLength_ = 0;
-    int windowsMapped_ = 0;
-    int mapError_ = 0;
-    qint64 failedBase_ = -1; // a window that failed is not tried again until another is needed
+    int readError_ = 0;
     // The bytes read from blockStart_ on for the line asked for last (lastLine_).
     std::array<unsigned char, BlockSize> block_;
     qint64 blockStart_ = -1;

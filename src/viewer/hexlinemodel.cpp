@@ -14,10 +14,10 @@ QVariant HexLineModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     }
     const QString text = document_.lineText(offset_ + index.row());
-    if (const int error = document_.takeMapError()) {
+    if (const int error = document_.takeReadError()) {
         // The view asks through the const data(); the failure is news to the window, not a
         // change of this model.
-        Q_EMIT const_cast<HexLineModel*>(this)->mapFailed(error);
+        Q_EMIT const_cast<HexLineModel*>(this)->readFailed(error);
     }
     return text;
 }

@@ -25,8 +25,8 @@ public:
     void reload();
 
 Q_SIGNALS:
-    // A row needed a window of the file that could not be mapped.
-    void mapFailed(int error);
+    // A row needed bytes of the file that could not be read.
+    void readFailed(int error);
 
 private:
     HexDocument& document_;

@@ -1,5 +1,5 @@
-// The hex view's document: the line format, which lines exist, the sliding mapped window, and
-// files that are too large, empty, not regular, or cut short while they are mapped.
+// The hex view's document: the line format, which lines exist, reads far into huge files, and
+// files that are too large, empty, not regular, or cut short while they are shown.
 #include "viewer/hexdocument.h"
 #include "viewer/viewedfile.h"
 
@@ -86,7 +86,7 @@ TEST(HexDocument, LinesThatExist) {
         ASSERT_EQ(doc.open(path), 0);
         EXPECT_EQ(doc.fileSize(), c.size);
         EXPECT_EQ(doc.lastLine(), c.lastLine);
-        EXPECT_EQ(doc.mapped(), c.size > 0);
+        EXPECT_EQ(doc.readable(), c.size > 0);
         for (qint64 n = 0; n <= c.lastLine; ++n) {
             EXPECT_FALSE(doc.lineText(n).isEmpty()) << n;
         }
@@ -102,49 +102,26 @@ TEST(HexDocument, LinesThatExist) {
                                    QString(25, QLatin1Char(' ')) + QStringLiteral("| WXYZ"));
 }
 
-TEST(HexDocument, WindowStartsTwoGibibytesBeforeTheLine) {
-    struct Case {
-        qint64 p;
-        qint64 granularity;
-        qint64 base;
-    };
-    const Case cases[] = {
-        {0, 4096, 0},
-        {2 * GiB - 1, 4096, 0},
-        {2 * GiB + 3 * 4096 + 5, 4096, 3 * 4096},
-        {10 * GiB - 16, 4096, 8 * GiB - 4096},
-        {10 * GiB - 16, 65536, 8 * GiB - 65536},
-        {10 * GiB, 65536, 8 * GiB},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.p);
-        EXPECT_EQ(HexDocument::windowBase(c.p, c.granularity), c.base);
-    }
-}
-
-TEST(HexDocument, TenGibibyteFileRemapsOnlyPastFourGibibytes) {
+TEST(HexDocument, AJumpAnywhereInAHugeFileCostsOneRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big");
-    makeSparse(path, 10 * GiB);
+    makeSparse(path, 100 * GiB);
     HexDocument doc;
-    doc.setGranularity(4096);
     ASSERT_EQ(doc.open(path), 0);
-    EXPECT_EQ(doc.windowsMapped(), 0);
+    EXPECT_EQ(doc.reads(), 0) << "opening reads nothing";
     EXPECT_EQ(doc.lineText(0).left(10), QStringLiteral("000000000:"));
-    EXPECT_EQ(doc.windowOffset(), 0);
-    doc.lineText(4 * GiB / 16 - 1);
-    EXPECT_EQ(doc.windowsMapped(), 1) << "the first window reaches 4 GiB";
-    doc.lineText(4 * GiB / 16);
-    EXPECT_EQ(doc.windowsMapped(), 2);
-    EXPECT_EQ(doc.windowOffset(), 2 * GiB);
-    // Jumping to the end maps a window 2 GiB (rounded down) before the last line.
-    const QString last = doc.lineText(doc.lastLine());
-    EXPECT_TRUE(last.startsWith(QStringLiteral("27FFFFFF0:"))) << last.toStdString();
-    EXPECT_EQ(doc.windowOffset(), 8 * GiB - 4096);
-    EXPECT_EQ(doc.windowsMapped(), 3);
-    // Scrolling back a little does not remap.
-    doc.lineText(doc.lastLine() - 1000);
-    EXPECT_EQ(doc.windowsMapped(), 3);
+    // Far jumps forward and back, each followed by a screen drawn from top to bottom.
+    const qint64 jumps[] = {4 * GiB / 16, doc.lastLine() - 49, 70 * GiB / 16, 1};
+    int reads = doc.reads();
+    for (const qint64 first : jumps) {
+        SCOPED_TRACE(first);
+        for (qint64 line = first; line < first + 50; ++line) {
+            ASSERT_TRUE(doc.lineText(line).startsWith(
+                QStringLiteral("%1:").arg(line * 16, 9, 16, QLatin1Char('0')).toUpper()));
+        }
+        EXPECT_EQ(doc.reads(), reads + 1);
+        reads = doc.reads();
+    }
 }
 
 namespace {
@@ -160,22 +137,20 @@ void writeAt(const QString& path, qint64 offset, const char* text) {
 
 } // namespace
 
-TEST(HexDocument, ScreensShowTheBytesAcrossWindowsAndAtTheEnd) {
+TEST(HexDocument, ScreensShowTheBytesPastFourGibibytesAndAtTheEnd) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big");
     const qint64 size = 10 * GiB + 20;
     makeSparse(path, size);
-    // Lines on both sides of where the first window ends, and the short last line.
+    // Lines on both sides of 4 GiB (past 32-bit offsets), and the short last line.
     writeAt(path, 4 * GiB - 16, "ABCDEFGHIJKLMNOPabcdefghijklmnop");
     writeAt(path, size - 20, "0123456789abcdefWXYZ");
     HexDocument doc;
-    doc.setGranularity(4096);
     ASSERT_EQ(doc.open(path), 0);
     ASSERT_FALSE(doc.lineText(0).isEmpty());
     const qint64 before = 4 * GiB / 16 - 1;
     const QString screen[] = {doc.lineText(before - 1), doc.lineText(before),
                               doc.lineText(before + 1), doc.lineText(before + 2)};
-    EXPECT_EQ(doc.windowsMapped(), 2);
     EXPECT_EQ(doc.reads(), 2) << "a screen drawn from top to bottom is read at once";
     EXPECT_TRUE(screen[0].endsWith(QStringLiteral(" | ................")));
     EXPECT_EQ(screen[1], QStringLiteral("0FFFFFFF0: 41 42 43 44 45 46 47 48 | 49 4A 4B 4C 4D 4E "
@@ -224,10 +199,10 @@ TEST(HexDocument, FilesOfHalfATebibyteAreRefused) {
     HexDocument doc;
     EXPECT_EQ(doc.open(dir.filePath("huge")), EFBIG);
     EXPECT_EQ(doc.fileSize(), HexDocument::SizeLimit);
-    EXPECT_FALSE(doc.mapped());
+    EXPECT_FALSE(doc.readable());
     EXPECT_TRUE(doc.lineText(0).isEmpty());
     EXPECT_EQ(doc.open(dir.filePath("just-below")), 0);
-    EXPECT_TRUE(doc.mapped());
+    EXPECT_TRUE(doc.readable());
     EXPECT_FALSE(doc.lineText(doc.lastLine()).isEmpty());
 }
 
@@ -257,5 +232,5 @@ TEST(HexDocument, WhatCannotBeOpened) {
     EXPECT_EQ(doc.open(dir.path()), EISDIR);
     // A FIFO is never opened: this would block without a writer.
     EXPECT_EQ(doc.open(dir.filePath("fifo")), viewer::ViewedFile::NotRegularFile);
-    EXPECT_FALSE(doc.mapped());
+    EXPECT_FALSE(doc.readable());
 }

@@ -46,12 +46,12 @@ HexPanel::HexPanel(viewer::HexDocument& document, QWidget* parent)
     list_->viewport()->installEventFilter(this);
     scrollBar_->installEventFilter(this);
     connect(scrollBar_, &QScrollBar::actionTriggered, this, &HexPanel::onScrollAction);
-    connect(model_, &viewer::HexLineModel::mapFailed, this, [this](int error) {
-        // One message for a window that cannot be mapped, however many rows need it.
-        if (!reportedMapError_) {
-            reportedMapError_ = true;
+    connect(model_, &viewer::HexLineModel::readFailed, this, [this](int error) {
+        // One message for a part of the file that cannot be read, however many rows need it.
+        if (!reportedReadError_) {
+            reportedReadError_ = true;
             QMetaObject::invokeMethod(
-                this, [this, error] { Q_EMIT mapFailed(error); }, Qt::QueuedConnection);
+                this, [this, error] { Q_EMIT readFailed(error); }, Qt::QueuedConnection);
         }
     });
     setListFont(QFont(QStringLiteral("Consolas"), 12), Qt::black);
@@ -85,11 +85,11 @@ HexNavigator::View HexPanel::view() const {
 }
 
 void HexPanel::documentOpened(bool focus) {
-    reportedMapError_ = false;
+    reportedReadError_ = false;
     model_->reload();
     fitRows();
-    scrollBar_->setRange(0, document_.mapped() ? HexNavigator::scrollMaximum(document_.maxOffset())
-                                               : 0);
+    scrollBar_->setRange(
+        0, document_.readable() ? HexNavigator::scrollMaximum(document_.maxOffset()) : 0);
     scrollBar_->setValue(0);
     percent_->clear();
     selectRow(0);

@@ -34,8 +34,8 @@ public:
     void setOffset(qint64 offset);
 
 Q_SIGNALS:
-    // A window of the file could not be mapped (errno).
-    void mapFailed(int error);
+    // A part of the file could not be read (errno).
+    void readFailed(int error);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +55,6 @@ private:
     QLabel* percent_;
     QListView* list_;
     QScrollBar* scrollBar_;
-    bool reportedMapError_ = false;
+    bool reportedReadError_ = false;
     bool inScrollAction_ = false;
 };

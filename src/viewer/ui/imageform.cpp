@@ -199,7 +199,7 @@ void TImageForm::buildWidgets() {
 
     hexPanel_ = new HexPanel(*hexDocument_, content);
     hexPanel_->setObjectName(QStringLiteral("HexPanel"));
-    connect(hexPanel_, &HexPanel::mapFailed, this,
+    connect(hexPanel_, &HexPanel::readFailed, this,
             [this](int error) { warning(platform::systemErrorText(error)); });
 
     for (QWidget* panel : {picturePanel_, textPanel_, static_cast<QWidget*>(hexPanel_)}) {
