@@ -25,6 +25,7 @@
 #include "platform/drivestates.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
+#include "platform/interfacelanguage.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/mountwatcher.h"
@@ -44,7 +45,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -551,12 +551,8 @@ void MainForm::writeConfiguration() {
 void MainForm::loadLanguage() {
     const QString folder = QCoreApplication::applicationDirPath();
     language_.load(folder, config_.english);
-    // Qt's own buttons and dialogs ("Yes", "Cancel", file choosers) in the same language.
-    QCoreApplication::removeTranslator(&qtTexts_);
-    if (!config_.english && qtTexts_.load(QStringLiteral("qtbase_hu"),
-                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts_);
-    }
+    // The program's own texts, Qt's dialogs and the type names follow the same language.
+    platform::InterfaceLanguage::apply(config_.english);
     for (size_t i = 0; i < menus_.size(); ++i) {
         menus_[i]->setTitle(text(int(i), QString::fromUtf8(builtInMenus[i])));
     }

@@ -10,7 +10,6 @@
 #include "settings/languagetable.h"
 
 #include <QMainWindow>
-#include <QTranslator>
 #include <memory>
 
 class QAction;
@@ -234,7 +233,6 @@ private:
     SearchCommands* searchCommands_ = nullptr;
     PanelKeys* panelKeys_ = nullptr;
     std::unique_ptr<ShellCommands> shellCommands_;
-    QTranslator qtTexts_;
     bool firstActivationDone_ = false;
     bool selectOnActivate_ = true;
     // The item the configuration named, selected once the active panel is read.

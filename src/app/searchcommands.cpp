@@ -9,6 +9,7 @@
 #include "panels/ui/panelwidget.h"
 #include "platform/deadline.h"
 #include "platform/dialogs.h"
+#include "platform/formats.h"
 #include "platform/itemset.h"
 #include "platform/job.h"
 #include "platform/launcher.h"
@@ -18,7 +19,6 @@
 #include "search/ui/searchform.h"
 #include "search/ui/zipencform.h"
 
-#include <QLocale>
 #include <memory>
 #include <sys/stat.h>
 
@@ -189,11 +189,13 @@ QString SearchCommands::propertiesSummary(const QStringList& paths) const {
             bytes += std::uint64_t(st->st_size);
         }
     }
-    const QLocale locale;
     QString text =
         english ? QStringLiteral("%1 items: %2 files, %3 folders\r\nSize of the files: %4 bytes")
                 : QString::fromUtf8("%1 elem: %2 fájl, %3 mappa\r\nA fájlok mérete: %4 bájt");
-    text = text.arg(paths.size()).arg(files).arg(folders).arg(locale.toString(qulonglong(bytes)));
+    text = text.arg(paths.size())
+               .arg(files)
+               .arg(folders)
+               .arg(platform::Formats::grouped(qint64(bytes)));
     for (int i = 0; i < paths.size() && i < 10; ++i) {
         text += QStringLiteral("\r\n") + platform::Path::fromString(paths[i]).displayText();
     }

@@ -1,11 +1,10 @@
 #include "checksum/checksumrun.h"
 
 #include "checksum/checksumfile.h"
+#include "platform/formats.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 #include "platform/uniquefd.h"
-
-#include <QLocale>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -52,7 +51,7 @@ void ChecksumRun::setSizePieces(QString before, QString after) {
 
 QString ChecksumRun::sizeText(const QString& path) const {
     const qint64 size = readableSize(path);
-    const QString number = size == 0 ? QString() : QLocale().toString(size);
+    const QString number = size == 0 ? QString() : platform::Formats::grouped(size);
     return sizeBefore_ + number + sizeAfter_;
 }
 

@@ -1,18 +1,11 @@
 #include "console/consoletexts.h"
 
+#include "platform/formats.h"
 #include "platform/systemerror.h"
-
-#include <QLocale>
 
 namespace console {
 
 namespace {
-
-QString grouped(qint64 value) {
-    QLocale locale(QLocale::C);
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(value);
-}
 
 QString withReason(const QString& text, int error) {
     if (error == 0 || error == ENOENT) {
@@ -27,10 +20,10 @@ QString ConsoleTexts::droppedLine(qint64 characters, qsizetype limit) const {
     const QString mib = QString::number(limit / (1024 * 1024));
     return english_ ? QStringLiteral("[... %1 characters of earlier output dropped: the last %2 "
                                      "MiB are kept ...]")
-                          .arg(grouped(characters), mib)
+                          .arg(platform::Formats::grouped(characters), mib)
                     : QString::fromUtf8("[... a korábbi kimenet %1 karaktere elhagyva: az utolsó "
                                         "%2 MiB marad meg ...]")
-                          .arg(grouped(characters), mib);
+                          .arg(platform::Formats::grouped(characters), mib);
 }
 
 QString ConsoleTexts::listUnreadable(const QString& name, const QString& reason) const {
@@ -38,8 +31,10 @@ QString ConsoleTexts::listUnreadable(const QString& name, const QString& reason)
 }
 
 QString ConsoleTexts::tooLarge(qint64 limit) const {
-    return english_ ? QStringLiteral("the file is larger than %1 bytes").arg(grouped(limit))
-                    : QString::fromUtf8("a fájl nagyobb %1 bájtnál").arg(grouped(limit));
+    return english_ ? QStringLiteral("the file is larger than %1 bytes")
+                          .arg(platform::Formats::grouped(limit))
+                    : QString::fromUtf8("a fájl nagyobb %1 bájtnál")
+                          .arg(platform::Formats::grouped(limit));
 }
 
 QString ConsoleTexts::notText() const {

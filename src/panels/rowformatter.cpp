@@ -1,28 +1,14 @@
 #include "panels/rowformatter.h"
 
 #include "platform/attributes.h"
+#include "platform/formats.h"
 #include "platform/iconlist.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QTimeZone>
 #include <array>
-#include <cmath>
 
 namespace {
-
-const QLocale& numberLocale() {
-    // The C locale writes no group separators; fall back to English grouping then.
-    static const QLocale locale = [] {
-        QLocale l = QLocale::system();
-        if (l.language() == QLocale::C) {
-            l = QLocale(QLocale::English, QLocale::UnitedStates);
-        }
-        l.setNumberOptions(QLocale::DefaultNumberOptions);
-        return l;
-    }();
-    return locale;
-}
 
 // The system's zone from its rules, read once: converting through the C library's local time
 // makes it look at /etc/localtime again for every date shown.
@@ -64,11 +50,11 @@ QString formattedDate(std::int64_t ms) {
 } // namespace
 
 QString RowFormatter::grouped(double value) {
-    return numberLocale().toString(std::round(value), 'f', 0);
+    return platform::Formats::rounded(value);
 }
 
 QString RowFormatter::groupedTwoDecimals(double value) {
-    return numberLocale().toString(value, 'f', 2);
+    return platform::Formats::twoDecimals(value);
 }
 
 QString RowFormatter::dateText(std::int64_t ms) {

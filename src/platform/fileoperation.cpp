@@ -1,9 +1,9 @@
 #include "platform/fileoperation.h"
 
-#include "platform/operationtexts.h"
 #include "platform/renamenoreplace.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 #include "platform/trash.h"
 #include "platform/uniquefd.h"
 #include "platform/walker.h"
@@ -53,7 +53,7 @@ constexpr int ErrorSameItem = -4;
 constexpr int ErrorInvalidName = -5;
 constexpr int ErrorInTrash = -6;
 
-QString reasonText(int error, const OperationTexts& texts) {
+QString reasonText(int error, const Texts& texts) {
     switch (error) {
     case ErrorChanged:
         return texts.text("The file changed while it was being moved.");
@@ -289,7 +289,7 @@ private:
     const std::atomic<bool>* stop_;
     const FileOperation::FaultHook& hook_;
     const OperationKind kind_;
-    const OperationTexts texts_;
+    const Texts texts_;
     OperationResult result_;
     bool cancelled_ = false;
 

@@ -1,6 +1,6 @@
 #include "viewer/hexnavigator.h"
 
-#include "viewer/numbertext.h"
+#include "platform/formats.h"
 
 #include <algorithm>
 #include <limits>
@@ -159,7 +159,7 @@ HexNavigator::Move HexNavigator::scroll(const View& view, ScrollAction action, i
 QString HexNavigator::percentText(const View& view) {
     const double percent =
         view.maxOffset > 0 ? double(view.offset) / double(view.maxOffset) * 100.0 : 0.0;
-    return NumberText::percent(percent);
+    return platform::Formats::twoDecimals(percent) + QStringLiteral(" % ");
 }
 
 } // namespace viewer

@@ -1,7 +1,7 @@
 #include "viewer/pictureloader.h"
 
+#include "platform/formats.h"
 #include "viewer/imagebuffer.h"
-#include "viewer/numbertext.h"
 #include "viewer/viewedfile.h"
 #include "viewer/viewmode.h"
 
@@ -159,7 +159,7 @@ PictureLoader::Result PictureLoader::load(const QString& path, QSize box, QSize 
 QString PictureLoader::caption(const QString& path, QSize size, qint64 fileSize) {
     return path + QStringLiteral("  ") +
            QString::asprintf(" Image Size: (%d x %d)", size.width(), size.height()) +
-           QStringLiteral(" px FileSize: ") + NumberText::grouped(fileSize) +
+           QStringLiteral(" px FileSize: ") + platform::Formats::grouped(fileSize) +
            QStringLiteral(" bytes   ");
 }
 

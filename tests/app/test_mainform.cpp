@@ -103,8 +103,8 @@ TEST_F(MainFormTest, StatusLineFollowsSelectionsMadeByTheProgram) {
         << left->statusLabel()->text().toStdString();
 }
 
-// With the Hungarian texts, Qt's own buttons speak Hungarian too; the English texts and the
-// end of the window take Qt's translation away again.
+// With the Hungarian texts, Qt's own buttons speak Hungarian too; the English texts take Qt's
+// translation away again.
 TEST_F(MainFormTest, QtOwnButtonsFollowTheLanguage) {
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFile::exists(translations + "/qtbase_hu.qm")) {
@@ -121,7 +121,8 @@ TEST_F(MainFormTest, QtOwnButtonsFollowTheLanguage) {
     auto form = startForm();
     ASSERT_FALSE(form->config().english);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Igen");
-    form.reset();
+    form->config().english = true;
+    form->loadLanguage();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
 }
 

@@ -42,7 +42,7 @@ TEST(PropertiesDialog, OneFileShowsWhatItIs) {
     PropertiesDialog dialog(QStringList{file}, true);
     EXPECT_EQ(dialog.value("name"), "report.txt");
     EXPECT_EQ(dialog.value("location"), dir.path());
-    EXPECT_EQ(dialog.value("size"), "1,234,567 (1.2 MB)");
+    EXPECT_EQ(dialog.value("size"), "1,234,567 (1.18 MiB)");
     EXPECT_EQ(dialog.value("type"), "plain text document");
     EXPECT_EQ(dialog.value("permissions"), "rw-r-----  (0640)");
     EXPECT_FALSE(dialog.value("modified").isEmpty());
@@ -70,7 +70,7 @@ TEST(PropertiesDialog, FolderSizesAreSummedOnAWorkerWithoutFollowingLinks) {
     PropertiesDialog dialog(QStringList{dir.filePath("tree")}, true);
     EXPECT_TRUE(dialog.summing());
     EXPECT_TRUE(waitUntil([&] { return !dialog.summing(); }));
-    EXPECT_EQ(dialog.value("size"), "1,024 (1.0 kB)");
+    EXPECT_EQ(dialog.value("size"), "1,024 (1.00 KiB)");
     EXPECT_EQ(dialog.value("contents"), "3 items");
 }
 
@@ -107,9 +107,9 @@ TEST(PropertiesDialog, ADriveShowsItsMountAndSpace) {
     EXPECT_EQ(dialog.value("label"), "STICK");
     EXPECT_EQ(dialog.value("device"), "/dev/sdb1");
     EXPECT_EQ(dialog.value("fsType"), "vfat");
-    EXPECT_EQ(dialog.value("capacity"), "4,096 (4.0 kB)");
-    EXPECT_EQ(dialog.value("used"), "3,072 (3.0 kB)");
-    EXPECT_EQ(dialog.value("free"), "1,024 (1.0 kB)");
+    EXPECT_EQ(dialog.value("capacity"), "4,096 (4.00 KiB)");
+    EXPECT_EQ(dialog.value("used"), "3,072 (3.00 KiB)");
+    EXPECT_EQ(dialog.value("free"), "1,024 (1.00 KiB)");
 
     drive.space.reset();
     PropertiesDialog silent(drive, true);

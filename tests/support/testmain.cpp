@@ -2,10 +2,23 @@
 // QApplication, then GoogleTest.
 #include "filetrees.h"
 
+#include "platform/interfacelanguage.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Every test starts in the English interface, whatever the test before it chose.
+class EnglishAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        platform::InterfaceLanguage::apply(true);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Named here: before the application exists Qt would call it "qt_temp-*".
@@ -30,6 +43,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EnglishAtStart);
     const int result = RUN_ALL_TESTS();
     // By bytes: names that are not UTF-8 (trashed by the raw-name tests) defeat QDir.
     filetrees::removeTree(QFile::encodeName(home.path()));

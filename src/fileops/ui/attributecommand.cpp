@@ -2,6 +2,7 @@
 
 #include "fileops/attributeeditor.h"
 #include "fileops/ui/attrform.h"
+#include "platform/formats.h"
 
 #include "panels/panel.h"
 #include "platform/attributes.h"
@@ -15,7 +16,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <algorithm>
@@ -93,7 +93,7 @@ void AttributeCommand::FileAttrubutes() {
     };
     form.FileDirName->setText(shortened(name));
     form.FilePathName->setText(shortened(folder));
-    form.ChangeDate->setText(QLocale().toString(date, QLocale::ShortFormat));
+    form.ChangeDate->setText(platform::Formats::dateTime(date));
     form.EnycryptedL->setText(encryptedNote);
     form.DateCheckBox->setEnabled(isFile);
     form.DatePicker->setEnabled(isFile);

@@ -1,14 +1,15 @@
 #include "fileops/ui/propertiesdialog.h"
 
 #include "panels/foldersize.h"
+#include "platform/formats.h"
 #include "platform/job.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,28 +56,14 @@ private:
     QString full_;
 };
 
-QString dateText(const QDateTime& time) {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) : QString();
-}
-
-QString grouped(std::uint64_t value) {
-    QString digits = QString::number(value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) {
-        digits.insert(i, QLatin1Char(','));
-    }
-    return digits;
-}
-
 } // namespace
 
-QString PropertiesDialog::sizeText(std::uint64_t bytes) {
-    QString exact = grouped(bytes);
+QString PropertiesDialog::sizeText(std::uint64_t bytes) const {
+    QString exact = platform::Formats::grouped(qint64(bytes));
     if (bytes < 1024) {
         return exact;
     }
-    return exact + QStringLiteral(" (") +
-           QLocale::c().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeTraditionalFormat) +
-           QLatin1Char(')');
+    return exact + QStringLiteral(" (") + platform::Texts(english_).size(bytes) + QLatin1Char(')');
 }
 
 PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidget* parent)
@@ -195,10 +182,13 @@ void PropertiesDialog::showItem(const QString& path) {
     } else {
         addRow(QStringLiteral("size"), tr2("Size:", "Méret:"), sizeText(p.size));
     }
-    addRow(QStringLiteral("modified"), tr2("Modified:", "Módosítva:"), dateText(p.modified));
-    addRow(QStringLiteral("accessed"), tr2("Accessed:", "Megnyitva:"), dateText(p.accessed));
+    addRow(QStringLiteral("modified"), tr2("Modified:", "Módosítva:"),
+           platform::Formats::dateTimeSeconds(p.modified));
+    addRow(QStringLiteral("accessed"), tr2("Accessed:", "Megnyitva:"),
+           platform::Formats::dateTimeSeconds(p.accessed));
     addRow(QStringLiteral("created"), tr2("Created:", "Létrehozva:"),
-           p.created.isValid() ? dateText(p.created) : tr2("(not known)", "(nem ismert)"));
+           p.created.isValid() ? platform::Formats::dateTimeSeconds(p.created)
+                               : tr2("(not known)", "(nem ismert)"));
     addRow(QStringLiteral("permissions"), tr2("Permissions:", "Jogosultságok:"),
            platform::ItemProperties::permissionText(p.mode) + QStringLiteral("  (") +
                QString::number(p.mode & 07777, 8).rightJustified(4, QLatin1Char('0')) +

@@ -31,9 +31,6 @@ public:
     // Whether folder sizes are still being summed.
     bool summing() const;
 
-    // Sizes as the panels show them: digit groups, then a short form ("1,234,567 (1.2 MB)").
-    static QString sizeText(std::uint64_t bytes);
-
 Q_SIGNALS:
     void sumDone();
 
@@ -45,6 +42,8 @@ private:
     void showItem(const QString& path);
     void showItems(const QStringList& paths);
     void startSum(const QStringList& folders, std::uint64_t fileBytes);
+    // Sizes as the panels show them: digit groups, then a short form ("1,234,567 (1.18 MiB)").
+    QString sizeText(std::uint64_t bytes) const;
     QString tr2(const char* english, const char* hungarian) const;
 
     bool english_;

@@ -1,5 +1,7 @@
 #include "platform/ui/progressoperationui.h"
 
+#include "platform/formats.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int RefreshIntervalMs = 100;
 
-QString verbOf(OperationKind kind, const OperationTexts& texts) {
+QString verbOf(OperationKind kind, const Texts& texts) {
     switch (kind) {
     case OperationKind::Copy:
         return texts.text("Copying");
@@ -36,7 +37,7 @@ QString verbOf(OperationKind kind, const OperationTexts& texts) {
     return QString();
 }
 
-QString nounOf(OperationKind kind, const OperationTexts& texts) {
+QString nounOf(OperationKind kind, const Texts& texts) {
     switch (kind) {
     case OperationKind::Copy:
         return texts.text("Copy");
@@ -50,19 +51,14 @@ QString nounOf(OperationKind kind, const OperationTexts& texts) {
     return QString();
 }
 
-QString sizeText(std::uint64_t bytes) {
-    return QLocale().formattedDataSize(qint64(bytes));
-}
-
-// "12.5 KB, 2024.01.31 12:00" for a file; the date alone for anything else.
-QString describe(std::int64_t size, const QDateTime& modified) {
-    QString date =
-        modified.isValid() ? modified.toString(QStringLiteral("yyyy.MM.dd hh:mm")) : QString();
+// "12.50 KiB, 2024.01.31 12:00" for a file; the date alone for anything else.
+QString describe(std::int64_t size, const QDateTime& modified, const Texts& texts) {
+    QString date = Formats::dateTime(modified);
     if (size < 0) {
         return date;
     }
-    return date.isEmpty() ? sizeText(std::uint64_t(size))
-                          : sizeText(std::uint64_t(size)) + QStringLiteral(", ") + date;
+    const QString bytes = texts.size(std::uint64_t(size));
+    return date.isEmpty() ? bytes : bytes + QStringLiteral(", ") + date;
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
@@ -242,7 +238,8 @@ void ProgressOperationUi::refresh() {
     if (p.bytesTotal > 0) {
         bar_->setRange(0, 1000);
         bar_->setValue(int(double(p.bytesDone) * 1000.0 / double(p.bytesTotal)));
-        bytes_->setText(texts_.text("%1 of %2").arg(sizeText(p.bytesDone), sizeText(p.bytesTotal)));
+        bytes_->setText(
+            texts_.text("%1 of %2").arg(texts_.size(p.bytesDone), texts_.size(p.bytesTotal)));
     } else if (p.itemsTotal > 0) {
         bar_->setRange(0, 1000);
         bar_->setValue(int(double(p.itemsDone) * 1000.0 / double(p.itemsTotal)));
@@ -255,7 +252,7 @@ void ProgressOperationUi::refresh() {
     }
     speedBytes_ = p.bytesDone;
     speed_->setText(p.bytesTotal > 0
-                        ? sizeText(std::uint64_t(bytesPerSecond_)) + QStringLiteral("/s")
+                        ? texts_.size(std::uint64_t(bytesPerSecond_)) + QStringLiteral("/s")
                         : QString());
 }
 
@@ -373,11 +370,11 @@ ConflictAnswer ProgressOperationUi::conflictDialog(const Conflict& c) {
             &q.dialog));
         q.layout->addWidget(
             plainLabel(texts_.text("Source: %1\n%2")
-                           .arg(c.sourcePath, describe(c.sourceSize, c.sourceModified)),
+                           .arg(c.sourcePath, describe(c.sourceSize, c.sourceModified, texts_)),
                        &q.dialog));
         q.layout->addWidget(
             plainLabel(texts_.text("Destination: %1\n%2")
-                           .arg(c.targetPath, describe(c.targetSize, c.targetModified)),
+                           .arg(c.targetPath, describe(c.targetSize, c.targetModified, texts_)),
                        &q.dialog));
     }
     QPushButton* replace = nullptr;

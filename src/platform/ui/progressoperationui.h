@@ -7,7 +7,7 @@
 // questions reach the GUI thread through a blocking queued call (so the GUI thread must not
 // wait for that worker), and progress is handed over without waiting. On the GUI thread
 // itself, progress lets pending events run so the window stays live.
-#include "platform/operationtexts.h"
+#include "platform/texts.h"
 #include "platform/operationui.h"
 
 #include <QDialog>
@@ -43,7 +43,7 @@ public:
     void finished() override;
     bool english() const override { return texts_.english(); }
     // The language of the windows and the engine's texts; English unless set.
-    void setEnglish(bool english) { texts_ = OperationTexts(english); }
+    void setEnglish(bool english) { texts_ = Texts(english); }
 
     // The windows behind hold still until the operation ends (the user asked for operations
     // that do not run in the background).
@@ -86,7 +86,7 @@ private:
     int questionsOpen_ = 0;
     bool holdsWindows_ = false;
     OperationKind kind_ = OperationKind::Copy;
-    OperationTexts texts_;
+    Texts texts_ = Texts::current();
 
     // Handed from the engine's thread to the window.
     QMutex mutex_;

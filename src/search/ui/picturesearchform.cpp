@@ -4,13 +4,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/fileclipboard.h"
+#include "platform/formats.h"
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
 #include "platform/threadpools.h"
 #include "platform/thumbnailcache.h"
 #include "settings/languagetable.h"
 #include "viewer/foldersummary.h"
-#include "viewer/numbertext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,7 +254,7 @@ void TkepkeresoForm::stopSearch() {
 void TkepkeresoForm::searchFinished() {
     searching_ = false;
     startButton_->setText(QStringLiteral("Start"));
-    status_[2]->setText(QStringLiteral("Done ") + viewer::NumberText::grouped(model_.count()));
+    status_[2]->setText(QStringLiteral("Done ") + platform::Formats::grouped(model_.count()));
     setWindowTitle(QStringLiteral("Searching Pictures"));
     visibleTimer_.start();
 }

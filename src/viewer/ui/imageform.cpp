@@ -1,9 +1,9 @@
 #include "viewer/ui/imageform.h"
 
+#include "platform/formats.h"
 #include "viewer/atomicfile.h"
 #include "viewer/hexdocument.h"
 #include "viewer/iconsavenames.h"
-#include "viewer/numbertext.h"
 #include "viewer/ui/hexpanel.h"
 #include "viewer/ui/picturebox.h"
 #include "viewer/ui/textview.h"
@@ -459,8 +459,8 @@ void TImageForm::Hexa() {
     }
     const int error = hexDocument_->open(myImageFileName_);
     const qint64 size = hexDocument_->fileSize();
-    const QString sizeText = viewer::NumberText::grouped(size);
-    const QString rowsText = viewer::NumberText::grouped(size / 16);
+    const QString sizeText = platform::Formats::grouped(size);
+    const QString rowsText = platform::Formats::grouped(size / 16);
     if (services_.english) {
         setWindowTitle(QStringLiteral("Lister - [") + myImageFileName_ +
                        QStringLiteral("]   FileSize: ") + sizeText +
