@@ -1,4 +1,5 @@
 #include "platform/fileoperation.h"
+#include "platform/foldernames.h"
 
 #include "platform/renamenoreplace.h"
 #include "platform/systemerror.h"
@@ -72,43 +73,10 @@ QString reasonText(int error, const Texts& texts) {
     }
 }
 
-struct DirEntry {
-    std::string name;
-    unsigned char type;
-};
-
-// All entries of a folder but "." and "..". Returns 0 or an errno value.
-int readEntries(int dirFd, std::vector<DirEntry>& entries, std::vector<char>& buffer) {
-    entries.clear();
-    buffer.resize(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::getdents64(dirFd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return 0;
-        }
-        for (ssize_t pos = 0; pos < n;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer.data() + pos);
-            pos += d->d_reclen;
-            const char* name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
-                continue;
-            }
-            entries.push_back({name, d->d_type});
-        }
-    }
-}
-
 bool folderIsEmpty(int dirFd, const char* name) {
     UniqueFd dir(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    std::vector<DirEntry> entries;
-    std::vector<char> buffer;
-    return dir.valid() && readEntries(dir.get(), entries, buffer) == 0 && entries.empty();
+    FolderNames entries;
+    return dir.valid() && entries.read(dir.get()) == 0 && entries.empty();
 }
 
 bool sameInode(const struct stat& a, const struct stat& b) {
@@ -210,7 +178,9 @@ public:
         : ui_(ui), stop_(stop), hook_(hook), kind_(kind), texts_(ui.english()) {}
 
     OperationResult transfer(const ItemSet& items, const Path& destination);
-    OperationResult remove(const ItemSet& items);
+    // toTrash: to the trash where there is one (asking before deleting for good where there
+    // is none); otherwise for good at once.
+    OperationResult remove(const ItemSet& items, bool toTrash);
     OperationResult rename(const Path& path, const QString& newName);
 
 private:
@@ -263,7 +233,7 @@ private:
 
     void copyEntry(int srcDir, const std::string& name, const struct stat& st, int dstDir,
                    const std::string& dstName);
-    void copyChild(int srcDir, const DirEntry& entry, int dstDir);
+    void copyChild(int srcDir, const std::string& name, unsigned char type, int dstDir);
     void copyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName);
     void copyFolder(int srcDir, const std::string& name, int dstDir, const std::string& dstName);
     void copyLink(int srcDir, const std::string& name, const struct stat& st, int dstDir,
@@ -283,6 +253,7 @@ private:
                       Removal removal, std::uint64_t bytes);
     void flushRemovals();
 
+    void removeForGood(const Path& path, const std::optional<TrashPlace>& inTrash);
     bool removeEntry(int dirFd, const std::string& name, bool folder);
 
     OperationUi& ui_;
@@ -320,7 +291,6 @@ private:
     HeldFolder heldTarget_;
     std::size_t heldFolders_ = 0;
 
-    std::vector<char> direntBuffer_;
     std::unique_ptr<char[]> buffer_;
     std::optional<mode_t> umask_ = currentUmask();
     unsigned temporaryCounter_ = 0;
@@ -726,21 +696,21 @@ void Engine::copyEntry(int srcDir, const std::string& name, const struct stat& s
     }
 }
 
-void Engine::copyChild(int srcDir, const DirEntry& entry, int dstDir) {
-    if (entry.type == DT_REG) {
-        copyFile(srcDir, entry.name, dstDir, entry.name);
+void Engine::copyChild(int srcDir, const std::string& name, unsigned char type, int dstDir) {
+    if (type == DT_REG) {
+        copyFile(srcDir, name, dstDir, name);
         return;
     }
-    if (entry.type == DT_DIR) {
-        copyFolder(srcDir, entry.name, dstDir, entry.name);
+    if (type == DT_DIR) {
+        copyFolder(srcDir, name, dstDir, name);
         return;
     }
     struct stat st;
-    if (::fstatat(srcDir, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        fail(srcDir_.child(entry.name), errno);
+    if (::fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(srcDir_.child(name), errno);
         return;
     }
-    copyEntry(srcDir, entry.name, st, dstDir, entry.name);
+    copyEntry(srcDir, name, st, dstDir, name);
 }
 
 void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std::string& dstName) {
@@ -1034,8 +1004,8 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
         }
         return;
     }
-    std::vector<DirEntry> entries;
-    if (const int error = readEntries(in.get(), entries, direntBuffer_)) {
+    FolderNames entries;
+    if (const int error = entries.read(in.get())) {
         fail(sourcePath, error);
         if (created) {
             ::unlinkat(dstDir, placed.name.c_str(), AT_REMOVEDIR);
@@ -1049,11 +1019,11 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
     srcDir_ = sourcePath;
     dstDir_ = dstDir_.child(placed.name);
     open_.push_back(id);
-    for (const DirEntry& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (cancelled()) {
             break;
         }
-        copyChild(in.get(), entry, out.get());
+        copyChild(in.get(), entries.name(i), entries.type(i), out.get());
     }
     open_.pop_back();
     srcDir_ = srcParent;
@@ -1202,8 +1172,8 @@ void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& s
                 fail(dstDir_.child(target), errno);
                 return;
             }
-            std::vector<DirEntry> entries;
-            if (const int readError = readEntries(from.get(), entries, direntBuffer_)) {
+            FolderNames entries;
+            if (const int readError = entries.read(from.get())) {
                 fail(sourcePath, readError);
                 return;
             }
@@ -1213,16 +1183,17 @@ void Engine::moveEntry(int srcDir, const std::string& name, const struct stat& s
             const Path dstParent = dstDir_;
             srcDir_ = sourcePath;
             dstDir_ = dstDir_.child(target);
-            for (const DirEntry& entry : entries) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
                 if (cancelled()) {
                     break;
                 }
-                struct stat child;
-                if (::fstatat(from.get(), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
-                    fail(srcDir_.child(entry.name), errno);
+                const std::string child = entries.name(i);
+                struct stat st;
+                if (::fstatat(from.get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    fail(srcDir_.child(child), errno);
                     continue;
                 }
-                moveEntry(from.get(), entry.name, child, into.get(), entry.name, false);
+                moveEntry(from.get(), child, st, into.get(), child, false);
             }
             srcDir_ = srcParent;
             dstDir_ = dstParent;
@@ -1321,7 +1292,7 @@ void Engine::flushRemovals() {
     heldFolders_ = 0;
 }
 
-OperationResult Engine::remove(const ItemSet& items) {
+OperationResult Engine::remove(const ItemSet& items, bool toTrash) {
     ui_.started(kind_);
     itemsTotal_ = std::uint64_t(items.count());
     for (const Path& path : items.paths()) {
@@ -1331,6 +1302,10 @@ OperationResult Engine::remove(const ItemSet& items) {
         report(path, true);
         // An item in a trash already can only go for good, with its .trashinfo.
         const std::optional<TrashPlace> inTrash = trashPlaceOf(path);
+        if (!toTrash) {
+            removeForGood(path, inTrash);
+            continue;
+        }
         TrashResult trashed;
         if (inTrash) {
             trashed.status = TrashResult::NoTrash;
@@ -1365,26 +1340,31 @@ OperationResult Engine::remove(const ItemSet& items) {
             skipped();
             continue;
         }
-        const Path parent = path.parent();
-        const std::string name = path.name().toStdString();
-        UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct stat st;
-        if (!parentFd.valid() ||
-            ::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail(path, errno);
-            continue;
-        }
-        srcDir_ = parent;
-        if (removeEntry(parentFd.get(), name, S_ISDIR(st.st_mode))) {
-            ++itemsDone_;
-            if (inTrash && !inTrash->info.isEmpty() && ::unlink(inTrash->info.c_str()) != 0 &&
-                errno != ENOENT) {
-                fail(inTrash->info, errno);
-            }
-        }
+        removeForGood(path, inTrash);
     }
     return finish();
 }
+
+void Engine::removeForGood(const Path& path, const std::optional<TrashPlace>& inTrash) {
+    const Path parent = path.parent();
+    const std::string name = path.name().toStdString();
+    UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!parentFd.valid() ||
+        ::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(path, errno);
+        return;
+    }
+    srcDir_ = parent;
+    if (removeEntry(parentFd.get(), name, S_ISDIR(st.st_mode))) {
+        ++itemsDone_;
+        if (inTrash && !inTrash->info.isEmpty() && ::unlink(inTrash->info.c_str()) != 0 &&
+            errno != ENOENT) {
+            fail(inTrash->info, errno);
+        }
+    }
+}
+
 
 // Deletes an entry for good; a folder with everything in it. Links are removed, never
 // followed. Returns whether the entry is gone.
@@ -1399,8 +1379,8 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
         return false;
     }
     UniqueFd dir(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    std::vector<DirEntry> entries;
-    int error = dir.valid() ? readEntries(dir.get(), entries, direntBuffer_) : errno;
+    FolderNames entries;
+    int error = dir.valid() ? entries.read(dir.get()) : errno;
     if (error != 0) {
         fail(path, error);
         return false;
@@ -1408,18 +1388,19 @@ bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
     bool complete = true;
     const Path parent = srcDir_;
     srcDir_ = path;
-    for (const DirEntry& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (cancelled()) {
             complete = false;
             break;
         }
-        bool childFolder = entry.type == DT_DIR;
-        if (entry.type == DT_UNKNOWN) {
+        const char* child = entries.name(i);
+        bool childFolder = entries.type(i) == DT_DIR;
+        if (entries.type(i) == DT_UNKNOWN) {
             struct stat st;
-            childFolder = ::fstatat(dir.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISDIR(st.st_mode);
+            childFolder =
+                ::fstatat(dir.get(), child, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        complete = removeEntry(dir.get(), entry.name, childFolder) && complete;
+        complete = removeEntry(dir.get(), child, childFolder) && complete;
     }
     srcDir_ = parent;
     if (!complete) {
@@ -1521,8 +1502,12 @@ OperationResult FileOperation::move(const ItemSet& items, const QString& destina
     return move(items, Path::fromString(destinationFolder));
 }
 
+OperationResult FileOperation::removePermanently(const ItemSet& items) {
+    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items, false);
+}
+
 OperationResult FileOperation::remove(const ItemSet& items) {
-    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items);
+    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items, true);
 }
 
 OperationResult FileOperation::rename(const Path& path, const QString& newName) {

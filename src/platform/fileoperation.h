@@ -60,6 +60,8 @@ public:
     OperationResult move(const ItemSet& items, const QString& destinationFolder);
     // Moves the items to the trash; where a volume has none, asks before deleting for good.
     OperationResult remove(const ItemSet& items);
+    // Deletes the items for good, without the trash (a folder with everything in it).
+    OperationResult removePermanently(const ItemSet& items);
     // Renames the item at path to newName in the same folder.
     OperationResult rename(const Path& path, const QString& newName);
     OperationResult rename(const QString& path, const QString& newName);

@@ -1,6 +1,8 @@
 #include "platform/folderlisting.h"
 #include "platform/attributes.h"
+#include "platform/foldernames.h"
 #include "platform/textdecoding.h"
+#include "platform/uniquefd.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -96,53 +97,38 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
                         const std::function<void(const ListedItem&)>& sink,
                         const std::function<void(std::size_t)>& reserve, std::size_t storedUpTo) {
     const QByteArray path = fileNameToBytes(folder);
-    DirHandle dir(opendir(path.constData()));
-    if (!dir) {
+    const UniqueFd dir(open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
         return errno;
     }
-    const bool atTop = path == "/";
-    const int fd = dirfd(dir.get());
+    const int fd = dir.get();
 
     // Names first, so the caller can size its list once instead of growing it.
-    std::string names;
-    std::vector<std::size_t> starts;
-    // The folder's own size hints at how many names it holds; growing by doubling would copy
-    // a large folder's names several times.
+    FolderNames read;
+    FolderNames::Options options;
+    options.dotDot = path != "/";
     struct stat self;
     if (fstat(fd, &self) == 0 && self.st_size > 0) {
-        const std::size_t hint = std::min<std::size_t>(std::size_t(self.st_size), 64u << 20);
-        names.reserve(hint);
-        starts.reserve(hint / 32);
+        options.sizeHint = std::min<std::size_t>(std::size_t(self.st_size), 64u << 20);
     }
-    for (;;) {
-        errno = 0;
-        const dirent* e = readdir(dir.get());
-        if (e == nullptr) {
-            // The folder went away or became unreadable while it was listed.
-            if (errno != 0) {
-                return errno;
-            }
-            break;
+    if (const int error = read.read(fd, options)) {
+        return error;
+    }
+    std::vector<const char*> names;
+    names.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (accept(read.name(i))) {
+            names.push_back(read.name(i));
         }
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (atTop && name[1] == '.' && name[2] == '\0'))) {
-            continue;
-        }
-        if (!accept(name)) {
-            continue;
-        }
-        starts.push_back(names.size());
-        names.append(name);
-        names.push_back('\0');
     }
     if (reserve) {
-        reserve(starts.size());
+        reserve(names.size());
     }
 
     // The stat calls are most of a big folder's read, nearly all of it time in the kernel: a
     // helper thread stats the second half meanwhile, and the sink still sees the names in
     // the order they were read.
-    const std::size_t count = starts.size();
+    const std::size_t count = names.size();
     const QByteArray* storedPath = count <= storedUpTo ? &path : nullptr;
     const std::size_t half =
         count >= ParallelStatMinimum && std::thread::hardware_concurrency() > 1 ? count / 2 : count;
@@ -152,14 +138,13 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
     if (half < count) {
         helper = std::jthread([&] {
             for (std::size_t i = half; i < count; ++i) {
-                found[i - half] =
-                    statItem(fd, names.data() + starts[i], later[i - half], storedPath);
+                found[i - half] = statItem(fd, names[i], later[i - half], storedPath);
             }
         });
     }
     for (std::size_t i = 0; i < half; ++i) {
         ListedItem item;
-        if (statItem(fd, names.data() + starts[i], item, storedPath)) {
+        if (statItem(fd, names[i], item, storedPath)) {
             sink(item);
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/walker.h"
 
+#include "platform/foldernames.h"
 #include "platform/uniquefd.h"
 
 #include <algorithm>
@@ -59,14 +60,9 @@ public:
     WalkEnd walk(int startFd, const char* startName, const Path& root);
 
 private:
-    struct Entry {
-        std::uint32_t offset; // of the name in Frame::names
-        unsigned char type;   // d_type
-    };
     struct Frame {
         UniqueFd fd; // invalid while given up for the descriptor limit
-        std::vector<char> names;
-        std::vector<Entry> entries;
+        FolderNames names;
         std::size_t next = 0;
         struct stat st {};
         qsizetype pathLength = 0; // of the folder's path in item_.path
@@ -80,7 +76,7 @@ private:
     WalkAction visit() { return visit_(item_); }
 
     void setPath(qsizetype folderLength, std::string_view name);
-    bool visitEntry(const Frame& parent, const Entry& entry);
+    bool visitEntry(const Frame& parent, std::size_t index);
     // Opens and reads the folder of the current item; false when that failed (reported).
     bool enter(int parentFd, const char* name, const struct stat& st, bool viaLink, int depth,
                bool& quit);
@@ -104,7 +100,6 @@ private:
     QByteArray startName_;
     std::vector<Frame> frames_;
     std::size_t lowestOpen_ = 0; // frames [lowestOpen_, top] hold open descriptors
-    std::vector<char> buffer_;
 };
 
 WalkEnd Walker::walk(const Path& root, const Visitor& visit) {
@@ -168,7 +163,7 @@ WalkEnd Walker::Run::walk(int startFd, const char* startName, const Path& root) 
     }
     while (!frames_.empty()) {
         Frame& top = frames_.back();
-        if (top.next == top.entries.size()) {
+        if (top.next == top.names.size()) {
             if (!leave(quit)) {
                 return WalkEnd::Quit;
             }
@@ -177,8 +172,7 @@ WalkEnd Walker::Run::walk(int startFd, const char* startName, const Path& root) 
         if (stopped()) {
             return WalkEnd::Stopped;
         }
-        const Entry entry = top.entries[top.next++];
-        if (!visitEntry(top, entry)) {
+        if (!visitEntry(top, top.next++)) {
             return WalkEnd::Quit;
         }
     }
@@ -187,8 +181,9 @@ WalkEnd Walker::Run::walk(int startFd, const char* startName, const Path& root) 
 
 // Looks at one entry of the top folder, visits it and enters it when it is a folder. False
 // when the visitor quits.
-bool Walker::Run::visitEntry(const Frame& parent, const Entry& entry) {
-    const char* name = parent.names.data() + entry.offset;
+bool Walker::Run::visitEntry(const Frame& parent, std::size_t index) {
+    const char* name = parent.names.name(index);
+    const unsigned char type = parent.names.type(index);
     const int parentFd = parent.fd.get();
     const int depth = parent.depth + 1;
     setPath(parent.pathLength, name);
@@ -202,13 +197,13 @@ bool Walker::Run::visitEntry(const Frame& parent, const Entry& entry) {
     struct stat st;
     bool viaLink = false;
     int error = 0;
-    const bool mayBeLink = entry.type == DT_LNK || entry.type == DT_UNKNOWN;
-    if (!options_.statFiles && entry.type != DT_UNKNOWN && entry.type != DT_DIR &&
+    const bool mayBeLink = type == DT_LNK || type == DT_UNKNOWN;
+    if (!options_.statFiles && type != DT_UNKNOWN && type != DT_DIR &&
         !(options_.followLinks && mayBeLink)) {
         item_.viaLink = false;
         item_.hasStat = false;
         item_.st = {};
-        item_.st.st_mode = DTTOIF(entry.type);
+        item_.st.st_mode = DTTOIF(type);
         item_.kind = kindOf(item_.st.st_mode);
         return visit() != WalkAction::Quit;
     }
@@ -297,47 +292,16 @@ bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, b
 
 // All names of a folder but "." and "..", read at once. Returns 0 or an errno value.
 int Walker::Run::readNames(int fd, Frame& frame) {
-    buffer_.resize(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::getdents64(fd, buffer_.data(), buffer_.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            break;
-        }
-        for (ssize_t pos = 0; pos < n;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buffer_.data() + pos);
-            pos += d->d_reclen;
-            const char* name = d->d_name;
-            if (name[0] == '.' &&
-                (name[1] == 0 || (name[1] == '.' && name[2] == 0) || !options_.hidden)) {
-                continue;
-            }
-            const std::size_t length = std::strlen(name);
-            frame.entries.push_back({std::uint32_t(frame.names.size()), d->d_type});
-            frame.names.insert(frame.names.end(), name, name + length + 1);
-        }
+    FolderNames::Options options;
+    options.hidden = options_.hidden;
+    if (const int error = frame.names.read(fd, options)) {
+        return error;
     }
     if (options_.sorted) {
-        const char* names = frame.names.data();
-        std::sort(frame.entries.begin(), frame.entries.end(), [names](Entry a, Entry b) {
-            return std::strcmp(names + a.offset, names + b.offset) < 0;
-        });
+        frame.names.sortByName();
     }
     if (options_.foldersLast) {
-        for (Entry& entry : frame.entries) {
-            struct stat st;
-            if (entry.type == DT_UNKNOWN &&
-                ::fstatat(fd, frame.names.data() + entry.offset, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                entry.type = static_cast<unsigned char>(IFTODT(st.st_mode));
-            }
-        }
-        std::stable_partition(frame.entries.begin(), frame.entries.end(),
-                              [](Entry e) { return e.type != DT_DIR; });
+        frame.names.foldersLast(fd);
     }
     return 0;
 }
@@ -432,7 +396,7 @@ bool Walker::Run::leave(bool& quit) {
     if (parentError != 0) {
         // The parent moved or went away meanwhile: what is left of it cannot be read.
         Frame& parent = frames_.back();
-        parent.next = parent.entries.size();
+        parent.next = parent.names.size();
         parent.abandoned = true;
         bytes.resize(parent.pathLength);
         item_.kind = WalkItem::Kind::Folder;
