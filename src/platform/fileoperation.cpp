@@ -1365,7 +1365,6 @@ void Engine::removeForGood(const Path& path, const std::optional<TrashPlace>& in
     }
 }
 
-
 // Deletes an entry for good; a folder with everything in it. Links are removed, never
 // followed. Returns whether the entry is gone.
 bool Engine::removeEntry(int dirFd, const std::string& name, bool folder) {
