@@ -1005,7 +1005,9 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
         return;
     }
     FolderNames entries;
-    if (const int error = entries.read(in.get())) {
+    FolderNames::Options options;
+    options.sizeHint = std::size_t(std::max<off_t>(st.st_size, 0));
+    if (const int error = entries.read(in.get(), options)) {
         fail(sourcePath, error);
         if (created) {
             ::unlinkat(dstDir, placed.name.c_str(), AT_REMOVEDIR);

@@ -13,8 +13,10 @@ namespace platform {
 
 namespace {
 
-// Room for one getdents64 call: large calls keep the number of system calls low.
-constexpr std::size_t ReadSize = 64 * 1024;
+// The room a getdents64 call gets at least: more than the largest record.
+constexpr std::size_t MinimumFree = 4096;
+// The first buffer of a folder whose size says nothing, as large as the C library's.
+constexpr std::size_t FirstSize = 32 * 1024;
 // A record's fixed part: inode, offset, length, type.
 constexpr std::size_t RecordHeader = offsetof(struct dirent64, d_name);
 
@@ -36,13 +38,17 @@ void FolderNames::reserve(std::size_t bytes) {
 int FolderNames::read(int fd, const Options& options) {
     used_ = 0;
     entries_.clear();
-    reserve(std::max(ReadSize, options.sizeHint + ReadSize));
+    // A record takes a little more than the folder's own entry for the name.
+    reserve(options.sizeHint > 0 ? options.sizeHint + options.sizeHint / 2 + MinimumFree
+                                 : FirstSize);
     if (options.sizeHint > 0) {
         // A record takes about as much as the folder stores per name, plus the header.
         entries_.reserve(options.sizeHint / 24);
     }
     for (;;) {
-        reserve(used_ + ReadSize);
+        if (capacity_ - used_ < MinimumFree) {
+            reserve(capacity_ * 2);
+        }
         const ssize_t n = ::getdents64(fd, storage_.get() + used_, capacity_ - used_);
         if (n < 0) {
             if (errno == EINTR) {

@@ -264,6 +264,7 @@ bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, b
     const int flags = FolderFlags | (viaLink || depth == 0 ? 0 : O_NOFOLLOW);
     UniqueFd fd(::openat(parentFd, name, flags));
     Frame frame;
+    frame.st = st;
     int error = fd.valid() ? readNames(fd.get(), frame) : errno;
     if (error == 0 && !sameIdentity(fd.get(), st)) {
         error = ENOENT; // replaced since it was looked at
@@ -281,7 +282,6 @@ bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, b
         }
     }
     frame.fd = std::move(fd);
-    frame.st = st;
     frame.pathLength = item_.path.bytes().size();
     frame.depth = depth;
     frame.viaLink = viaLink;
@@ -294,6 +294,7 @@ bool Walker::Run::enter(int parentFd, const char* name, const struct stat& st, b
 int Walker::Run::readNames(int fd, Frame& frame) {
     FolderNames::Options options;
     options.hidden = options_.hidden;
+    options.sizeHint = std::size_t(std::max<off_t>(frame.st.st_size, 0));
     if (const int error = frame.names.read(fd, options)) {
         return error;
     }

@@ -280,3 +280,31 @@ TEST(RenameTest, RenamesAndSettlesNameConflicts) {
 }
 
 } // namespace
+
+namespace {
+
+// For good means no trash at all: nothing is asked, nothing reaches the trash, a folder goes
+// with everything in it, and a link goes without what it points to.
+TEST(DeleteTest, PermanentDeleteBypassesTheTrash) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString name = QFileInfo(tmp.path()).fileName() + "-gone.txt";
+    writeFile(tmp.path() + '/' + name, "gone");
+    writeFile(tmp.path() + "/tree/a/b.txt", "b");
+    writeFile(tmp.path() + "/target.txt", "kept");
+    ASSERT_TRUE(QFile::link(tmp.path() + "/target.txt", tmp.path() + "/link"));
+    const auto trashBefore = snapshot(homeTrash());
+    ScriptedOperationUi ui;
+    const OperationResult result = FileOperation(ui).removePermanently(
+        itemsOf({tmp.path() + '/' + name, tmp.path() + "/tree", tmp.path() + "/link"}));
+    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_TRUE(ui.permanentDeleteQuestions.isEmpty());
+    EXPECT_FALSE(entryExists(tmp.path() + '/' + name));
+    EXPECT_FALSE(entryExists(tmp.path() + "/tree"));
+    EXPECT_FALSE(entryExists(tmp.path() + "/link"));
+    EXPECT_EQ(readFile(tmp.path() + "/target.txt"), "kept");
+    EXPECT_EQ(snapshot(homeTrash()), trashBefore);
+}
+
+} // namespace
