@@ -4,7 +4,29 @@
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
 
+#include <QStandardPaths>
+
 namespace console {
+
+QString CommandLine::folderFileOf(const QString& text, const QString& folder) {
+    using platform::FolderListing;
+    // Only a plain name: "./build.sh" or "sub/x" is for the shell, as in a terminal.
+    if (text.contains(QLatin1Char('/'))) {
+        return {};
+    }
+    // A command found on PATH wins over a file that a folder from an archive, a stick or a
+    // clone may have planted under its name ("ls", "make", "git").
+    const QString program = text.section(QLatin1Char(' '), 0, 0);
+    if (!program.isEmpty() && !QStandardPaths::findExecutable(program).isEmpty()) {
+        return {};
+    }
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString file = base + text;
+    if (!FolderListing::exists(file) || FolderListing::isFolder(file)) {
+        return {};
+    }
+    return file;
+}
 
 CommandLine::Result CommandLine::run(const QString& text, const QString& folder,
                                      platform::Launcher& launcher) {
@@ -18,10 +40,9 @@ CommandLine::Result CommandLine::run(const QString& text, const QString& folder,
         result.error = ENOENT;
         return result;
     }
-    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QString file = base + text;
-    if (FolderListing::exists(file) && !FolderListing::isFolder(file)) {
-        result.error = launcher.open(file, &result.errorText);
+    if (const QString file = folderFileOf(text, folder); !file.isEmpty()) {
+        // Opened with its application: a file of the folder is never started by being typed.
+        result.error = launcher.openWithApplication(file, &result.errorText);
         result.kind = result.error == 0 ? Result::Kind::Opened : Result::Kind::Failed;
         return result;
     }

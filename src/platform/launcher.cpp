@@ -166,7 +166,11 @@ bool SystemLauncher::isExecutable(const QString& text) {
            (n >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
-int SystemLauncher::open(const QString& text, QString* errorText) {
+namespace {
+
+enum class Executables { Start, OpenWithApplication };
+
+int openFile(const QString& text, Executables executables, QString* errorText) {
     auto fail = [&](int error, const QString& reason) {
         if (errorText) {
             *errorText = reason;
@@ -182,7 +186,7 @@ int SystemLauncher::open(const QString& text, QString* errorText) {
         const int error = errno;
         return fail(error, systemErrorText(error));
     }
-    if (isExecutable(path.toString())) {
+    if (executables == Executables::Start && SystemLauncher::isExecutable(path.toString())) {
         const int error = startDetached(path.toString(), {}, path.parent().toString());
         return error == 0 ? 0 : fail(error, systemErrorText(error));
     }
@@ -191,6 +195,16 @@ int SystemLauncher::open(const QString& text, QString* errorText) {
     QString reason;
     const int error = launchDefaultApplication(file.get(), path.parent().bytes(), &reason);
     return error == 0 ? 0 : fail(error, reason);
+}
+
+} // namespace
+
+int SystemLauncher::open(const QString& text, QString* errorText) {
+    return openFile(text, Executables::Start, errorText);
+}
+
+int SystemLauncher::openWithApplication(const QString& text, QString* errorText) {
+    return openFile(text, Executables::OpenWithApplication, errorText);
 }
 
 int SystemLauncher::start(const QString& program, const QStringList& arguments,

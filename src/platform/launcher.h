@@ -20,6 +20,11 @@ public:
     // folder unless its desktop entry names one (Path). Returns 0, NoApplication or an errno
     // value; errorText receives a readable reason when it fails.
     virtual int open(const QString& path, QString* errorText) = 0;
+    // Opens path with the default application for its type, as open does for a file that is
+    // no executable, and never starts the file itself, even when it is one: an executable
+    // without an application for its type gives NoApplication. Returns 0, NoApplication or an
+    // errno value; errorText receives a readable reason when it fails.
+    virtual int openWithApplication(const QString& path, QString* errorText) = 0;
     // Starts program with arguments in folder, detached; without a folder, in the program's
     // current folder (FolderListing::currentFolder). Returns 0 or an errno value.
     virtual int start(const QString& program, const QStringList& arguments,
@@ -51,6 +56,7 @@ public:
 class SystemLauncher : public Launcher {
 public:
     int open(const QString& path, QString* errorText) override;
+    int openWithApplication(const QString& path, QString* errorText) override;
     // ENOENT when the program or the folder does not exist, EACCES when it may not be run.
     int start(const QString& program, const QStringList& arguments, const QString& folder) override;
     int startElevated(const QString& program, const QStringList& arguments,

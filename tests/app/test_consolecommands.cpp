@@ -101,7 +101,7 @@ TEST_F(ConsoleCommandsTest, CommandLineRunsOrOpensInTheActivePanelsFolder) {
     QLineEdit* edit = form->commandLine()->lineEdit();
     edit->setText("notes.txt");
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(launcher.opened, QStringList{leftFolder + "notes.txt"});
+    EXPECT_EQ(launcher.openedWithApplication, QStringList{leftFolder + "notes.txt"});
 
     form->setActivePanel(form->rightPanel());
     edit->setText("make -j2 > log");

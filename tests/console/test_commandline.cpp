@@ -4,8 +4,10 @@
 #include "platform/launcher.h"
 #include "support/fakelauncher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -19,11 +21,21 @@ TEST(CommandLine, WhatTheTypedTextDoes) {
     QTemporaryDir dir;
     QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
     QDir(dir.path()).mkdir("sub");
+    // Files a folder from an archive or a clone can plant: executables named like commands,
+    // and one named like no command.
+    for (const char* name : {"ls", "sh", "tandrel-planted-tool"}) {
+        QFile planted(dir.filePath(name));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("#!/bin/sh\ntouch planted-ran\n");
+        planted.close();
+        ASSERT_TRUE(planted.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ASSERT_FALSE(QStandardPaths::findExecutable("ls").isEmpty());
     struct Case {
         const char* name;
         QString text;
         Kind kind;
-        QStringList opened;
+        QStringList openedWithApplication;
         QStringList commands;
     };
     const std::vector<Case> cases = {
@@ -33,6 +45,22 @@ TEST(CommandLine, WhatTheTypedTextDoes) {
          Kind::Started,
          {},
          {"/bin/sh -c ls -l | wc -l@" + dir.path()}},
+        {"a command on PATH wins over the folder's file of its name",
+         "ls",
+         Kind::Started,
+         {},
+         {"/bin/sh -c ls@" + dir.path()}},
+        {"so does the shell", "sh", Kind::Started, {}, {"/bin/sh -c sh@" + dir.path()}},
+        {"an executable of the folder named like no command opens with its application",
+         "tandrel-planted-tool",
+         Kind::Opened,
+         {dir.filePath("tandrel-planted-tool")},
+         {}},
+        {"a path is for the shell",
+         "./notes.txt",
+         Kind::Started,
+         {},
+         {"/bin/sh -c ./notes.txt@" + dir.path()}},
         {"a folder's name is a command",
          "sub",
          Kind::Started,
@@ -44,7 +72,9 @@ TEST(CommandLine, WhatTheTypedTextDoes) {
         SCOPED_TRACE(c.name);
         platform::FakeLauncher launcher;
         EXPECT_EQ(CommandLine::run(c.text, dir.path(), launcher).kind, c.kind);
-        EXPECT_EQ(launcher.opened, c.opened);
+        EXPECT_EQ(launcher.openedWithApplication, c.openedWithApplication);
+        EXPECT_TRUE(launcher.opened.isEmpty()) << "open starts executables";
+        EXPECT_TRUE(launcher.started.isEmpty());
         EXPECT_EQ(launcher.commands, c.commands);
     }
     platform::FakeLauncher launcher;

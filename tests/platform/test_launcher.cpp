@@ -169,6 +169,7 @@ TEST(Launcher, OpenUsesTheDefaultApplicationOfTheTypeInTheFilesFolder) {
               plain);
     writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
               "[Default Applications]\ntext/plain=tandrel-test-viewer.desktop\n"
+              "application/x-shellscript=tandrel-test-viewer.desktop\n"
               "text/csv=tandrel-test-table.desktop\n",
               plain);
     writeFile(tmp.path() + "/docs/read me.txt", "hello\n", plain);
@@ -195,6 +196,24 @@ TEST(Launcher, OpenUsesTheDefaultApplicationOfTheTypeInTheFilesFolder) {
     EXPECT_EQ(launcher.openAs(tmp.path() + "/docs/missing.txt", "text/plain", &error), ENOENT);
     EXPECT_EQ(launcher.openAs(odd, "application/x-nothing-opens-this", &error), ENOENT);
     EXPECT_FALSE(error.isEmpty());
+
+    // Opening with the application never starts the file, executable or not: a script goes
+    // to the viewer of its text type.
+    const QString script = tmp.path() + "/docs/tool";
+    const QString scriptRan = tmp.path() + "/script-ran";
+    writeFile(script, recorder(scriptRan), executable);
+    QFile::remove(opened);
+    ASSERT_EQ(launcher.openWithApplication(script, &error), 0) << error.toStdString();
+    EXPECT_EQ(waitForLines(opened), (QStringList{tmp.path() + "/docs", script}));
+    EXPECT_FALSE(QFile::exists(scriptRan));
+    writeFile(tmp.path() + "/docs/program",
+              QByteArray("\x7f"
+                         "ELF\x02\x01\x01",
+                         7),
+              executable);
+    EXPECT_EQ(launcher.openWithApplication(tmp.path() + "/docs/program", &error),
+              platform::Launcher::NoApplication)
+        << error.toStdString();
 
     // A type nothing opens is told apart from a failure: the caller offers open-with.
     writeFile(tmp.path() + "/docs/blob.tandrel-unknown", QByteArray("\x00\x01\x02\xff", 4), plain);

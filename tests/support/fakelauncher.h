@@ -18,6 +18,11 @@ public:
         opened << path;
         return result;
     }
+    QStringList openedWithApplication; // never started, even when executable
+    int openWithApplication(const QString& path, QString*) override {
+        openedWithApplication << path;
+        return result;
+    }
     int start(const QString& program, const QStringList& arguments,
               const QString& folder) override {
         started << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
