@@ -1,10 +1,13 @@
 #include "panels/iconworker.h"
 
+#include "platform/ownfile.h"
 #include "platform/workerthreads.h"
 #include "viewer/iconresources.h"
+#include "viewer/pictureformat.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 
@@ -33,22 +36,29 @@ IconWorker::Icon programIcon(const QString& path) {
     return icon;
 }
 
-// A picture file named by a desktop entry, decoded at list size only.
+// A picture file named by a desktop entry, decoded at list size only, from its own bytes: an
+// SVG that refers to other files is not drawn.
 std::vector<QImage> pictureIcon(const QString& path) {
     std::vector<QImage> images;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIconPictureBytes) {
+    const platform::OwnFile::Result read = platform::OwnFile::read(path, MaxIconPictureBytes);
+    if (!read.ok()) {
         return images;
     }
+    QBuffer buffer;
+    buffer.setData(read.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray extension = QFileInfo(path).suffix().toLatin1();
     for (const int size : IconSizes) {
-        file.seek(0);
-        QImageReader reader(&file);
+        QImageReader reader;
+        viewer::PictureFormat::choose(reader, buffer, extension, viewer::PictureFormat::Use::Icon);
+        const bool svg = reader.format() == "svg";
+        if (svg && viewer::PictureFormat::hasExternalReferences(read.bytes)) {
+            return {};
+        }
         const QSize full = reader.size();
-        if (!full.isValid() || full.width() > MaxIconPictureSide ||
-            full.height() > MaxIconPictureSide) {
-            if (!reader.format().contains("svg")) {
-                return {};
-            }
+        if (!svg && (!full.isValid() || full.width() > MaxIconPictureSide ||
+                     full.height() > MaxIconPictureSide)) {
+            return {};
         }
         reader.setScaledSize(QSize(size, size));
         QImage image = reader.read();
@@ -61,11 +71,13 @@ std::vector<QImage> pictureIcon(const QString& path) {
 
 IconWorker::Icon desktopIcon(const QString& path) {
     IconWorker::Icon icon;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A larger entry is not read past the bound.
+    const platform::OwnFile::Result read = platform::OwnFile::read(path, MaxDesktopEntryBytes);
+    if (read.status != platform::OwnFile::Status::Read &&
+        read.status != platform::OwnFile::Status::TooLarge) {
         return icon;
     }
-    const QString name = IconWorker::desktopEntryIcon(file.read(MaxDesktopEntryBytes));
+    const QString name = IconWorker::desktopEntryIcon(read.bytes);
     if (name.isEmpty()) {
         return icon;
     }

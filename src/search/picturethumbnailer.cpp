@@ -1,6 +1,7 @@
 #include "search/picturethumbnailer.h"
 
 #include "viewer/picturefit.h"
+#include "viewer/pictureformat.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -30,21 +31,13 @@ QByteArray extensionFormat(const platform::Path& path) {
     return dot < 0 ? QByteArray() : name.mid(dot + 1).toLower();
 }
 
-// A reader over the open file. The extension names the format first (TGA has no signature);
-// when the content is not that format, the content decides.
+// A reader over the open file, its format chosen by viewer::PictureFormat.
 struct PictureReader {
     QImageReader reader;
 
     PictureReader(QFile& file, const platform::Path& path) {
         reader.setAutoTransform(true);
-        reader.setDevice(&file);
-        reader.setFormat(extensionFormat(path));
-        if (!reader.canRead()) {
-            file.seek(0);
-            reader.setDevice(nullptr);
-            reader.setFormat(QByteArray());
-            reader.setDevice(&file);
-        }
+        viewer::PictureFormat::choose(reader, file, extensionFormat(path));
     }
     bool rotated() { return reader.transformation() & QImageIOHandler::TransformationRotate90; }
     // The picture's size as shown: turned when its orientation says so.

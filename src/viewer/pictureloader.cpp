@@ -2,6 +2,7 @@
 
 #include "platform/formats.h"
 #include "viewer/imagebuffer.h"
+#include "viewer/pictureformat.h"
 #include "viewer/viewedfile.h"
 #include "viewer/viewmode.h"
 
@@ -17,9 +18,7 @@ namespace viewer {
 
 namespace {
 
-// An open reader over the file. The extension names the format first (TGA has no signature
-// to tell it by); when the content is not that format, the content decides, so a JPEG named
-// .png still shows.
+// An open reader over the file, its format chosen by PictureFormat.
 struct OpenPicture {
     platform::UniqueFd fd;
     QFile file;
@@ -41,14 +40,7 @@ struct OpenPicture {
             return;
         }
         reader.setAutoTransform(true);
-        reader.setDevice(&file);
-        reader.setFormat(extensionOf(path).mid(1).toLower().toLatin1());
-        if (!reader.canRead()) {
-            file.seek(0);
-            reader.setDevice(nullptr);
-            reader.setFormat(QByteArray());
-            reader.setDevice(&file);
-        }
+        PictureFormat::choose(reader, file, extensionOf(path).mid(1).toLatin1());
     }
 
     bool rotated() const {

@@ -1,5 +1,6 @@
 #include "viewer/viewedfile.h"
 
+#include "platform/ownfile.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
@@ -10,36 +11,20 @@
 namespace viewer {
 
 platform::UniqueFd ViewedFile::open(const QString& path, int* error) {
+    using platform::OwnFile;
     *error = 0;
     if (path.isEmpty()) {
         *error = ENOENT;
         return {};
     }
-    const QByteArray raw = platform::fileNameToBytes(path);
-    struct stat st;
-    if (::stat(raw.constData(), &st) != 0) {
-        *error = errno;
+    OwnFile::Opened opened = OwnFile::open(platform::Path::fromString(path));
+    if (!opened.fd.valid()) {
+        *error = opened.status == OwnFile::Status::NotRegular && opened.error != EISDIR
+                     ? NotRegularFile
+                     : opened.error;
         return {};
     }
-    if (!S_ISREG(st.st_mode)) {
-        *error = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
-        return {};
-    }
-    // O_NONBLOCK: should a FIFO take the file's place after the stat, opening it cannot hang;
-    // the fstat below then refuses it.
-    platform::UniqueFd fd(::open(raw.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
-        *error = errno;
-        return {};
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        *error = errno;
-        return {};
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error = NotRegularFile;
-        return {};
-    }
+    platform::UniqueFd fd = std::move(opened.fd);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);

@@ -154,6 +154,12 @@ TEST_F(CacheFixture, BadPicturesGetNoThumbnailAndNothingIsWrittenForThem) {
     ASSERT_TRUE(writeRawFile(path(QStringLiteral("text.png")).bytes(), "just some text\n"));
     ASSERT_TRUE(writeRawFile(path(QStringLiteral("bomb.png")).bytes(), pngHeader(30000, 30000)));
     ASSERT_TRUE(writeRawFile(path(QStringLiteral("empty.gif")).bytes(), ""));
+    // A drawing that pulls in another file: not decoded at all.
+    ASSERT_TRUE(writeRawFile(
+        path(QStringLiteral("drawing.png")).bytes(),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"40\" height=\"40\"><image width=\"40\" height=\"40\" xlink:href=\"" +
+            QFile::encodeName(pictures) + "/whole.jpg\"/></svg>"));
 
     const struct {
         const char* name;
@@ -161,7 +167,7 @@ TEST_F(CacheFixture, BadPicturesGetNoThumbnailAndNothingIsWrittenForThem) {
     } cases[] = {
         {"cut.jpg", Status::NotDecodable},   {"text.png", Status::NotDecodable},
         {"bomb.png", Status::TooLarge},      {"empty.gif", Status::NotDecodable},
-        {"missing.png", Status::Unreadable},
+        {"missing.png", Status::Unreadable}, {"drawing.png", Status::NotDecodable},
     };
     for (const auto& c : cases) {
         const PictureThumbnailer::Result result = thumbnailer->make(path(QLatin1String(c.name)));

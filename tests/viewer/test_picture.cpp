@@ -1,11 +1,14 @@
 // Fitting a picture into the picture box, and decoding it at the size it is shown.
 #include "viewer/imagebuffer.h"
 #include "viewer/picturefit.h"
+#include "viewer/pictureformat.h"
 #include "viewer/pictureloader.h"
 
+#include "support/fifowatch.h"
 #include "viewertestdata.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -191,6 +194,79 @@ TEST(PictureLoader, AppliesTheExifOrientation) {
     EXPECT_EQ(small.image.size(), small.layout.target.size());
     EXPECT_LT(small.image.width(), small.image.height());
     EXPECT_TRUE(reddish(small.image.pixel(small.image.width() / 2, 5)));
+}
+
+TEST(PictureLoader, APictureIsDecodedFromItsOwnBytesOnly) {
+    QTemporaryDir dir;
+    // A real picture, and a FIFO, that an SVG drawing could pull in.
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("red.png"), "png"));
+    const QByteArray pipe = QFile::encodeName(dir.filePath("pipe"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    auto drawingOf = [](const QByteArray& href) {
+        return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"40\">"
+               "<rect width=\"40\" height=\"40\" fill=\"blue\"/><image width=\"40\" "
+               "height=\"40\" xlink:href=\"" +
+               href + "\"/></svg>\n";
+    };
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"local.png", drawingOf(QFile::encodeName(dir.filePath("red.png")))},
+        {"uri.jpg", drawingOf("file://" + QFile::encodeName(dir.filePath("red.png")))},
+        {"pipe.png", drawingOf(pipe)},
+        {"plain.gif", drawingOf("")},
+        {"drawing.tga", drawingOf(pipe)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromUtf8(c.name));
+        writeBytes(file, c.content);
+        const FifoWatch watch(pipe);
+        const PictureLoader::Result result =
+            PictureLoader::load(file, QSize(500, 400), QSize(400, 40));
+        EXPECT_EQ(result.status, PictureLoader::Status::NotDecodable);
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_FALSE(PictureLoader::pictureSize(file).isValid());
+        EXPECT_FALSE(watch.opened());
+    }
+}
+
+TEST(PictureFormat, SvgThatNamesAnythingOutsideItselfIsTold) {
+    auto svg = [](const char* body) {
+        return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\">") +
+               body + "</svg>";
+    };
+    struct Case {
+        const char* name;
+        QByteArray document;
+        bool external;
+    };
+    const Case cases[] = {
+        {"shapes only", svg("<rect width=\"4\" height=\"4\" fill=\"url(#g)\"/>"), false},
+        {"inline picture", svg("<image xlink:href=\"data:image/png;base64,AAAA\"/>"), false},
+        {"internal use", svg("<use xlink:href=\"#a\"/>"), false},
+        {"image of a path", svg("<image xlink:href=\"/dev/zero\"/>"), true},
+        {"image of a file URI", svg("<image xlink:href=\"file:///etc/shadow\"/>"), true},
+        {"plain href", svg("<image href=\"x.png\"/>"), true},
+        {"use of another file", svg("<use xlink:href=\"other.svg#a\"/>"), true},
+        {"style url", svg("<rect style=\"fill:url( 'x.svg#a')\"/>"), true},
+        {"style import", svg("<style>@import url(#x);</style>"), true},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+             svg("<text>&e;</text>"),
+         true},
+        {"stylesheet instruction", "<?xml-stylesheet href=\"a.css\"?>" + svg(""), true},
+        {"not well-formed", "<svg><image", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(viewer::PictureFormat::hasExternalReferences(c.document), c.external) << c.name;
+    }
 }
 
 TEST(PictureLoader, WhatDoesNotDecode) {
