@@ -2,10 +2,13 @@
 // searches, and the results archive window's rules.
 #include "searchtree.h"
 
+#include "platform/path.h"
+#include "platform/textdecoding.h"
 #include "search/resultmodel.h"
 #include "search/savedsearch.h"
 #include "search/ui/searchform.h"
 #include "search/ui/zipencform.h"
+#include "support/fifowatch.h"
 #include "support/scripteddialogs.h"
 
 #include <QCheckBox>
@@ -17,9 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <memory>
+#include <sys/stat.h>
 
 using ::testing::ElementsAre;
 
@@ -212,9 +217,15 @@ TEST(SearchFormTest, SavedSearchRoundTripsOddNames) {
     f.form->saveResults();
     QFile saved(file + QStringLiteral(".mnts"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    // Names without line breaks stay as they are; the others are escaped on a line of their
+    // own, so that no name becomes two paths.
     QByteArray expected = "\xEF\xBB\xBF";
     for (int row = 0; row < 4; ++row) {
-        expected += f.form->results().pathBytes(row).toByteArray() + "\r\n";
+        QByteArray path = f.form->results().pathBytes(row).toByteArray();
+        if (path.contains('\n')) {
+            path = "%" + path.replace("\r", "%0D").replace("\n", "%0A");
+        }
+        expected += path + "\r\n";
     }
     EXPECT_EQ(saved.readAll(), expected);
 
@@ -249,10 +260,71 @@ TEST(SavedSearchTest, ReadsWhatOtherProgramsWrote) {
     for (const Case& c : cases) {
         EXPECT_EQ(SavedSearch::decode(c.bytes), c.paths) << c.bytes.toHex().constData();
     }
+    // Files written before names were escaped: a line that does not begin with "/" is the
+    // rest of a name that held CR LF.
+    EXPECT_EQ(SavedSearch::decode("\xEF\xBB\xBF/a\r\nb\r\n/c\r\n"), (QStringList{"/a\r\nb", "/c"}));
     const SavedSearch::ReadResult missing = SavedSearch::read(QStringLiteral("/no/such.mnts"));
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.isEmpty());
     EXPECT_TRUE(SavedSearch::write(QStringLiteral("/no/such/folder/x.mnts"), {}).has_value());
+
+    // A pipe or a device given as a saved search is neither waited for nor read.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.mnts");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const FifoWatch watch(QFile::encodeName(pipe));
+    for (const QString& file : {pipe, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(file.toStdString());
+        const SavedSearch::ReadResult read = SavedSearch::read(file);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.error.isEmpty());
+    }
+    EXPECT_FALSE(watch.opened());
+}
+
+TEST(SavedSearchTest, EveryNameReadsBackAsTheOnePathItWas) {
+    struct Case {
+        const char* name;
+        QByteArray path;
+        bool plain; // written as it is, as every ordinary name
+    };
+    const Case cases[] = {
+        {"ordinary", "/home/u/a b.txt", true},
+        {"percent signs of an ordinary name", "/home/u/100%25 done.txt", true},
+        {"CR LF before a path of another file", "/tmp/t/evil\r\n/etc/passwd", false},
+        {"LF alone", "/tmp/b\nc", false},
+        {"CR alone", "/tmp/b\rc", false},
+        {"vertical tab and form feed", "/tmp/b\vc\fd", false},
+        {"NEL, LS and PS",
+         "/tmp/a\xC2\x85"
+         "b\xE2\x80\xA8"
+         "c\xE2\x80\xA9",
+         false},
+        {"escapes spelt out in a broken name", "/tmp/%0D%0A\n%", false},
+        {"not UTF-8", "/tmp/bad\xFF\r\n.txt", false},
+        {"not beginning with a slash", "relative", false},
+    };
+    std::vector<QByteArrayView> all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        all.emplace_back(c.path);
+        const QByteArray bytes = SavedSearch::encode({QByteArrayView(c.path)});
+        EXPECT_EQ(bytes == "\xEF\xBB\xBF" + c.path + "\r\n", c.plain) << bytes.toHex().constData();
+        EXPECT_EQ(bytes.count("\r\n"), 1);
+        const QStringList read = SavedSearch::decode(bytes);
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(platform::Path::fromString(read.front()).bytes(), c.path);
+    }
+    // All of them in one file, through the disk.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("all.mnts");
+    ASSERT_FALSE(SavedSearch::write(file, all).has_value());
+    const SavedSearch::ReadResult read = SavedSearch::read(file);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.paths.size(), qsizetype(all.size()));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(platform::fileNameToBytes(read.paths[qsizetype(i)]), all[i].toByteArray());
+    }
 }
 
 TEST(ResultModelTest, RemovesRowsAndShowsLineBreaksVisibly) {
