@@ -1,11 +1,10 @@
 #include "console/commandlist.h"
 
+#include "platform/ownfile.h"
 #include "platform/textdecoding.h"
 #include "settings/languagetable.h"
 
 #include <QCollator>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 
@@ -24,34 +23,27 @@ bool looksLikeText(const QString& text) {
 } // namespace
 
 CommandList::Loaded CommandList::load(const QString& path, qint64 limit, bool sorted) {
+    using platform::OwnFile;
+    const OwnFile::Result read = OwnFile::read(path, limit);
     Loaded result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    result.error = read.error;
+    switch (read.status) {
+    case OwnFile::Status::Read:
+        return fromBytes(read.bytes, sorted);
+    case OwnFile::Status::Missing:
+        result.status = Status::Missing;
         return result;
-    }
-    if (info.isDir()) {
-        result.status = Status::Unreadable;
-        result.error = EISDIR;
-        return result;
-    }
-    if (info.size() > limit) {
+    case OwnFile::Status::TooLarge:
         result.status = Status::TooLarge;
         return result;
-    }
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = Status::Unreadable;
-        result.error = errno != 0 ? errno : EIO;
+    case OwnFile::Status::NotRegular:
+        result.status = Status::NotRegular;
         return result;
+    case OwnFile::Status::Unreadable:
+        break;
     }
-    // The file may have grown since it was measured.
-    const QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit) {
-        result.status = Status::TooLarge;
-        return result;
-    }
-    return fromBytes(bytes, sorted);
+    result.status = Status::Unreadable;
+    return result;
 }
 
 CommandList::Loaded CommandList::fromBytes(const QByteArray& bytes, bool sorted) {

@@ -15,7 +15,7 @@ public:
     // Nor the run list beyond this: a file that large is no list anybody wrote.
     static constexpr qint64 RunLimit = 16 * 1024 * 1024;
 
-    enum class Status { Loaded, Missing, Unreadable, TooLarge, NotText };
+    enum class Status { Loaded, Missing, Unreadable, NotRegular, TooLarge, NotText };
     struct Loaded {
         Status status = Status::Missing;
         QStringList lines; // sorted as the list shows them

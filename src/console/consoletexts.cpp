@@ -41,6 +41,11 @@ QString ConsoleTexts::notText() const {
     return english_ ? QStringLiteral("not a text file") : QString::fromUtf8("nem szöveges fájl");
 }
 
+QString ConsoleTexts::notRegularFile() const {
+    return english_ ? QStringLiteral("not a regular file (a pipe, a device or a folder)")
+                    : QString::fromUtf8("nem közönséges fájl (cső, eszköz vagy mappa)");
+}
+
 QString ConsoleTexts::folderGone(const QString& folder, int error) const {
     return folder + QLatin1Char('\n') + platform::systemErrorText(error);
 }

@@ -16,6 +16,7 @@ public:
     QString listUnreadable(const QString& name, const QString& reason) const;
     QString tooLarge(qint64 limit) const;
     QString notText() const;
+    QString notRegularFile() const;
     // The folder a command should run in is gone.
     QString folderGone(const QString& folder, int error) const;
     // No program of a tool could be started; tried lists them, error adds the system's reason.

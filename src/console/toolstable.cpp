@@ -1,6 +1,6 @@
 #include "console/toolstable.h"
 
-#include <QFile>
+#include "platform/ownfile.h"
 
 namespace console {
 
@@ -75,12 +75,12 @@ ToolsTable ToolsTable::parse(const QString& text) {
 }
 
 ToolsTable ToolsTable::load(const QString& path) {
-    QFile file(path);
     // A table of 30 buttons is a few kilobytes; anything huge is not one.
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) {
+    const platform::OwnFile::Result read = platform::OwnFile::read(path, 1024 * 1024);
+    if (!read.ok()) {
         return {};
     }
-    return parse(QString::fromUtf8(file.readAll()));
+    return parse(QString::fromUtf8(read.bytes));
 }
 
 QStringList ToolsTable::icons(const QString& button) const {

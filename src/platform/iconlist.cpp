@@ -1,11 +1,11 @@
 #include "platform/iconlist.h"
 
 #include "platform/globpattern.h"
+#include "platform/ownfile.h"
 #include "platform/workerthreads.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -180,14 +180,15 @@ public:
         // The database's files repeat a pattern once per type and weight.
         QSet<QString> wildcards;
         for (const QString& path : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
+            // The shared database's file is some hundred kilobytes.
+            const OwnFile::Result read = OwnFile::read(path, 16 * 1024 * 1024);
+            if (!read.ok()) {
                 continue;
             }
             known_ = true;
-            while (!file.atEnd()) {
+            for (const QByteArray& line : read.bytes.split('\n')) {
                 // weight:type:pattern[:flags]
-                const QList<QByteArray> fields = file.readLine().trimmed().split(':');
+                const QList<QByteArray> fields = line.trimmed().split(':');
                 if (fields.size() < 3 || fields[0].startsWith('#')) {
                     continue;
                 }

@@ -1,10 +1,10 @@
 #include "platform/recentlisting.h"
 
 #include "platform/folderlisting.h"
+#include "platform/ownfile.h"
 #include "platform/textdecoding.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -60,11 +60,12 @@ std::vector<RecentFile> RecentListing::parse(const QByteArray& xbel) {
 }
 
 std::vector<RecentFile> RecentListing::existing() {
-    QFile file(bookmarkFile());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The desktop's list, written by other programs: a few hundred kilobytes as a rule.
+    const OwnFile::Result read = OwnFile::read(bookmarkFile(), MaxBookmarkFileSize);
+    if (!read.ok()) {
         return {};
     }
-    std::vector<RecentFile> files = parse(file.readAll());
+    std::vector<RecentFile> files = parse(read.bytes);
     std::erase_if(files, [](const RecentFile& f) { return !FolderListing::exists(f.path); });
     return files;
 }

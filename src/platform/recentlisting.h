@@ -14,6 +14,9 @@ struct RecentFile {
 
 class RecentListing {
 public:
+    // A larger bookmark file is not read.
+    static constexpr qint64 MaxBookmarkFileSize = 64 * 1024 * 1024;
+
     // $XDG_DATA_HOME/recently-used.xbel (or ~/.local/share/...).
     static QString bookmarkFile();
     // The local files named by the bookmarks, in file order; duplicates and other schemes

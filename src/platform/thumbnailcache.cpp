@@ -13,6 +13,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "platform/ownfile.h"
 #include "platform/picturecompleteness.h"
 #include "platform/uniquefd.h"
 
@@ -25,28 +26,8 @@ namespace {
 constexpr qint64 maxCacheFileSize = 1024 * 1024;
 
 QByteArray readSmallFile(const Path& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
-        return {};
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        st.st_size > maxCacheFileSize) {
-        return {};
-    }
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return {};
-        }
-        done += n;
-    }
-    return bytes;
+    const OwnFile::Result read = OwnFile::read(path, maxCacheFileSize, OwnFile::Links::Refuse);
+    return read.ok() ? read.bytes : QByteArray();
 }
 
 int positiveNumber(const QString& text) {

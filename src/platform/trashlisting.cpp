@@ -1,5 +1,7 @@
 #include "platform/trashlisting.h"
 
+#include "platform/ownfile.h"
+
 #include "platform/folderlisting.h"
 #include "platform/path.h"
 #include "platform/textdecoding.h"
@@ -36,16 +38,8 @@ bool isRealFolder(const Path& path, mode_t* mode = nullptr) {
 
 // A .trashinfo file: small, so a huge one is not ours to read. Empty when it cannot be read.
 QByteArray readInfoFile(const Path& path) {
-    constexpr qsizetype limit = 65536;
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= limit) {
-        return {};
-    }
-    QByteArray text(qsizetype(st.st_size), Qt::Uninitialized);
-    const ssize_t n = ::read(fd.get(), text.data(), std::size_t(text.size()));
-    text.truncate(n < 0 ? 0 : qsizetype(n));
-    return text;
+    const OwnFile::Result read = OwnFile::read(path, 65535, OwnFile::Links::Refuse);
+    return read.ok() ? read.bytes : QByteArray();
 }
 
 } // namespace

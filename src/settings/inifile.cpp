@@ -1,11 +1,13 @@
 #include "settings/inifile.h"
 
+#include "platform/ownfile.h"
 #include "platform/textdecoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -135,23 +137,17 @@ IniFile::LoadStatus IniFile::load(const QString& path) {
     path_ = path;
     sections_.clear();
     modified_ = false;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    // A folder, a pipe or a device at the path is no configuration file; beyond the bound
+    // the rest is ignored as garbage.
+    const platform::OwnFile::Result read = platform::OwnFile::read(path, MaxFileSize);
+    using Status = platform::OwnFile::Status;
+    if (read.status == Status::Missing) {
         return LoadStatus::Missing;
     }
-    // A folder or a pipe at the path is not a configuration file (and a pipe would block).
-    if (!info.isFile()) {
+    if (read.status != Status::Read && read.status != Status::TooLarge) {
         return LoadStatus::Unreadable;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return LoadStatus::Unreadable;
-    }
-    const QByteArray bytes = file.read(std::min(file.size(), MaxFileSize));
-    if (file.error() != QFileDevice::NoError) {
-        return LoadStatus::Unreadable;
-    }
-    parse(bytes);
+    parse(read.bytes);
     modified_ = false;
     return LoadStatus::Loaded;
 }
@@ -234,11 +230,18 @@ bool IniFile::flush(QString* error) {
         }
         return false;
     }
-    // Write through a link to its target, so a linked configuration stays linked.
-    QString target = path_;
-    const QFileInfo info(path_);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) {
-        target = info.canonicalFilePath();
+    QString target;
+    if (const QString refusal = platform::OwnFile::writeTarget(path_, &target);
+        !refusal.isEmpty()) {
+        // Someone put a device, a pipe or a folder there (a link to /dev/null is a common
+        // way to keep a program from saving): nothing is written over or through it.
+        std::fputs(QStringLiteral("tandrel: %1: %2; not written\n")
+                       .arg(path_, refusal)
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        modified_ = false;
+        return true;
     }
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(serialize()) < 0 || !file.commit()) {

@@ -29,7 +29,9 @@ public:
     bool isModified() const { return modified_; }
 
     // Writes the file (temporary file + rename) when something changed since loading or the
-    // last flush. On failure returns false and fills error.
+    // last flush. On failure returns false and fills error. A link is written through only to
+    // a regular file; anything else at the path (a device, a pipe, a folder, a link to one of
+    // them or to nothing) is left alone, which is said on standard error and is no failure.
     bool flush(QString* error = nullptr);
 
     QString readString(const QString& section, const QString& key,

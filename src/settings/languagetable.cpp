@@ -1,10 +1,10 @@
 #include "settings/languagetable.h"
 
+#include "platform/ownfile.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -117,25 +117,12 @@ bool LanguageTable::load(const QString& programFolder, bool english) {
 bool LanguageTable::loadFile(const QString& path, bool english) {
     clear();
     english_ = english;
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        loadError_ = path + u'\r' + platform::systemErrorText(ENOENT);
+    const platform::OwnFile::Result read = platform::OwnFile::read(path, MaxFileSize);
+    if (!read.ok()) {
+        loadError_ = path + u'\r' + platform::systemErrorText(read.error);
         return false;
     }
-    if (!info.isFile() || file.size() > MaxFileSize) {
-        loadError_ = path + u'\r' + platform::systemErrorText(info.isFile() ? EFBIG : EISDIR);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        loadError_ = path + u'\r' + file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.read(std::min(file.size(), MaxFileSize + 1));
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileSize) {
-        loadError_ = path + u'\r' + file.errorString();
-        return false;
-    }
+    const QByteArray& bytes = read.bytes;
     if (!loadBytes(bytes, english)) {
         loadError_.prepend(path + u'\r');
         return false;

@@ -7,6 +7,7 @@
 #include "console/ui/redirectionwindow.h"
 #include "console/ui/toolsbar.h"
 #include "settings/configfile.h"
+#include "support/fifowatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +123,22 @@ TEST_F(ConsoleCommandsTest, CommandLineItemsComeFromRedTxt) {
     ASSERT_EQ(box->count(), 3);
     EXPECT_EQ(box->itemText(0), "df -h");
     EXPECT_EQ(box->itemText(2), "free -h");
+}
+
+TEST_F(ConsoleCommandsTest, PipesInPlaceOfTheListsDoNotHoldUpTheStart) {
+    ASSERT_EQ(ConfigFile::createConfigFolder(), 0);
+    QByteArrayList pipes;
+    for (const char* name : {"red.txt", "tools.conf", "ipcred.txt"}) {
+        pipes << QFile::encodeName(ConfigFile::configFolderPath() + "/" + name);
+        ASSERT_EQ(::mkfifo(pipes.back().constData(), 0600), 0);
+    }
+    const FifoWatch watch(pipes);
+    auto form = start();
+    EXPECT_EQ(form->commandLine()->count(), 0);
+    EXPECT_FALSE(watch.opened());
+    for (const QByteArray& pipe : pipes) {
+        ::unlink(pipe.constData());
+    }
 }
 
 TEST_F(ConsoleCommandsTest, IoButtonOpensTheConsoleWindowModally) {

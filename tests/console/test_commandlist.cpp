@@ -1,10 +1,12 @@
 // The prepared command lists: reading the files, the entries' commands and the filter.
 #include "console/commandlist.h"
 #include "console/commandrules.h"
+#include "support/fifowatch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using console::CommandList;
 using Status = CommandList::Status;
@@ -90,7 +92,17 @@ TEST(CommandList, ReadingFiles) {
     }
     EXPECT_EQ(CommandList::load(dir.filePath(QStringLiteral("none.txt")), 100).status,
               Status::Missing);
-    EXPECT_EQ(CommandList::load(dir.path(), 100).status, Status::Unreadable);
+    EXPECT_EQ(CommandList::load(dir.path(), 100).status, Status::NotRegular);
+
+    // A pipe or a device in a list's place is neither opened nor read.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    const QString zero = dir.filePath(QStringLiteral("zero.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const FifoWatch watch(QFile::encodeName(pipe));
+    EXPECT_EQ(CommandList::load(pipe, CommandList::RedirectionLimit).status, Status::NotRegular);
+    EXPECT_EQ(CommandList::load(zero, CommandList::RunLimit).status, Status::NotRegular);
+    EXPECT_FALSE(watch.opened());
 }
 
 TEST(CommandList, ShippedExamplesAreLists) {

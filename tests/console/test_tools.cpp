@@ -3,10 +3,13 @@
 #include "console/toolstable.h"
 #include "console/toolstarter.h"
 #include "support/fakelauncher.h"
+#include "support/fifowatch.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using console::ToolButton;
 using console::ToolsTable;
@@ -39,6 +42,21 @@ TEST(ToolsTable, Parsing) {
     EXPECT_EQ(table.programs("other"), QStringList{"x"});
     EXPECT_TRUE(table.programs("GodModeToolButton").isEmpty());
     EXPECT_TRUE(ToolsTable::load(QString()).isEmpty());
+}
+
+TEST(ToolsTable, APipeOrADeviceIsNoTable) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(ToolsTable::FileName);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        const FifoWatch watch(QFile::encodeName(pipe));
+        EXPECT_TRUE(ToolsTable::load(pipe).isEmpty());
+        EXPECT_FALSE(watch.opened());
+    }
+    // A device has no size to check: it is not read at all.
+    const QString zero = dir.filePath(QStringLiteral("zero.conf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    EXPECT_TRUE(ToolsTable::load(zero).isEmpty());
 }
 
 TEST(ToolsTable, ShippedTableCoversEveryToolButton) {

@@ -4,6 +4,7 @@
 #include "platform/trash.h"
 #include "platform/trashlisting.h"
 #include "support/fakevolumes.h"
+#include "support/fifowatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,6 +243,16 @@ TEST(Places, RecentFilesThatStillExist) {
     EXPECT_EQ(items->at(0).displayName, "present file.txt");
     QFile::remove(RecentListing::bookmarkFile());
     EXPECT_TRUE(shell.children(ShellNamespace::recent())->empty());
+
+    // A pipe in the list's place is not waited for.
+    const QByteArray pipe = QFile::encodeName(RecentListing::bookmarkFile());
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    {
+        const FifoWatch watch(pipe);
+        EXPECT_TRUE(shell.children(ShellNamespace::recent())->empty());
+        EXPECT_FALSE(watch.opened());
+    }
+    QFile::remove(RecentListing::bookmarkFile());
 }
 
 TEST(Places, ComputerListsDrivesThenPlacesAndNetworkListsNetworkMounts) {

@@ -1,9 +1,11 @@
 #include "platform/volumes.h"
 #include "settings/configfile.h"
 #include "support/fakevolumes.h"
+#include "support/stderrcapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -106,15 +108,18 @@ TEST_F(ConfigFileTest, NoFileGivesFirstStartDefaults) {
     EXPECT_FALSE(QFile::exists(path())); // nothing is written before exit
 }
 
-TEST_F(ConfigFileTest, UnreadableFileStartsWithDefaultsAndWriteReportsFailure) {
+TEST_F(ConfigFileTest, UnreadableFileStartsWithDefaultsAndIsLeftAlone) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("vxcmd.ini")));
     AppConfig c;
     ConfigFile file = config();
     EXPECT_TRUE(file.read(c, Screen).firstStart);
     EXPECT_TRUE(c.english);
+    // Not written over: standard error says so, no question at exit.
+    StderrCapture capture;
     QString error;
-    EXPECT_FALSE(file.write(c, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(file.write(c, &error)) << error.toStdString();
+    EXPECT_TRUE(capture.text().contains("not written"));
+    EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
 TEST_F(ConfigFileTest, GarbageFileKeepsCurrentValuesAndNextWriteIsClean) {

@@ -1,11 +1,14 @@
 #include "platform/textdecoding.h"
 #include "settings/inifile.h"
+#include "support/stderrcapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -301,6 +304,48 @@ TEST_F(IniFileOnDisk, FlushKeepsALinkedFileLinked) {
     ASSERT_TRUE(ini.flush());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readAll(target), QByteArray("[A]\nb=2\n"));
+}
+
+TEST_F(IniFileOnDisk, NothingButARegularFileIsWrittenOverOrThrough) {
+    ASSERT_EQ(::mkfifo(path("pipe").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    struct Case {
+        const char* name;
+        QString at;         // the configuration file's path
+        QString linkTarget; // when the path is a link: where it leads
+        QString untouched;  // what must still be what it was
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", path("pipe"), {}, path("pipe")},
+        {"a link to a pipe", path("pipe.ini"), path("pipe"), path("pipe")},
+        {"a link to a folder", path("folder.ini"), path("folder"), path("folder")},
+        {"a link to nothing", path("dangling.ini"), path("nothing"), path("dangling.ini")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.linkTarget.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.linkTarget, c.at));
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(c.untouched.toLocal8Bit().constData(), &before), 0);
+        IniFile ini;
+        EXPECT_NE(ini.load(c.at), IniFile::LoadStatus::Loaded);
+        ini.writeInt(QStringLiteral("A"), QStringLiteral("b"), 1);
+        StderrCapture capture;
+        QString error;
+        EXPECT_TRUE(ini.flush(&error)) << error.toStdString();
+        const QByteArray said = capture.text();
+        EXPECT_TRUE(said.contains(c.at.toLocal8Bit()) && said.contains("not written"))
+            << said.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(c.untouched.toLocal8Bit().constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(QFileInfo::exists(path("nothing")));
+    }
+    // Nothing else appeared beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"dangling.ini", "folder", "folder.ini", "pipe", "pipe.ini"}));
 }
 
 } // namespace

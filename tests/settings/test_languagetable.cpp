@@ -1,5 +1,6 @@
 #include "platform/textdecoding.h"
 #include "settings/languagetable.h"
+#include "support/fifowatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +169,13 @@ TEST(LanguageTable, UnusableFilesAreNotLoaded) {
     EXPECT_FALSE(table.loadFile(dir.filePath(QStringLiteral("missing.lng")), false));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("HUN.lng")));
     EXPECT_FALSE(table.loadFile(dir.filePath(QStringLiteral("HUN.lng")), false));
+    const QString pipe = dir.filePath(QStringLiteral("EN.lng"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        const FifoWatch watch(QFile::encodeName(pipe));
+        EXPECT_FALSE(table.loadFile(pipe, true));
+        EXPECT_FALSE(watch.opened());
+    }
 
     // 206 lines, but too large to be a language file.
     QStringList lines = numberedTexts(206);

@@ -293,6 +293,9 @@ void TWindow::loadList(bool redirection) {
     case CommandList::Status::NotText:
         reason = texts.notText();
         break;
+    case CommandList::Status::NotRegular:
+        reason = texts.notRegularFile();
+        break;
     default:
         reason = platform::systemErrorText(loaded.error);
         break;
