@@ -21,7 +21,7 @@ QString CommandLine::folderFileOf(const QString& text, const QString& folder) {
         return {};
     }
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QString file = base + text;
+    QString file = base + text;
     if (!FolderListing::exists(file) || FolderListing::isFolder(file)) {
         return {};
     }

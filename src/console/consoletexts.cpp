@@ -2,6 +2,7 @@
 
 #include "platform/formats.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 
 namespace console {
 
@@ -42,8 +43,7 @@ QString ConsoleTexts::notText() const {
 }
 
 QString ConsoleTexts::notRegularFile() const {
-    return english_ ? QStringLiteral("not a regular file (a pipe, a device or a folder)")
-                    : QString::fromUtf8("nem közönséges fájl (cső, eszköz vagy mappa)");
+    return platform::Texts(english_).text("not a regular file (a pipe, a device or a folder)");
 }
 
 QString ConsoleTexts::folderGone(const QString& folder, int error) const {

@@ -74,6 +74,9 @@ const TextPair rows[] = {
      "„%1” nem helyezhető át ide: „%2”, mert a célkönyvtár a "
      "forráskönyvtáron belül van."},
     {"Cannot move \"%1\": it is already in \"%2\".", "„%1” nem helyezhető át: már itt van: „%2”."},
+    // ---- Console: why a command list was not read.
+    {"not a regular file (a pipe, a device or a folder)",
+     "nem közönséges fájl (cső, eszköz vagy mappa)"},
 };
 
 } // namespace
