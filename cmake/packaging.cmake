@@ -35,9 +35,11 @@ rename and create folders between them with the function keys; zip archives
 with the traditional zip password, in-place file encryption and checksum
 files. English or Hungarian interface, forty visual styles.")
 # The libraries the program links come from dpkg-shlibdeps; what it loads at run time
-# (SVG icons, picture formats, the file icon theme) is named here.
+# (SVG icons, picture formats, the file icon theme, the Wayland platform of GNOME and Plasma
+# sessions) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${TANDREL_PRIVATE_LIBDIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins, adwaita-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6svg6, qt6-image-formats-plugins, qt6-wayland, adwaita-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gvfs, fonts-dejavu-core")
 include(CPack)

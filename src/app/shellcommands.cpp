@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 
@@ -355,6 +356,25 @@ void ShellCommands::filesDropped(PanelWidget* panel, const QMimeData& data) {
     platform::FileClipboard::Contents contents = platform::FileClipboard::read(data);
     // A drop is always a copy, whatever the source offered.
     contents.action = platform::FileClipboard::Action::Copy;
+    // The question comes once the drag is over. While a drag of this window runs, Qt's drag
+    // takes every key, and on Wayland the drop arrives inside it: Enter and Esc would not
+    // reach the question. Another program's drag is not held up by it either.
+    if (dragSource_) {
+        dropAfterDrag_ = {panel, std::move(contents)};
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = QPointer<PanelWidget>(panel), contents = std::move(contents)] {
+            if (target) {
+                copyDropped(target, contents);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ShellCommands::copyDropped(PanelWidget* panel,
+                                const platform::FileClipboard::Contents& contents) {
     form_.setActivePanel(panel);
     transfer(panel, contents, form_.config().confirmCopy);
 }
@@ -590,6 +610,9 @@ void ShellCommands::startDrag(PanelWidget* panel) {
     // The receiver decides between copy and move; drops on our own window always copy.
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     dragSource_ = nullptr;
+    if (DroppedFiles dropped = std::exchange(dropAfterDrag_, {}); dropped.panel) {
+        copyDropped(dropped.panel, dropped.contents);
+    }
     PanelWidget* other = panel == form_.leftPanel() ? form_.rightPanel() : form_.leftPanel();
     if (!other->panel().state().shellMode &&
         other->panel().state().folder == panel->panel().state().folder) {

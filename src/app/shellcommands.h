@@ -49,7 +49,8 @@ public:
     void copyToClipboard(platform::FileClipboard::Action action);
     // Copies (or, after a cut, moves) the clipboard's files into the active panel's folder.
     void pasteFromClipboard();
-    // Copies the files of a drop into panel's folder, after the copy question.
+    // Copies the files of a drop into panel's folder, after the copy question, which is asked
+    // once the drag has ended.
     void filesDropped(PanelWidget* panel, const QMimeData& data);
     void Shelldialog1Click();
     void connectNetworkDrive();
@@ -95,6 +96,7 @@ private:
     // The cursor's entry as a full path when it is a file; empty otherwise.
     QString selectedFile(PanelWidget* panel) const;
     void startDrag(PanelWidget* panel);
+    void copyDropped(PanelWidget* panel, const platform::FileClipboard::Contents& contents);
     // Copies or moves the local paths and foreign URIs into panel's folder.
     void transfer(PanelWidget* panel, const platform::FileClipboard::Contents& contents,
                   bool confirm);
@@ -107,4 +109,10 @@ private:
     PanelWidget* pressedPanel_ = nullptr;
     QPoint pressPos_;
     QPointer<PanelWidget> dragSource_;
+    // A drop of our own drag, waiting for the drag to end.
+    struct DroppedFiles {
+        QPointer<PanelWidget> panel;
+        platform::FileClipboard::Contents contents;
+    };
+    DroppedFiles dropAfterDrag_;
 };

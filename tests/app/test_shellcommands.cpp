@@ -55,6 +55,8 @@ protected:
         QDropEvent dropped(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                            Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &dropped);
+        // The question comes once the drop has returned to the event loop.
+        QCoreApplication::processEvents();
         return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
     }
 

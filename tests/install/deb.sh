@@ -46,7 +46,7 @@ fi
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libglib2.0-0 libssl3 \
-    zlib1g libqt6svg6 qt6-image-formats-plugins adwaita-icon-theme; do
+    zlib1g libqt6svg6 qt6-image-formats-plugins qt6-wayland adwaita-icon-theme; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 grep -q vxtool <<<"$depends" && fail "Depends names the private library: $depends"
