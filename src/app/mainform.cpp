@@ -31,6 +31,7 @@
 #include "platform/mountwatcher.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/ui/progressoperationui.h"
 #include "platform/volumes.h"
 
@@ -171,7 +172,7 @@ void MainForm::buildActions() {
     settingsAction = makeAction(this, QStringLiteral("Általános beállítások"));
     addTabAction = makeAction(this, QStringLiteral("Fájlablakfül hozzáadása"));
     aboutAction = makeAction(this, QStringLiteral("A Tandrel névjegye"));
-    shellDialogAction = makeAction(this, QStringLiteral("Shell dialog"));
+    shellDialogAction = makeAction(this, QStringLiteral("Shell párbeszédablak"));
     connectNetworkAction = makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása"));
     disconnectNetworkAction = makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása"));
     remoteDesktopAction = makeAction(this, QStringLiteral("Távoli asztal"));
@@ -584,7 +585,8 @@ void MainForm::loadLanguage() {
     addTabAction->setText(text(19, addTabAction->text()));
     pictureSearchAction->setText(text(98, pictureSearchAction->text()));
     aboutAction->setText(text(26, aboutAction->text()));
-    associateAction->setText(text(86, associateAction->text()));
+    associateAction->setText(text(80, associateAction->text()));
+    shellDialogAction->setText(text(205, shellDialogAction->text()));
     refreshAction->setText(text(149, refreshAction->text()));
     for (size_t i = 0; i < networkActions_.size(); ++i) {
         networkActions_[i]->setText(text(23 + int(i), networkActions_[i]->text()));
@@ -792,8 +794,7 @@ void MainForm::writeDriveSize(PanelWidget* w) {
     driveStates_->refresh(drive);
     if (status.health == platform::DriveHealth::NotResponding) {
         w->driveSizeLabel()->setText(name + QStringLiteral("  ") +
-                                     (config_.english ? QStringLiteral("(not responding)")
-                                                      : QStringLiteral("(nem válaszol)")));
+                                     platform::Texts(config_.english).text("(not responding)"));
         return;
     }
     std::optional<double> freeBytes;

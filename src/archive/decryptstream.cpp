@@ -1,6 +1,7 @@
 #include "archive/decryptstream.h"
 
 #include "archive/ziperror.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,7 +17,7 @@ TDecryptStream::TDecryptStream(archive::Stream& AStream, const QString& APasswor
     : TCryptStream(AStream, APassword, AZipHeader), warning_(std::move(warning)) {
     if (password_.isEmpty()) {
         if (warning_) {
-            warning_(QStringLiteral("No password!"));
+            warning_(platform::Texts::current().text("No password!"));
         }
         return;
     }
@@ -27,7 +28,8 @@ TDecryptStream::TDecryptStream(archive::Stream& AStream, const QString& APasswor
 
 void TDecryptStream::ProcessHeader() {
     if (zipHeader_.compressedSize < static_cast<std::uint64_t>(HeaderSize)) {
-        throw archive::ZipError(QStringLiteral("The encryption header is missing"));
+        throw archive::ZipError(
+            platform::Texts::current().text("The encryption header is missing"));
     }
     streamSize_ = static_cast<std::int64_t>(zipHeader_.compressedSize) - HeaderSize;
     std::uint8_t header[HeaderSize];
@@ -37,7 +39,7 @@ void TDecryptStream::ProcessHeader() {
                                    ? static_cast<std::uint8_t>(zipHeader_.modifiedTime >> 8)
                                    : static_cast<std::uint8_t>(zipHeader_.crc32 >> 24);
     if (header[HeaderSize - 1] != check && !checked_ && warning_) {
-        warning_(QStringLiteral("Invalid password!"));
+        warning_(platform::Texts::current().text("Invalid password!"));
     }
     checked_ = true;
 }
@@ -74,7 +76,8 @@ std::int64_t TDecryptStream::seek(std::int64_t offset, Origin origin) {
                                 : origin == Origin::Current ? current + offset
                                                             : streamSize_ + offset;
     if (target < 0) {
-        throw archive::ZipError(QStringLiteral("Seek before the start of the data"));
+        throw archive::ZipError(
+            platform::Texts::current().text("Seek before the start of the data"));
     }
     if (target < current) {
         restart();

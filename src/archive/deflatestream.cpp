@@ -1,6 +1,7 @@
 #include "archive/deflatestream.h"
 
 #include "archive/ziperror.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ DeflateStream::DeflateStream(Stream& target, int level)
     : target_(target), out_(std::make_unique_for_overwrite<unsigned char[]>(outputSize)),
       level_(level), currentLevel_(level) {
     if (deflateInit2(&zs_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw ZipError(QStringLiteral("Cannot start the compression"));
+        throw ZipError(platform::Texts::current().text("Cannot start the compression"));
     }
 }
 
@@ -86,7 +87,7 @@ void DeflateStream::setLevel(int level) {
             break;
         }
         if (result != Z_BUF_ERROR) {
-            throw ZipError(QStringLiteral("Compression failed"));
+            throw ZipError(platform::Texts::current().text("Compression failed"));
         }
     }
     currentLevel_ = level;
@@ -124,7 +125,7 @@ void DeflateStream::run(int flush) {
         zs_.avail_out = static_cast<uInt>(outputSize);
         const int result = deflate(&zs_, flush);
         if (result == Z_STREAM_ERROR) {
-            throw ZipError(QStringLiteral("Compression failed"));
+            throw ZipError(platform::Texts::current().text("Compression failed"));
         }
         const bool outputFull = zs_.avail_out == 0;
         flushOutput();

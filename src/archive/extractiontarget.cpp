@@ -1,5 +1,6 @@
 #include "archive/extractiontarget.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include "archive/ziperror.h"
 
@@ -61,11 +62,15 @@ QByteArray relativePath(const std::vector<QByteArray>& components, std::size_t c
 
 ExtractionTarget::ExtractionTarget(const QByteArray& folder) : path_(folder) {
     if (!QDir().mkpath(shown(folder))) {
-        throw ZipError(QStringLiteral("Cannot create the folder \"%1\"").arg(shown(folder)), errno);
+        throw ZipError(
+            platform::Texts::current().text("Cannot create the folder \"%1\"").arg(shown(folder)),
+            errno);
     }
     root_.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root_.valid()) {
-        throw ZipError(QStringLiteral("Cannot open the folder \"%1\"").arg(shown(folder)), errno);
+        throw ZipError(
+            platform::Texts::current().text("Cannot open the folder \"%1\"").arg(shown(folder)),
+            errno);
     }
 }
 
@@ -92,7 +97,8 @@ ExtractionTarget::openFolder(const std::vector<QByteArray>& components, std::siz
                     *created = true;
                 }
             } else if (errno != EEXIST) {
-                throw ZipError(QStringLiteral("Cannot create the folder \"%1\"")
+                throw ZipError(platform::Texts::current()
+                                   .text("Cannot create the folder \"%1\"")
                                    .arg(shown(shownPath(components, i + 1))),
                                errno);
             }
@@ -102,7 +108,8 @@ ExtractionTarget::openFolder(const std::vector<QByteArray>& components, std::siz
             if (errno == EXDEV || errno == ELOOP) {
                 return std::nullopt;
             }
-            throw ZipError(QStringLiteral("Cannot create the folder \"%1\"")
+            throw ZipError(platform::Texts::current()
+                               .text("Cannot create the folder \"%1\"")
                                .arg(shown(shownPath(components, i + 1))),
                            errno);
         }

@@ -1,5 +1,6 @@
 #include "archive/filestream.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include "archive/ziperror.h"
 
@@ -34,15 +35,18 @@ void FileStream::open(int folderFd, const char* name, Mode mode) {
     }
     fd_.reset(::openat(folderFd, name, flags | O_CLOEXEC, 0666));
     if (!fd_.valid()) {
-        throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(shown(path_)), errno);
+        throw ZipError(platform::Texts::current().text("Cannot open \"%1\"").arg(shown(path_)),
+                       errno);
     }
     if (mode == Mode::Read) {
         struct stat st {};
         if (::fstat(fd_.get(), &st) != 0) {
-            throw ZipError(QStringLiteral("Cannot open \"%1\"").arg(shown(path_)), errno);
+            throw ZipError(platform::Texts::current().text("Cannot open \"%1\"").arg(shown(path_)),
+                           errno);
         }
         if (!S_ISREG(st.st_mode)) {
-            throw ZipError(QStringLiteral("\"%1\" is not a file").arg(shown(path_)));
+            throw ZipError(
+                platform::Texts::current().text("\"%1\" is not a file").arg(shown(path_)));
         }
         ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
         ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -54,7 +58,8 @@ FileStream::FileStream(platform::UniqueFd fd, const QByteArray& path)
 
 void FileStream::close() {
     if (fd_.valid() && ::close(fd_.release()) != 0) {
-        throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(path_)), errno);
+        throw ZipError(platform::Texts::current().text("Cannot write \"%1\"").arg(shown(path_)),
+                       errno);
     }
 }
 
@@ -65,7 +70,8 @@ std::int64_t FileStream::read(void* buffer, std::int64_t count) {
             return n;
         }
         if (errno != EINTR) {
-            throw ZipError(QStringLiteral("Cannot read \"%1\"").arg(shown(path_)), errno);
+            throw ZipError(platform::Texts::current().text("Cannot read \"%1\"").arg(shown(path_)),
+                           errno);
         }
     }
 }
@@ -79,7 +85,8 @@ std::int64_t FileStream::write(const void* buffer, std::int64_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            throw ZipError(QStringLiteral("Cannot write \"%1\"").arg(shown(path_)), errno);
+            throw ZipError(platform::Texts::current().text("Cannot write \"%1\"").arg(shown(path_)),
+                           errno);
         }
         data += n;
         left -= n;
@@ -93,7 +100,8 @@ std::int64_t FileStream::seek(std::int64_t offset, Origin origin) {
                                                    : SEEK_END;
     const off_t result = ::lseek(fd_.get(), offset, whence);
     if (result < 0) {
-        throw ZipError(QStringLiteral("Cannot seek in \"%1\"").arg(shown(path_)), errno);
+        throw ZipError(platform::Texts::current().text("Cannot seek in \"%1\"").arg(shown(path_)),
+                       errno);
     }
     return result;
 }

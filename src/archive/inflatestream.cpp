@@ -1,6 +1,7 @@
 #include "archive/inflatestream.h"
 
 #include "archive/ziperror.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ constexpr std::int64_t maxPiece = 1 << 30;
 InflateStream::InflateStream(Stream& source)
     : source_(source), in_(std::make_unique_for_overwrite<unsigned char[]>(inputSize)) {
     if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) {
-        throw ZipError(QStringLiteral("Cannot start the decompression"));
+        throw ZipError(platform::Texts::current().text("Cannot start the decompression"));
     }
 }
 
@@ -42,7 +43,8 @@ std::int64_t InflateStream::read(void* buffer, std::int64_t count) {
                 if (zs_.avail_out < wanted) {
                     break; // hand out what there is; the next call reports the missing end
                 }
-                throw ZipError(QStringLiteral("Unexpected end of compressed data"));
+                throw ZipError(
+                    platform::Texts::current().text("Unexpected end of compressed data"));
             }
             zs_.next_in = in_.get();
             zs_.avail_in = static_cast<uInt>(n);
@@ -53,7 +55,7 @@ std::int64_t InflateStream::read(void* buffer, std::int64_t count) {
             break;
         }
         if (result != Z_OK && result != Z_BUF_ERROR) {
-            throw ZipError(QStringLiteral("Invalid compressed data"));
+            throw ZipError(platform::Texts::current().text("Invalid compressed data"));
         }
     }
     return wanted - zs_.avail_out;

@@ -1,6 +1,7 @@
 #include "archive/memorystream.h"
 
 #include "archive/ziperror.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +42,7 @@ std::int64_t MemoryStream::seek(std::int64_t offset, Origin origin) {
                                                           : static_cast<std::int64_t>(data_.size());
     const std::int64_t target = base + offset;
     if (target < 0) {
-        throw ZipError(QStringLiteral("Seek before the start of the data"));
+        throw ZipError(platform::Texts::current().text("Seek before the start of the data"));
     }
     position_ = static_cast<std::size_t>(target);
     return target;

@@ -2,6 +2,7 @@
 
 #include "archive/ziperror.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include <QRandomGenerator>
 #include <cerrno>
@@ -36,9 +37,10 @@ int linkAnonymous(int fd, int folderFd, const char* name) {
 PendingFile::PendingFile(int folderFd, mode_t mode, const QByteArray& shownPath)
     : folder_(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)) {
     if (!folder_.valid()) {
-        throw ZipError(
-            QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(shownPath)),
-            errno);
+        throw ZipError(platform::Texts::current()
+                           .text("Cannot create \"%1\"")
+                           .arg(platform::fileNameFromBytes(shownPath)),
+                       errno);
     }
     if (procAvailable()) {
         file_.reset(::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
@@ -47,9 +49,10 @@ PendingFile::PendingFile(int folderFd, mode_t mode, const QByteArray& shownPath)
         }
         // EOPNOTSUPP, EISDIR (old kernels), EINVAL: the file system has no anonymous files.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            throw ZipError(
-                QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(shownPath)),
-                errno);
+            throw ZipError(platform::Texts::current()
+                               .text("Cannot create \"%1\"")
+                               .arg(platform::fileNameFromBytes(shownPath)),
+                           errno);
         }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -64,8 +67,10 @@ PendingFile::PendingFile(int folderFd, mode_t mode, const QByteArray& shownPath)
             break;
         }
     }
-    throw ZipError(
-        QStringLiteral("Cannot create \"%1\"").arg(platform::fileNameFromBytes(shownPath)), errno);
+    throw ZipError(platform::Texts::current()
+                       .text("Cannot create \"%1\"")
+                       .arg(platform::fileNameFromBytes(shownPath)),
+                   errno);
 }
 
 PendingFile::~PendingFile() {

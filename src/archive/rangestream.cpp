@@ -1,6 +1,7 @@
 #include "archive/rangestream.h"
 
 #include "archive/ziperror.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ std::int64_t RangeStream::seek(std::int64_t offset, Origin origin) {
                               : origin == Origin::Current ? position_
                                                           : length_;
     if (base + offset < 0) {
-        throw ZipError(QStringLiteral("Seek before the start of the data"));
+        throw ZipError(platform::Texts::current().text("Seek before the start of the data"));
     }
     position_ = base + offset;
     return position_;

@@ -1,6 +1,7 @@
 #include "archive/stream.h"
 
 #include "archive/ziperror.h"
+#include "platform/texts.h"
 
 namespace archive {
 
@@ -23,7 +24,7 @@ void Stream::readExact(void* buffer, std::int64_t count) {
     while (count > 0) {
         const std::int64_t n = read(out, count);
         if (n <= 0) {
-            throw ZipError(QStringLiteral("Unexpected end of data"));
+            throw ZipError(platform::Texts::current().text("Unexpected end of data"));
         }
         out += n;
         count -= n;
@@ -31,7 +32,7 @@ void Stream::readExact(void* buffer, std::int64_t count) {
 }
 
 void Stream::invalidOperation() {
-    throw ZipError(QStringLiteral("Invalid Stream operation!"));
+    throw ZipError(platform::Texts::current().text("Invalid Stream operation!"));
 }
 
 } // namespace archive

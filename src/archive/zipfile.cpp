@@ -1,6 +1,7 @@
 #include "archive/zipfile.h"
 #include "platform/path.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include "archive/deflatestream.h"
 #include "archive/extractiontarget.h"
@@ -114,10 +115,11 @@ ZipFile::CompressionHandler ZipFile::handlerFor(std::uint16_t method) {
     const auto& handlers = registry();
     const auto it = handlers.find(method);
     if (method == zipmethod::Aes) {
-        throw ZipError(QStringLiteral("AES-encrypted entries are not supported"));
+        throw ZipError(platform::Texts::current().text("AES-encrypted entries are not supported"));
     }
     if (it == handlers.end()) {
-        throw ZipError(QStringLiteral("Unsupported compression method %1").arg(method));
+        throw ZipError(
+            platform::Texts::current().text("Unsupported compression method %1").arg(method));
     }
     return it->second;
 }
@@ -151,7 +153,8 @@ void ZipFile::open(const QString& path, OpenMode mode) {
         const platform::UniqueFd folder(::open(parent.isEmpty() ? "." : parent.constData(),
                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folder.valid()) {
-            throw ZipError(QStringLiteral("Cannot create \"%1\"").arg(path), errno);
+            throw ZipError(platform::Texts::current().text("Cannot create \"%1\"").arg(path),
+                           errno);
         }
         pending_ = std::make_unique<PendingFile>(folder.get(), 0666, native);
         owned_ = std::make_unique<FileStream>(
@@ -202,7 +205,8 @@ void ZipFile::close() {
                 const int error = pending_->publish(platform::Path::fromBytes(path_).name(), true);
                 pending_.reset();
                 if (error != 0) {
-                    throw ZipError(QStringLiteral("Cannot create \"%1\"")
+                    throw ZipError(platform::Texts::current()
+                                       .text("Cannot create \"%1\"")
                                        .arg(platform::fileNameFromBytes(path_)),
                                    error);
                 }
@@ -230,9 +234,10 @@ void ZipFile::discard() {
 
 void ZipFile::requireMode(OpenMode mode) const {
     if (!stream_ || mode_ != mode) {
-        throw ZipError(mode == OpenMode::Read
-                           ? QStringLiteral("The zip archive is not open for reading")
-                           : QStringLiteral("The zip archive is not open for writing"));
+        throw ZipError(
+            mode == OpenMode::Read
+                ? platform::Texts::current().text("The zip archive is not open for reading")
+                : platform::Texts::current().text("The zip archive is not open for writing"));
     }
 }
 
@@ -260,9 +265,10 @@ void ZipFile::add(FileStream& file, const QByteArray& archivedName, std::uint16_
     requireMode(OpenMode::Write);
     struct stat st {};
     if (::fstat(file.handle(), &st) != 0) {
-        throw ZipError(
-            QStringLiteral("Cannot open \"%1\"").arg(platform::fileNameFromBytes(file.path())),
-            errno);
+        throw ZipError(platform::Texts::current()
+                           .text("Cannot open \"%1\"")
+                           .arg(platform::fileNameFromBytes(file.path())),
+                       errno);
     }
     ZipHeader h = newHeader(archivedName, st.st_mtime, method, (st.st_mode & 07777) | S_IFREG);
     addEntry(file, std::move(h), static_cast<std::uint64_t>(st.st_size));
@@ -345,7 +351,8 @@ void ZipFile::addEntry(Stream& source, ZipHeader header, std::uint64_t expectedS
         out->finish();
     }
     if (twoPasses && (total != firstSize || crc != firstCrc)) {
-        throw ZipError(QStringLiteral("\"%1\" changed while it was being packed").arg(name));
+        throw ZipError(
+            platform::Texts::current().text("\"%1\" changed while it was being packed").arg(name));
     }
     header.crc32 = static_cast<std::uint32_t>(crc);
     header.uncompressedSize = total;
@@ -362,7 +369,7 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
     std::unique_ptr<Stream> in;
     try {
         if (h.flag & zipflag::StrongEncryption) {
-            throw ZipError(QStringLiteral("Unsupported encryption method"));
+            throw ZipError(platform::Texts::current().text("Unsupported encryption method"));
         }
         const CompressionHandler handler = handlerFor(h.compressionMethod);
         const std::int64_t start = reader_->dataOffset(h);
@@ -390,8 +397,9 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
         }
         total += static_cast<std::uint64_t>(n);
         if (total > h.uncompressedSize) {
-            throw ZipError(
-                QStringLiteral("%1: the data is larger than the archive says").arg(name));
+            throw ZipError(platform::Texts::current()
+                               .text("%1: the data is larger than the archive says")
+                               .arg(name));
         }
         crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer_.data()),
                       static_cast<std::size_t>(n));
@@ -399,10 +407,13 @@ void ZipFile::read(int index, const std::function<void(const char* data, std::si
         reportProgress(name, h, total);
     }
     if (total != h.uncompressedSize) {
-        throw ZipError(QStringLiteral("%1: the data is smaller than the archive says").arg(name));
+        throw ZipError(platform::Texts::current()
+                           .text("%1: the data is smaller than the archive says")
+                           .arg(name));
     }
     if (crc != h.crc32) {
-        throw ZipError(QStringLiteral("%1: CRC error, the data is damaged").arg(name));
+        throw ZipError(
+            platform::Texts::current().text("%1: CRC error, the data is damaged").arg(name));
     }
 }
 
@@ -468,7 +479,7 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
     const auto decide = [&](const struct stat& existing) {
         const auto id = std::make_pair(existing.st_dev, existing.st_ino);
         platform::Conflict c;
-        c.kind = platform::OperationKind::Copy;
+        c.kind = platform::OperationKind::Unzip;
         c.sourcePath = name;
         c.targetPath = platform::fileNameFromBytes(
             target.shownPath(*components, components->size() - 1) + '/' + targetName);
@@ -482,7 +493,8 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
         c.canReplace = !c.targetIsFolder && archiveFile_ != id &&
                        std::find(extracted_.begin(), extracted_.end(), id) == extracted_.end();
         if (!conflict_) {
-            throw ZipError(QStringLiteral("\"%1\" already exists").arg(c.targetPath), EEXIST);
+            throw ZipError(
+                platform::Texts::current().text("\"%1\" already exists").arg(c.targetPath), EEXIST);
         }
         const platform::ConflictAnswer answer = conflict_(c);
         switch (answer.action) {
@@ -519,7 +531,8 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
                 if (errno == EINTR) {
                     continue;
                 }
-                throw ZipError(QStringLiteral("Cannot write \"%1\"")
+                throw ZipError(platform::Texts::current()
+                                   .text("Cannot write \"%1\"")
                                    .arg(platform::fileNameFromBytes(place->shownPath)),
                                errno);
             }
@@ -544,7 +557,8 @@ void ZipFile::extractOne(ExtractionTarget& target, int index) {
         // The name was taken meanwhile: the same question again.
         if (error != EEXIST ||
             ::fstatat(folderFd, targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-            throw ZipError(QStringLiteral("Cannot create \"%1\"")
+            throw ZipError(platform::Texts::current()
+                               .text("Cannot create \"%1\"")
                                .arg(platform::fileNameFromBytes(place->shownPath)),
                            error);
         }

@@ -2,6 +2,7 @@
 
 #include "archive/ziperror.h"
 #include "archive/zipnames.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,12 +24,12 @@ constexpr std::int64_t localSize = 30;
 constexpr std::uint16_t zip64ExtraId = 0x0001;
 
 [[noreturn]] void notZip() {
-    throw ZipError(QStringLiteral("Not a zip archive"));
+    throw ZipError(platform::Texts::current().text("Not a zip archive"));
 }
 
 [[noreturn]] void damaged() {
-    throw ZipError(
-        QStringLiteral("The zip archive is damaged: its central directory is not valid"));
+    throw ZipError(platform::Texts::current().text(
+        "The zip archive is damaged: its central directory is not valid"));
 }
 
 std::vector<unsigned char> readAt(Stream& stream, std::int64_t offset, std::int64_t length) {
@@ -69,8 +70,8 @@ void ZipReader::checkOverlaps() {
         }
         if (k + 1 < order.size() && least > next) {
             throw ZipError(
-                QStringLiteral(
-                    "The zip archive is not valid: the entries \"%1\" and \"%2\" overlap")
+                platform::Texts::current()
+                    .text("The zip archive is not valid: the entries \"%1\" and \"%2\" overlap")
                     .arg(entryDisplayName(h), entryDisplayName(entries_[order[k + 1].second])));
         }
         limits_[h.localHeaderOffset] = next;
@@ -128,7 +129,8 @@ void ZipReader::readEnd() {
         }
     }
     if (disk != 0 || directoryDisk != 0) {
-        throw ZipError(QStringLiteral("Zip archives split into several parts are not supported"));
+        throw ZipError(platform::Texts::current().text(
+            "Zip archives split into several parts are not supported"));
     }
     if (directoryOffset_ > endOffset_ || directorySize_ > endOffset_ - directoryOffset_) {
         damaged();
@@ -222,13 +224,15 @@ void ZipReader::readDirectory() {
 std::int64_t ZipReader::dataOffset(const ZipHeader& header) {
     const auto size = static_cast<std::uint64_t>(size_);
     if (header.localHeaderOffset > size || size - header.localHeaderOffset < localSize) {
-        throw ZipError(QStringLiteral("The zip archive is damaged: \"%1\" has no local header")
+        throw ZipError(platform::Texts::current()
+                           .text("The zip archive is damaged: \"%1\" has no local header")
                            .arg(entryDisplayName(header)));
     }
     const std::vector<unsigned char> local =
         readAt(stream_, static_cast<std::int64_t>(header.localHeaderOffset), localSize);
     if (get32(local.data()) != localSignature) {
-        throw ZipError(QStringLiteral("The zip archive is damaged: \"%1\" has no local header")
+        throw ZipError(platform::Texts::current()
+                           .text("The zip archive is damaged: \"%1\" has no local header")
                            .arg(entryDisplayName(header)));
     }
     const std::uint64_t start =
@@ -236,14 +240,15 @@ std::int64_t ZipReader::dataOffset(const ZipHeader& header) {
     const auto limit = limits_.find(header.localHeaderOffset);
     if (limit != limits_.end() &&
         (start > limit->second || header.compressedSize > limit->second - start)) {
-        throw ZipError(QStringLiteral("The zip archive is not valid: the data of \"%1\" overlaps "
-                                      "the next entry")
+        throw ZipError(platform::Texts::current()
+                           .text("The zip archive is not valid: the data of \"%1\" overlaps "
+                                 "the next entry")
                            .arg(entryDisplayName(header)));
     }
     if (start > size || header.compressedSize > size - start) {
-        throw ZipError(
-            QStringLiteral("The zip archive is truncated: the data of \"%1\" is incomplete")
-                .arg(entryDisplayName(header)));
+        throw ZipError(platform::Texts::current()
+                           .text("The zip archive is truncated: the data of \"%1\" is incomplete")
+                           .arg(entryDisplayName(header)));
     }
     return static_cast<std::int64_t>(start);
 }

@@ -7,6 +7,7 @@
 #include "archive/zipheader.h"
 #include "platform/path.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/walker.h"
 
 #include <QFileInfo>
@@ -27,13 +28,13 @@ ZipRun::ZipRun(ZipList list, QString password, ZipRunView& view, platform::StopT
     : list_(std::move(list)), password_(std::move(password)), view_(view), stop_(std::move(stop)) {}
 
 QString ZipRun::failureText(const std::vector<platform::OperationFailure>& failures) {
-    QString text = QStringLiteral("Not everything was done:");
+    QString text = platform::Texts::current().text("Not everything was done:");
     QString archive;
     int shown = 0;
     int more = 0;
     const auto endGroup = [&] {
         if (more > 0) {
-            text += QStringLiteral("\r... and %1 more").arg(more);
+            text += platform::Texts::current().text("\r... and %1 more").arg(more);
         }
         shown = 0;
         more = 0;
@@ -211,9 +212,10 @@ void ZipRun::packFolder(const QString& path) {
         using Kind = platform::WalkItem::Kind;
         if (item.depth == 0) {
             if (item.error != 0) {
-                throw ZipError(
-                    QStringLiteral("Cannot read the folder \"%1\"").arg(item.path.toString()),
-                    item.error);
+                throw ZipError(platform::Texts::current()
+                                   .text("Cannot read the folder \"%1\"")
+                                   .arg(item.path.toString()),
+                               item.error);
             }
             return platform::WalkAction::Continue;
         }
@@ -221,13 +223,13 @@ void ZipRun::packFolder(const QString& path) {
             leaveOut(item, platform::systemErrorText(item.error));
         } else if (written && item.st.st_dev == written->first &&
                    item.st.st_ino == written->second) {
-            leaveOut(item, QStringLiteral("the archive being written"));
+            leaveOut(item, platform::Texts::current().text("the archive being written"));
         } else if (item.kind == Kind::Folder) {
             zip.addFolder(item.relativeBytes().toByteArray(), item.st.st_mtime, item.st.st_mode);
         } else if (item.kind == Kind::Link) {
-            leaveOut(item, QStringLiteral("a symbolic link, not followed"));
+            leaveOut(item, platform::Texts::current().text("a symbolic link, not followed"));
         } else if (item.kind != Kind::File) {
-            leaveOut(item, QStringLiteral("not a regular file"));
+            leaveOut(item, platform::Texts::current().text("not a regular file"));
         } else {
             std::optional<FileStream> file;
             try {
@@ -284,8 +286,9 @@ void ZipRun::unpack(const QString& path) {
     prepare(zip);
     zip.setWarningHandler([this](const QString& text) { view_.warning(text); });
     zip.setRefusedHandler([this, &path](const QString& name) {
-        fail(path, name + QStringLiteral(": not extracted, it would be written outside the "
-                                         "target folder (absolute name, \"..\" part or link)"));
+        fail(path, name + platform::Texts::current().text(
+                              ": not extracted, it would be written outside the "
+                              "target folder (absolute name, \"..\" part or link)"));
     });
     zip.setConflictHandler([this](const platform::Conflict& c) { return conflict(c); });
     zip.open(path, ZipFile::OpenMode::Read);

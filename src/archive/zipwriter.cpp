@@ -2,6 +2,7 @@
 
 #include "archive/ziperror.h"
 #include "archive/zipnames.h"
+#include "platform/texts.h"
 
 namespace archive {
 
@@ -52,7 +53,8 @@ std::uint16_t ZipWriter::requiredVersion(const ZipHeader& header, bool wide) {
 
 std::int64_t ZipWriter::beginEntry(ZipHeader& header, bool wide) {
     if (header.fileName.size() > max16 || header.extraField.size() > max16 - 20) {
-        throw ZipError(QStringLiteral("The name of \"%1\" is too long for a zip archive")
+        throw ZipError(platform::Texts::current()
+                           .text("The name of \"%1\" is too long for a zip archive")
                            .arg(QString::fromUtf8(header.fileName)));
     }
     header.madeByVersion = madeBy;
@@ -79,7 +81,8 @@ std::int64_t ZipWriter::beginEntry(ZipHeader& header, bool wide) {
 void ZipWriter::endEntry(ZipHeader& header) {
     const bool wide = currentWide_;
     if (!wide && (header.compressedSize >= max32 || header.uncompressedSize >= max32)) {
-        throw ZipError(QStringLiteral("\"%1\" grew beyond 4 GiB while it was being packed")
+        throw ZipError(platform::Texts::current()
+                           .text("\"%1\" grew beyond 4 GiB while it was being packed")
                            .arg(entryDisplayName(header)));
     }
     const std::int64_t end = out_.position();

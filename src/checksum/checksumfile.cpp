@@ -5,6 +5,7 @@
 #include "platform/path.h"
 #include "platform/replacementfile.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/uniquefd.h"
 
 #include <cerrno>
@@ -108,9 +109,10 @@ private:
     std::thread thread_;
 };
 
-[[noreturn]] void fail(const QString& what, const QString& path, int error) {
-    throw ChecksumError(
-        QStringLiteral("%1 \"%2\"\r%3").arg(what, path, platform::systemErrorText(error)));
+// what: "Cannot read \"%1\"" or "Cannot write \"%1\"", from the table.
+[[noreturn]] void fail(const char* what, const QString& path, int error) {
+    throw ChecksumError(platform::Texts::current().text(what).arg(path) + QLatin1Char('\r') +
+                        platform::systemErrorText(error));
 }
 
 } // namespace
@@ -123,22 +125,22 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
     // Only regular files are opened: a FIFO would wait for a writer, a device could do
     // anything on open.
     if (::stat(native.constData(), &st) != 0) {
-        fail(QStringLiteral("Cannot read"), path, errno);
+        fail("Cannot read \"%1\"", path, errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        fail(QStringLiteral("Cannot read"), path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        fail("Cannot read \"%1\"", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     const platform::UniqueFd fd(
         ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
-        fail(QStringLiteral("Cannot read"), path, errno);
+        fail("Cannot read \"%1\"", path, errno);
     }
     // The name may have been swapped for something else since the stat.
     if (::fstat(fd.get(), &st) != 0) {
-        fail(QStringLiteral("Cannot read"), path, errno);
+        fail("Cannot read \"%1\"", path, errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        fail(QStringLiteral("Cannot read"), path, EINVAL);
+        fail("Cannot read \"%1\"", path, EINVAL);
     }
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     crypto::Digest digest(type);
@@ -147,7 +149,7 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
         for (;;) {
             const auto [data, n] = reader.next();
             if (n < 0) {
-                fail(QStringLiteral("Cannot read"), path, static_cast<int>(-n));
+                fail("Cannot read \"%1\"", path, static_cast<int>(-n));
             }
             if (n == 0) {
                 return digest.finish();
@@ -165,7 +167,7 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
             if (errno == EINTR) {
                 continue;
             }
-            fail(QStringLiteral("Cannot read"), path, errno);
+            fail("Cannot read \"%1\"", path, errno);
         }
         if (n == 0) {
             break;
@@ -206,7 +208,7 @@ ChecksumFile::write(const QString& path, int type,
     // never followed, and a failure leaves the old checksum file as it was.
     platform::ReplacementFile file;
     if (const int error = file.create(targetPath, 0666); error != 0) {
-        fail(QStringLiteral("Cannot write"), target, error);
+        fail("Cannot write \"%1\"", target, error);
     }
     const QByteArray text = line(crypto::toHex(*digest), platform::Path::fromString(path).name());
     qsizetype done = 0;
@@ -217,12 +219,12 @@ ChecksumFile::write(const QString& path, int type,
             if (errno == EINTR) {
                 continue;
             }
-            fail(QStringLiteral("Cannot write"), target, errno);
+            fail("Cannot write \"%1\"", target, errno);
         }
         done += n;
     }
     if (const int error = file.commit(); error != 0) {
-        fail(QStringLiteral("Cannot write"), target, error);
+        fail("Cannot write \"%1\"", target, error);
     }
     return target;
 }

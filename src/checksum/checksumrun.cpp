@@ -4,6 +4,7 @@
 #include "platform/formats.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 #include "platform/uniquefd.h"
 
 #include <cerrno>
@@ -66,8 +67,8 @@ platform::WriteCheck ChecksumRun::checkReadable(const QString& path,
         return failed(EISDIR);
     }
     if (!S_ISREG(st.st_mode)) {
-        return {EINVAL, QStringLiteral("Not a regular file: a pipe, socket or device has no "
-                                       "content to sum.")};
+        return {EINVAL, platform::Texts::current().text(
+                            "Not a regular file: a pipe, socket or device has no content to sum.")};
     }
     {
         const platform::UniqueFd fd(
@@ -77,7 +78,8 @@ platform::WriteCheck ChecksumRun::checkReadable(const QString& path,
         }
     }
     if (heldElsewhere && heldElsewhere(path)) {
-        return {EBUSY, QStringLiteral("The file is open for writing in another program.")};
+        return {EBUSY, platform::Texts::current().text(
+                           "The file is open for writing in another program.")};
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "platform/openforwriting.h"
 #include "platform/path.h"
 #include "platform/replacementfile.h"
+#include "platform/texts.h"
 #include "platform/uniquefd.h"
 #include "platform/xattrcopy.h"
 
@@ -38,8 +39,9 @@ Result systemFailure(int error) {
 }
 
 Result unchangedFailure(const char* what, int error) {
-    return failure(QStringLiteral("%1: %2. The file was left unchanged.")
-                       .arg(QLatin1String(what), qt_error_string(error)));
+    const platform::Texts texts = platform::Texts::current();
+    return failure(texts.text("%1: %2. The file was left unchanged.")
+                       .arg(texts.text(what), qt_error_string(error)));
 }
 
 // Reads until size bytes or the end of the file; returns the count or -1 (errno set).
@@ -91,9 +93,11 @@ bool sameState(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-const QString HeldElsewhereReason =
-    QStringLiteral("The file is open for writing in another program, whose writes would be "
-                   "lost. The file was left unchanged.");
+QString heldElsewhereReason() {
+    return platform::Texts::current().text(
+        "The file is open for writing in another program, whose writes would be "
+        "lost. The file was left unchanged.");
+}
 
 } // namespace
 
@@ -179,12 +183,13 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
         return systemFailure(errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        return failure(QStringLiteral("Not a regular file. The file was left unchanged."));
+        return failure(
+            platform::Texts::current().text("Not a regular file. The file was left unchanged."));
     }
     if (st.st_nlink > 1) {
         // A new file under this name would leave the old content under the other names.
-        return failure(
-            QStringLiteral("The file has several hard links. The file was left unchanged."));
+        return failure(platform::Texts::current().text(
+            "The file has several hard links. The file was left unchanged."));
     }
     {
         // An in-place rewrite keeps the rules of writing the file: a file we may not write is
@@ -197,7 +202,7 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
         }
     }
     if (heldElsewhere_ && heldElsewhere_(target.toString())) {
-        return failure(HeldElsewhereReason);
+        return failure(heldElsewhereReason());
     }
     const platform::UniqueFd source(
         ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -209,7 +214,8 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
         return systemFailure(errno);
     }
     if (!S_ISREG(before.st_mode) || before.st_ino != st.st_ino || before.st_dev != st.st_dev) {
-        return failure(QStringLiteral("The file was replaced meanwhile. It was left unchanged."));
+        return failure(platform::Texts::current().text(
+            "The file was replaced meanwhile. It was left unchanged."));
     }
 
     if (!encrypt) {
@@ -222,22 +228,25 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
                 break;
             case PasswordVerifier::Match::Differs:
                 return refused(Outcome::WrongPassword,
-                               QStringLiteral("The password does not match the one the file was "
-                                              "encrypted with. The file was left unchanged."));
+                               platform::Texts::current().text(
+                                   "The password does not match the one the file was "
+                                   "encrypted with. The file was left unchanged."));
             case PasswordVerifier::Match::Unreadable:
                 if (!allowUnchecked) {
-                    return refused(Outcome::Unchecked,
-                                   QStringLiteral("The file's password check cannot be read. "
-                                                  "The file was left unchanged."));
+                    return refused(
+                        Outcome::Unchecked,
+                        platform::Texts::current().text("The file's password check cannot be read. "
+                                                        "The file was left unchanged."));
                 }
                 break;
             }
         } else if (error != ENODATA && error != ENOTSUP) {
             return unchangedFailure("Cannot read the file's password check", error);
         } else if (!allowUnchecked) {
-            return refused(Outcome::Unchecked,
-                           QStringLiteral("The file has no password check, so the password "
-                                          "cannot be checked. The file was left unchanged."));
+            return refused(
+                Outcome::Unchecked,
+                platform::Texts::current().text("The file has no password check, so the password "
+                                                "cannot be checked. The file was left unchanged."));
         }
     }
 
@@ -263,8 +272,8 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
     for (;;) {
         if (stop_.stopRequested()) {
             OPENSSL_cleanse(buffer.data(), buffer.size());
-            return refused(Outcome::Stopped,
-                           QStringLiteral("Stopped. The file was left unchanged."));
+            return refused(Outcome::Stopped, platform::Texts::current().text(
+                                                 "Stopped. The file was left unchanged."));
         }
         const ssize_t n = readFull(source.get(), buffer.data(), buffer.size());
         if (n < 0) {
@@ -332,11 +341,12 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
         return unchangedFailure("Read error", errno);
     }
     if (!sameState(before, after)) {
-        return failure(QStringLiteral("The file was changed by another program meanwhile. The "
-                                      "file was left unchanged."));
+        return failure(platform::Texts::current().text(
+            "The file was changed by another program meanwhile. The "
+            "file was left unchanged."));
     }
     if (heldElsewhere_ && heldElsewhere_(target.toString())) {
-        return failure(HeldElsewhereReason);
+        return failure(heldElsewhereReason());
     }
     if (const int error = temp.commit(); error != 0) {
         return unchangedFailure("Cannot replace the file", error);

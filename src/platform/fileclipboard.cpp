@@ -1,5 +1,7 @@
 #include "platform/fileclipboard.h"
 
+#include "platform/texts.h"
+
 #include <QMimeData>
 #include <cctype>
 
@@ -144,7 +146,7 @@ FileClipboard::Contents FileClipboard::read(const QMimeData& data) {
     const QByteArray body = data.data(format);
     if (body.size() > maxListBytes) {
         contents.error =
-            QStringLiteral("The list of files is too large (%1 bytes).").arg(body.size());
+            Texts::current().text("The list of files is too large (%1 bytes).").arg(body.size());
         return contents;
     }
     lines = uriLines(body);

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-enum class OperationKind { Copy, Move, Delete, Rename };
+// Unzip: extracting an archive, which asks the same conflict question.
+enum class OperationKind { Copy, Move, Delete, Rename, Unzip };
 
 // An item that could not be processed and the system's reason.
 struct OperationFailure {

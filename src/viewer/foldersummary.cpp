@@ -1,6 +1,8 @@
 #include "viewer/foldersummary.h"
 
+#include "platform/formats.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -53,15 +55,14 @@ QString linkTarget(const QByteArray& raw) {
 } // namespace
 
 QString FolderSummary::text(const QString& path, bool english) {
-    auto label = [english](const char* en, const char* hu) {
-        return QString::fromUtf8(english ? en : hu) + QStringLiteral(": ");
-    };
+    const platform::Texts texts(english);
+    auto label = [&texts](const char* en) { return texts.text(en) + QStringLiteral(": "); };
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) {
         trimmed.chop(1);
     }
     const QFileInfo info(trimmed);
-    QString text = label("Name", "Név") + (info.fileName().isEmpty() ? trimmed : info.fileName());
+    QString text = label("Name") + (info.fileName().isEmpty() ? trimmed : info.fileName());
     const QByteArray raw = platform::fileNameToBytes(trimmed);
     struct stat st;
     if (::lstat(raw.constData(), &st) != 0) {
@@ -71,23 +72,21 @@ QString FolderSummary::text(const QString& path, bool english) {
     if (S_ISLNK(st.st_mode)) {
         struct stat target;
         const bool toFolder = ::stat(raw.constData(), &target) == 0 && S_ISDIR(target.st_mode);
-        type = QString::fromUtf8(english ? (toFolder ? "Link to a folder" : "Link")
-                                         : (toFolder ? "Mappára mutató hivatkozás" : "Hivatkozás"));
+        type = toFolder ? texts.text("Link to a folder") : texts.text("Link");
         type += QStringLiteral(" → ") + linkTarget(raw);
     } else if (S_ISDIR(st.st_mode)) {
-        type = QString::fromUtf8(english ? "Folder" : "Mappa");
+        type = texts.text("Folder");
     } else {
-        type = QString::fromUtf8(english ? "File" : "Fájl");
+        type = texts.text("File");
     }
-    text += QLatin1Char('\n') + label("Type", "Típus") + type;
-    text += QLatin1Char('\n') + label("Location", "Hely") + info.absolutePath();
+    text += QLatin1Char('\n') + label("Type") + type;
+    text += QLatin1Char('\n') + label("Location") + info.absolutePath();
     const QDateTime modified =
         QDateTime::fromSecsSinceEpoch(qint64(st.st_mtim.tv_sec), Qt::LocalTime);
-    text += QLatin1Char('\n') + label("Modified", "Módosítva") +
-            modified.toString(QStringLiteral("yyyy.MM.dd HH:mm"));
-    text += QLatin1Char('\n') + label("Permissions", "Jogosultságok") + permissions(st.st_mode);
-    text += QLatin1Char('\n') + label("Owner", "Tulajdonos") + userName(st.st_uid) +
-            QLatin1Char(':') + groupName(st.st_gid);
+    text += QLatin1Char('\n') + label("Modified") + platform::Formats::dateTime(modified);
+    text += QLatin1Char('\n') + label("Permissions") + permissions(st.st_mode);
+    text += QLatin1Char('\n') + label("Owner") + userName(st.st_uid) + QLatin1Char(':') +
+            groupName(st.st_gid);
     return text;
 }
 

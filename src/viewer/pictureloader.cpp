@@ -1,6 +1,7 @@
 #include "viewer/pictureloader.h"
 
 #include "platform/formats.h"
+#include "platform/texts.h"
 #include "viewer/imagebuffer.h"
 #include "viewer/pictureformat.h"
 #include "viewer/viewedfile.h"
@@ -150,9 +151,11 @@ PictureLoader::Result PictureLoader::load(const QString& path, QSize box, QSize 
 
 QString PictureLoader::caption(const QString& path, QSize size, qint64 fileSize) {
     return path + QStringLiteral("  ") +
-           QString::asprintf(" Image Size: (%d x %d)", size.width(), size.height()) +
-           QStringLiteral(" px FileSize: ") + platform::Formats::grouped(fileSize) +
-           QStringLiteral(" bytes   ");
+           platform::Texts::current()
+               .text(" Image Size: (%1 x %2) px FileSize: %3 bytes   ")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(platform::Formats::grouped(fileSize));
 }
 
 } // namespace viewer

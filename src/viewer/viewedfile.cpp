@@ -3,6 +3,7 @@
 #include "platform/ownfile.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -48,7 +49,8 @@ int ViewedFile::check(const QString& path,
 
 QString ViewedFile::errorText(int error) {
     if (error == NotRegularFile) {
-        return QStringLiteral("Not a regular file: FIFOs, sockets and devices are not viewed");
+        return platform::Texts::current().text(
+            "Not a regular file: FIFOs, sockets and devices are not viewed");
     }
     return platform::systemErrorText(error);
 }

@@ -162,14 +162,12 @@ TEST_F(MainFormTest, ActiveWindowFollowsOtherProgramsAndLeavesAFolderThatWentAwa
 
 // Every menu and menu entry shows its line of the language file, in both languages.
 TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
-    // An entry the language file has no line for (the shell dialog): its text is its own.
-    constexpr int NoLine = -1;
     struct Menu {
         int title;
         std::vector<int> entries; // language lines of the entries, separators left out
     };
     const std::vector<Menu> menus = {
-        {0, {72, 111, 97, 86, NoLine, 15}},
+        {0, {72, 111, 97, 80, 205, 15}},
         {1, {16, 98, 17, 149}},
         {2, {18, 19}},
         {3, {23, 24, 25}},
@@ -202,11 +200,7 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
                 }
             }
             for (int line : menus[m].entries) {
-                if (line != NoLine) {
-                    expected << lines[line].trimmed();
-                } else {
-                    expected << shown.value(expected.size());
-                }
+                expected << lines[line].trimmed();
             }
             EXPECT_EQ(shown, expected);
         }

@@ -118,7 +118,7 @@ TEST_F(ChecksumFormTest, ChecksumFilesAreAcceptedByTheChecksumTools) {
         QSignalSpy refreshed(&window, &TCheckSumForm::panelRefreshRequested);
         window.typeButton(c.type)->click();
         startAndWait(window);
-        EXPECT_EQ(window.windowTitle(), QStringLiteral(" Dolgozom..."));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral(" Working...")) << "the English interface";
         EXPECT_EQ(window.result(), QDialog::Accepted) << "the window closes after the run";
         EXPECT_EQ(refreshed.count(), 1);
         EXPECT_EQ(window.gauge()->value(), 3);

@@ -2,6 +2,7 @@
 // else a message naming all that were tried.
 #include "console/toolstable.h"
 #include "console/toolstarter.h"
+#include "settings/languagetable.h"
 #include "support/fakelauncher.h"
 #include "support/fifowatch.h"
 
@@ -69,6 +70,40 @@ TEST(ToolsTable, ShippedTableCoversEveryToolButton) {
             EXPECT_GE(table.programs(button.name).size(), 2);
             for (const QString& entry : table.programs(button.name)) {
                 EXPECT_FALSE(ToolStarter::argumentsOf(entry).isEmpty()) << entry.toStdString();
+            }
+        }
+    }
+}
+
+// The hints say what a button starts here, in both language files and built in: none names a
+// tool of another system.
+TEST(ToolsTable, HintsNameWhatTheButtonsStartHere) {
+    const QStringList foreign = {"Windows",
+                                 "God Mode",
+                                 "Master Control Panel",
+                                 "PowerShell ISE",
+                                 "PowerShell Ise",
+                                 "DirectX",
+                                 "MMC",
+                                 "UAC",
+                                 "Defender",
+                                 "SystemProperties",
+                                 "Programs and features"};
+    for (const bool english : {true, false}) {
+        LanguageTable language;
+        ASSERT_TRUE(language.loadFile(
+            QStringLiteral(TANDREL_SOURCE_DATA "/") + LanguageTable::fileName(english), english));
+        for (const ToolButton& button : ToolsTable::buttons()) {
+            if (button.kind == ToolButton::Kind::Refresh) {
+                continue;
+            }
+            for (const QString& hint :
+                 {language.text(button.hintLine), QString::fromUtf8(button.hint)}) {
+                SCOPED_TRACE(hint.toStdString());
+                EXPECT_FALSE(hint.trimmed().isEmpty());
+                for (const QString& name : foreign) {
+                    EXPECT_FALSE(hint.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+                }
             }
         }
     }

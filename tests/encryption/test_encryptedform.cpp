@@ -205,7 +205,7 @@ TEST_F(EncryptedFormTest, CancelInTheConfirmationLeavesEveryFileUntouched) {
         {{100}, true, QStringLiteral("\r") + kEnglishWarning + QStringLiteral("\r\r\t1 File")},
         {{100, 200, 300},
          false,
-         QStringLiteral("\r") + kHungarianWarning + QString::fromUtf8("\r\r\t ∑ 3 Files")},
+         QStringLiteral("\r") + kHungarianWarning + QString::fromUtf8("\r\r\t ∑ 3 fájl")},
     };
     for (const auto& c : cases) {
         plain.clear();

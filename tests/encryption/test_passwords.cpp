@@ -201,7 +201,7 @@ TEST(EncryptionPrompts, Texts) {
     EXPECT_EQ(EncryptionPrompts::confirmation(3, false),
               QString::fromUtf8("\rFigyelem!\rA titkositás előtt készítsen biztonsági másolatot "
                                 "fájljairól,\rés ne felejtse el a titkosítási kulcsot!\r\r\t ∑ 3 "
-                                "Files"));
+                                "fájl"));
     EXPECT_EQ(EncryptionPrompts::stopWarning(true),
               QStringLiteral("Warning!\rInterrupting the process may result file corruption!"));
 }

@@ -7,6 +7,7 @@
 #include "platform/job.h"
 #include "platform/joblist.h"
 #include "platform/openforwriting.h"
+#include "platform/texts.h"
 #include "settings/languagetable.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ void TCheckSumForm::StartClick() {
     }
     startButton_->setEnabled(false);
     typeGroup_->setEnabled(false);
-    setWindowTitle(QStringLiteral(" Dolgozom..."));
+    setWindowTitle(platform::Texts::current().text(" Working..."));
     const auto shared = shared_;
     QStringList paths;
     for (const QString& name : shared->run.files()) {

@@ -1,5 +1,7 @@
 #include "panels/ui/drivebuttons.h"
 
+#include "platform/texts.h"
+
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QIcon>
@@ -171,7 +173,8 @@ void DriveButtons::setResponding(const QString& drive, bool responding) {
 void DriveButtons::showResponding(QToolButton* button, bool responding) {
     // Greyed but still a button: entering the drive shows the panel reading, and Esc leaves.
     const QString hint = button->property("hint").toString();
-    button->setToolTip(responding ? hint : hint + QStringLiteral(" (not responding)"));
+    button->setToolTip(responding ? hint
+                                  : hint + platform::Texts::current().text(" (not responding)"));
     QPalette palette = this->palette();
     if (!responding) {
         palette.setColor(QPalette::ButtonText,

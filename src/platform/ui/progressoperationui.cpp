@@ -33,6 +33,8 @@ QString verbOf(OperationKind kind, const Texts& texts) {
         return texts.text("Deleting");
     case OperationKind::Rename:
         return texts.text("Renaming");
+    case OperationKind::Unzip:
+        return texts.text("Unzipping");
     }
     return QString();
 }
@@ -47,6 +49,8 @@ QString nounOf(OperationKind kind, const Texts& texts) {
         return texts.text("Delete");
     case OperationKind::Rename:
         return texts.text("Rename");
+    case OperationKind::Unzip:
+        return texts.text("Unzip");
     }
     return QString();
 }

@@ -68,7 +68,7 @@ QIcon fileIcon(const QString& path) {
 } // namespace
 
 TImageForm::TImageForm(const QString& path, const ViewerServices& services, QWidget* centreOn)
-    : QDialog(nullptr), services_(services), myImageFileName_(path),
+    : QDialog(nullptr), services_(services), texts_(services.english), myImageFileName_(path),
       hexDocument_(std::make_unique<viewer::HexDocument>()),
       stop_(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("ImageForm"));
@@ -220,19 +220,19 @@ void TImageForm::buildMenus() {
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
     pictureAction_ = bar->addAction(QStringLiteral("Kép"));
-    textMenu_ = bar->addMenu(QStringLiteral("Text"));
-    textTextAction_ = textMenu_->addAction(QStringLiteral("Text"));
+    textMenu_ = bar->addMenu(texts_.textIn("viewer menu", "Text"));
+    textTextAction_ = textMenu_->addAction(texts_.textIn("viewer menu", "Text"));
     textTextAction_->setEnabled(false);
     utf8Action_ = textMenu_->addAction(QStringLiteral("UTF8"));
     ansiAction_ = textMenu_->addAction(QStringLiteral("Ansi"));
     hexAction_ = bar->addAction(QStringLiteral("Hexa"));
     fontAction_ = bar->addAction(QStringLiteral("Betük"));
-    saveMenu_ = bar->addMenu(QStringLiteral("Save Picture(s)"));
-    saveAllIconsAction_ = saveMenu_->addAction(QStringLiteral("Save All Icons"));
-    saveOneIconAction_ = saveMenu_->addAction(QStringLiteral("Save ONE Icon"));
+    saveMenu_ = bar->addMenu(texts_.text("Save Picture(s)"));
+    saveAllIconsAction_ = saveMenu_->addAction(texts_.text("Save All Icons"));
+    saveOneIconAction_ = saveMenu_->addAction(texts_.text("Save ONE Icon"));
     saveMenu_->addSeparator();
-    saveAllBmpAction_ = saveMenu_->addAction(QStringLiteral("Save All BMP"));
-    saveOneBmpAction_ = saveMenu_->addAction(QStringLiteral("Save One BMP"));
+    saveAllBmpAction_ = saveMenu_->addAction(texts_.text("Save All BMP"));
+    saveOneBmpAction_ = saveMenu_->addAction(texts_.text("Save One BMP"));
     connect(pictureAction_, &QAction::triggered, this, &TImageForm::KepClick);
     connect(utf8Action_, &QAction::triggered, this, &TImageForm::Utf8Click);
     connect(ansiAction_, &QAction::triggered, this, &TImageForm::AnsiClick);
@@ -381,8 +381,8 @@ void TImageForm::pictureDecoded(const viewer::PictureLoader::Result& result, boo
         return;
     }
     const platform::Button answer = services_.dialogs.message(
-        QStringLiteral("I Cant open this file: \r") + myImageFileName_ + QLatin1Char('\r') +
-            QStringLiteral("Sould I try to open it with the default program?"),
+        texts_.text("I Cant open this file: \r") + myImageFileName_ + QLatin1Char('\r') +
+            texts_.text("Sould I try to open it with the default program?"),
         platform::MessageIcon::Question, platform::Yes | platform::No);
     if (answer == platform::Yes) {
         QString reason;
@@ -413,7 +413,7 @@ void TImageForm::loadText(viewer::TextLoader::Decoding decoding) {
                textView_->viewport()->setCursor(Qt::IBeamCursor);
                if (result.error == EFBIG) {
                    // Too large to decode as a whole: the hex view shows any size.
-                   status_[0]->setText(QStringLiteral("Too large for the text view: shown in hex"));
+                   status_[0]->setText(texts_.text("Too large for the text view: shown in hex"));
                    showPanel(Panel::Hex);
                    Hexa();
                } else if (result.error != 0) {
@@ -454,22 +454,15 @@ void TImageForm::Hexa() {
     hexPanel_->scrollBar()->setValue(0);
     hexPanel_->percentLabel()->clear();
     if (myImageFileName_.isEmpty()) {
-        services_.dialogs.message(QStringLiteral("File not Found"), platform::MessageIcon::None,
+        services_.dialogs.message(texts_.text("File not Found"), platform::MessageIcon::None,
                                   platform::Ok);
     }
     const int error = hexDocument_->open(myImageFileName_);
     const qint64 size = hexDocument_->fileSize();
     const QString sizeText = platform::Formats::grouped(size);
     const QString rowsText = platform::Formats::grouped(size / 16);
-    if (services_.english) {
-        setWindowTitle(QStringLiteral("Lister - [") + myImageFileName_ +
-                       QStringLiteral("]   FileSize: ") + sizeText +
-                       QStringLiteral(" bytes, number of rows: ") + rowsText);
-    } else {
-        setWindowTitle(QStringLiteral("Nézőke - [") + myImageFileName_ +
-                       QStringLiteral("]   FileMéret: ") + sizeText +
-                       QStringLiteral(" bájt,  sorok száma:") + rowsText);
-    }
+    setWindowTitle(texts_.text("Lister - [%1]   FileSize: %2 bytes, number of rows: %3")
+                       .arg(myImageFileName_, sizeText, rowsText));
     hexPanel_->documentOpened(hexPanel_->isVisible());
     if (error != 0 && !myImageFileName_.isEmpty()) {
         warning(viewer::ViewedFile::errorText(error));
@@ -511,7 +504,7 @@ void TImageForm::listingDone(const viewer::IconListing::Result& result) {
     for (int i = 0; i < n; ++i) {
         const auto& row = result.rows[std::size_t(i)];
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(row.image)),
-                                         QStringLiteral("Icon ") + QString::number(row.index));
+                                         texts_.text("Icon %1").arg(row.index));
         iconList_->addItem(item);
         rowIcons_.push_back(row.index);
         if (i > 0) {
@@ -520,7 +513,7 @@ void TImageForm::listingDone(const viewer::IconListing::Result& result) {
             status_[2]->setText(progressText(percent));
         }
     }
-    const QString found = QString::number(n) + QStringLiteral(" icons found");
+    const QString found = texts_.text("%1 icons found").arg(n);
     status_[4]->setText(found);
     progress_->setValue(0);
     status_[1]->clear();
@@ -543,8 +536,8 @@ void TImageForm::iconClicked(QListWidgetItem* item) {
 
 QString TImageForm::askSavePrefix() {
     const QString chosen = services_.dialogs.saveFileName(
-        QStringLiteral("Save Picture(s)"), services_.saveFolder,
-        QStringLiteral("All (*.bmp *.ico);;Bitmaps (*.bmp);;Icons (*.ico)"));
+        texts_.text("Save Picture(s)"), services_.saveFolder,
+        texts_.text("All (*.bmp *.ico);;Bitmaps (*.bmp);;Icons (*.ico)"));
     return chosen.isEmpty() ? QString() : viewer::IconSaveNames::prefix(chosen);
 }
 
@@ -572,9 +565,8 @@ void TImageForm::SaveAllFileIcons() {
         }
         const QString name = viewer::IconSaveNames::icon(prefix, icon);
         if (const int error = viewer::AtomicFile::write(name, bytes)) {
-            setWindowTitle(QStringLiteral("Error- icon ") + QString::number(icon) +
-                           QStringLiteral("  ... ") + name + QStringLiteral(": ") +
-                           platform::systemErrorText(error));
+            setWindowTitle(texts_.text("Error- icon %1  ... %2: %3")
+                               .arg(QString::number(icon), name, platform::systemErrorText(error)));
         }
     }
     QApplication::restoreOverrideCursor();
@@ -598,7 +590,7 @@ void TImageForm::SaveOneIcon() {
         progress_->setValue(0);
         status_[2]->setText(QStringLiteral(" 100 %"));
         if (error != 0) {
-            warning(QStringLiteral("Cannot write \"") + name + QStringLiteral("\"\r") +
+            warning(texts_.text("Cannot write \"%1\"").arg(name) + QLatin1Char('\r') +
                     platform::systemErrorText(error));
         }
     }
@@ -617,9 +609,9 @@ void TImageForm::MentALLBMP() {
                 const QByteArray bytes = icons_.bmpFile(icon);
                 const int error = bytes.isEmpty() ? EIO : viewer::AtomicFile::write(name, bytes);
                 if (error != 0) {
-                    setWindowTitle(QStringLiteral("Error- icon ") + QString::number(icon) +
-                                   QStringLiteral("  ... ") + name + QStringLiteral(": ") +
-                                   platform::systemErrorText(error));
+                    setWindowTitle(
+                        texts_.text("Error- icon %1  ... %2: %3")
+                            .arg(QString::number(icon), name, platform::systemErrorText(error)));
                 }
                 if (row > 0) {
                     progress_->setValue(row * 100 / n);
@@ -644,7 +636,7 @@ void TImageForm::SaveIconToBMP() {
             const int error = bytes.isEmpty() ? EIO : viewer::AtomicFile::write(name, bytes);
             status_[2]->clear();
             if (error != 0) {
-                warning(QStringLiteral("Cannot write \"") + name + QStringLiteral("\"\r") +
+                warning(texts_.text("Cannot write \"%1\"").arg(name) + QLatin1Char('\r') +
                         platform::systemErrorText(error));
             }
         }

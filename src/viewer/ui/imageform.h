@@ -7,6 +7,7 @@
 #include "viewer/textloader.h"
 #include "viewer/viewmode.h"
 
+#include "platform/texts.h"
 #include "settings/configfile.h"
 
 #include <QDialog>
@@ -126,6 +127,7 @@ private:
     template <typename Work, typename Done> void runJob(Work work, Done done);
 
     ViewerServices services_;
+    platform::Texts texts_;
     QString myImageFileName_;
     viewer::ViewMode viewMode_ = viewer::ViewMode::None;
     std::unique_ptr<viewer::HexDocument> hexDocument_;
