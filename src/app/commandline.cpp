@@ -3,6 +3,7 @@
 #include "settings/configfile.h"
 
 #include "platform/elevatedstart.h"
+#include "platform/fileclipboard.h"
 #include "platform/volumes.h"
 
 #include <QDir>
@@ -35,9 +36,8 @@ QString CommandLine::localPath(const QString& arg, const QString& cwd) {
         if (!url.isValid() || !url.isLocalFile()) {
             return {};
         }
-        // Only this machine's files: a host other than localhost names another machine.
-        const QString host = url.host();
-        if (!host.isEmpty() && host != QLatin1String("localhost")) {
+        // Only this machine's files: another host names another machine.
+        if (!platform::FileClipboard::isThisMachine(url.host().toUtf8())) {
             return {};
         }
         return QDir::cleanPath(url.path(QUrl::FullyDecoded));

@@ -4,6 +4,8 @@
 
 #include <QMimeData>
 #include <cctype>
+#include <climits>
+#include <unistd.h>
 
 namespace platform {
 
@@ -16,8 +18,7 @@ bool hasRemoteHost(const QByteArray& uri) {
     }
     const QByteArray rest = uri.mid(7);
     const qsizetype slash = rest.indexOf('/');
-    const QByteArray host = slash < 0 ? rest : rest.left(slash);
-    return !host.isEmpty() && host.toLower() != "localhost";
+    return !FileClipboard::isThisMachine(slash < 0 ? rest : rest.left(slash));
 }
 
 } // namespace
@@ -25,6 +26,17 @@ bool hasRemoteHost(const QByteArray& uri) {
 const QString FileClipboard::uriListFormat = QStringLiteral("text/uri-list");
 const QString FileClipboard::gnomeFormat = QStringLiteral("x-special/gnome-copied-files");
 const QString FileClipboard::kdeCutFormat = QStringLiteral("application/x-kde-cutselection");
+
+bool FileClipboard::isThisMachine(QByteArrayView host) {
+    if (host.isEmpty() || host.compare(QByteArrayView("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') {
+        return false;
+    }
+    return host.compare(QByteArrayView(name), Qt::CaseInsensitive) == 0;
+}
 
 QByteArray FileClipboard::uriOfPath(const Path& path) {
     return QByteArrayLiteral("file://") + path.bytes().toPercentEncoding("/");
@@ -60,9 +72,7 @@ Path FileClipboard::pathOfUri(QByteArrayView uri) {
         if (slash < 0) {
             return {};
         }
-        const QByteArrayView host = rest.first(slash);
-        if (!host.isEmpty() &&
-            host.compare(QByteArrayView("localhost"), Qt::CaseInsensitive) != 0) {
+        if (!isThisMachine(rest.first(slash))) {
             return {};
         }
         rest = rest.sliced(slash);

@@ -22,9 +22,11 @@ public:
 
     // What a clipboard or a drop held.
     struct Contents {
-        std::vector<Path> paths; // local files ("file://" URIs without a host or on localhost)
-        QStringList foreignUris; // URIs of other kinds ("sftp://", "http://"), as given
-        int malformedLines = 0;  // lines that are no URI at all
+        std::vector<Path> paths; // local files ("file://" URIs of this machine)
+        // URIs of other kinds ("sftp://", "http://") and other machines' files
+        // ("file://otherhost/..."), as given
+        QStringList foreignUris;
+        int malformedLines = 0; // lines that are no URI at all
         Action action = Action::Copy;
         QString error; // set when the data could not be taken (too large)
         bool empty() const { return paths.empty() && foreignUris.isEmpty(); }
@@ -46,8 +48,12 @@ public:
 
     // "file:///a%20b" of "/a b": every byte outside the unreserved set and "/" encoded.
     static QByteArray uriOfPath(const Path& path);
-    // The local path of a "file:" URI; empty for other URIs and for ones that are no URI.
+    // The local path of a "file:" URI whose host is this machine (none, "localhost" or its
+    // name); empty for other URIs, for another machine's files and for ones that are no URI.
     static Path pathOfUri(QByteArrayView uri);
+    // Whether the host part of a "file:" URI names this machine: empty, "localhost" or the
+    // machine's own name, without regard to case.
+    static bool isThisMachine(QByteArrayView host);
     // Whether text starts like a URI ("scheme:").
     static bool looksLikeUri(QByteArrayView text);
     // The URI list body: one URI per line, each line ended by CR LF.

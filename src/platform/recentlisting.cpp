@@ -1,5 +1,6 @@
 #include "platform/recentlisting.h"
 
+#include "platform/fileclipboard.h"
 #include "platform/folderlisting.h"
 #include "platform/ownfile.h"
 #include "platform/textdecoding.h"
@@ -32,15 +33,12 @@ std::vector<RecentFile> RecentListing::parse(const QByteArray& xbel) {
         if (!href.startsWith("file://")) {
             continue;
         }
-        // file://host/path: only local names, whose host part is empty or "localhost".
-        QByteArray rest = href.mid(7);
-        if (rest.startsWith("localhost/")) {
-            rest = rest.mid(9);
-        }
-        if (!rest.startsWith('/')) {
+        // Only this machine's files.
+        const Path local = FileClipboard::pathOfUri(href);
+        if (local.isEmpty()) {
             continue;
         }
-        const QString path = fileNameFromBytes(QByteArray::fromPercentEncoding(rest));
+        const QString path = local.toString();
         if (seen.contains(path)) {
             continue;
         }

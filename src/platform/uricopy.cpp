@@ -1,10 +1,26 @@
 #include "platform/uricopy.h"
 
+#include "platform/systemerror.h"
+
+#include <cerrno>
 #include <gio/gio.h>
 
 namespace platform {
 
+namespace {
+
+// A "file:" URI comes here only when it names another machine ("file://otherhost/etc/passwd"):
+// GIO would ignore the host and copy this machine's file of that path.
+bool isFileUri(const QString& uri) {
+    return uri.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 bool UriCopy::canCopy(const QString& uri) {
+    if (isFileUri(uri)) {
+        return false;
+    }
     GVfs* vfs = g_vfs_get_default();
     const gchar* const* schemes = g_vfs_get_supported_uri_schemes(vfs);
     const QString scheme = uri.section(QLatin1Char(':'), 0, 0).toLower();
@@ -24,6 +40,11 @@ OperationResult UriCopy::copy(const QStringList& uris, const Path& destination,
         if (stop.load()) {
             result.cancelled = result.aborted = true;
             break;
+        }
+        if (isFileUri(uri)) {
+            result.aborted = true;
+            result.failures.push_back({uri, systemErrorText(EREMOTE), EREMOTE});
+            continue;
         }
         GFile* source = g_file_new_for_uri(uri.toUtf8().constData());
         char* base = g_file_get_basename(source);

@@ -12,7 +12,8 @@ namespace platform {
 
 class UriCopy {
 public:
-    // Whether GIO can read uri (a scheme it has a backend for).
+    // Whether GIO can read uri (a scheme it has a backend for). Never for a "file:" URI: one
+    // that is not this machine's names a file of another machine, which is not copied.
     static bool canCopy(const QString& uri);
     static OperationResult copy(const QStringList& uris, const Path& destination,
                                 const std::atomic<bool>& stop);

@@ -120,6 +120,9 @@ TEST_F(ShellCommandsTest, ABadClipboardGetsAMessageAndOverwritesNothing) {
     const QByteArray newline =
         "file://" + QFile::encodeName(path("left/two\nlines")).toPercentEncoding("/");
     writeFile(path("left/two\nlines"), "x");
+    writeFile(path("left/secret.txt"), "local");
+    const QByteArray otherMachine =
+        "file://otherhost" + QFile::encodeName(path("left/secret.txt")).toPercentEncoding("/");
     struct Case {
         const char* label;
         QString format;
@@ -135,6 +138,9 @@ TEST_F(ShellCommandsTest, ABadClipboardGetsAMessageAndOverwritesNothing) {
          "The clipboard holds no files."},
         {"a web address", "text/uri-list", "mailto:someone@example.org\r\n",
          "These addresses cannot be copied:\nmailto:someone@example.org"},
+        // GIO would copy this machine's file of that path.
+        {"another machine's file", "text/uri-list", otherMachine + "\r\n",
+         "These addresses cannot be copied:\nfile://otherhost/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -146,8 +152,9 @@ TEST_F(ShellCommandsTest, ABadClipboardGetsAMessageAndOverwritesNothing) {
         EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8(c.message)))
             << dialogs.last().text.toStdString();
     }
-    // The name with a line break came through.
+    // The name with a line break came through; the other machine's file is not this one's.
     EXPECT_TRUE(QFile::exists(path("right/two\nlines")));
+    EXPECT_FALSE(QFile::exists(path("right/secret.txt")));
     QFile kept(path("right/a b.txt"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "keep me");

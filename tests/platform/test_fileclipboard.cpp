@@ -1,8 +1,13 @@
 // Files on the clipboard and in drops: what goes out must come back byte for byte, and what
 // other programs offer (GNOME, KDE, plain URI lists, rubbish) is read or refused cleanly.
 #include "platform/fileclipboard.h"
+#include "platform/uricopy.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using platform::FileClipboard;
@@ -94,6 +99,14 @@ TEST(FileClipboard, ReadsWhatOtherProgramsOffer) {
          {},
          0,
          A::Copy},
+        {"this machine by its name",
+         FileClipboard::uriListFormat,
+         "file://" + QSysInfo::machineHostName().toUtf8() + "/a\r\nfile://" +
+             QSysInfo::machineHostName().toUpper().toUtf8() + "/b\r\n",
+         {"/a", "/b"},
+         {},
+         0,
+         A::Copy},
         {"remote URIs are kept apart",
          FileClipboard::uriListFormat,
          "https://example.org/x.zip\r\nsftp://h/y\r\nfile://otherhost/z\r\nfile:///a\r\n",
@@ -152,4 +165,22 @@ TEST(FileClipboard, TextOnlyAndHugeClipboardsGiveNoFiles) {
     const FileClipboard::Contents read = FileClipboard::read(huge);
     EXPECT_TRUE(read.empty());
     EXPECT_FALSE(read.error.isEmpty());
+}
+
+TEST(UriCopy, AnotherMachinesFileIsNotCopiedFromThisOne) {
+    QTemporaryDir dir;
+    QFile local(dir.filePath("passwd"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write("root:x:0:0\n");
+    local.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("target"));
+    const QString uri = "file://otherhost" + dir.filePath("passwd");
+    EXPECT_FALSE(platform::UriCopy::canCopy(uri));
+    const std::atomic<bool> stop{false};
+    const platform::OperationResult result =
+        platform::UriCopy::copy({uri}, platform::Path::fromString(dir.filePath("target")), stop);
+    EXPECT_TRUE(result.aborted);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures.front().path, uri);
+    EXPECT_FALSE(QFile::exists(dir.filePath("target/passwd")));
 }
