@@ -7,6 +7,7 @@
 #include "viewer/iconlisting.h"
 #include "viewer/pictureloader.h"
 #include "viewer/textloader.h"
+#include "viewer/viewedfile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -65,7 +66,8 @@ int hexview(const std::vector<std::string>& args) {
         const int error = document.open(path);
         opens.push_back(microsecondsSince(start));
         if (error != 0) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(path), std::strerror(error));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path),
+                         qPrintable(viewer::ViewedFile::errorText(error)));
             return 1;
         }
         start = Clock::now();
@@ -153,7 +155,8 @@ int text(const std::vector<std::string>& args) {
         viewer::TextLoader::load(path, viewer::TextLoader::Decoding::Default);
     const double elapsed = microsecondsSince(start);
     if (result.error != 0) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), std::strerror(result.error));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path),
+                     qPrintable(viewer::ViewedFile::errorText(result.error)));
         return 1;
     }
     long peak = 0;

@@ -282,14 +282,16 @@ void ConfigFile::readPanel(PanelSetting& panel, const QString& driveKey, const Q
 
 void ConfigFile::readTabs(PanelSetting& panel, const QString& section, const QString& activeSection,
                           const QString& activeKey) {
-    QStringList tabs = ini_.keys(section);
-    for (qsizetype i = tabs.size() - 1; i >= 0; --i) {
-        if (!folderUsable(tabs[i])) {
-            tabs.removeAt(i);
+    // The first MaxTabs keys whose folder can be enumerated. Each check touches the disk, so
+    // the keys are looked at only until those are found, and no further than MaxTabKeys: the
+    // program never writes more than MaxTabs, and a file with thousands is damaged.
+    const QStringList keys = ini_.keys(section);
+    QStringList tabs;
+    for (qsizetype i = 0; i < std::min<qsizetype>(keys.size(), MaxTabKeys) && tabs.size() < MaxTabs;
+         ++i) {
+        if (folderUsable(keys[i])) {
+            tabs.append(keys[i]);
         }
-    }
-    if (tabs.size() > MaxTabs) {
-        tabs.resize(MaxTabs);
     }
     panel.tabs = tabs;
     panel.tabCaptions.clear();

@@ -86,6 +86,8 @@ class ConfigFile {
 public:
     static constexpr int MaxHistory = 30;
     static constexpr int MaxTabs = 255;
+    // Tab keys beyond this many are not looked at.
+    static constexpr int MaxTabKeys = 4 * MaxTabs;
     static constexpr int MaxFilterMasks = 49;
 
     struct ReadResult {

@@ -33,15 +33,38 @@ int HexDocument::open(const QString& path) {
     if (size_ >= SizeLimit) {
         return EFBIG;
     }
-    // An empty file shows no lines.
     if (size_ > 0) {
         fd_ = std::move(fd);
+        return 0;
     }
+    // A file of size 0 may still have content (/proc/self/maps and its kin make theirs when
+    // read): that is read once, up to a bound, and shown as it was then. An empty file shows
+    // no lines.
+    contents_ = readContents(fd.get());
+    size_ = contents_.size();
     return 0;
+}
+
+QByteArray HexDocument::readContents(int fd) {
+    QByteArray bytes;
+    char chunk[65536];
+    while (bytes.size() < ContentsLimit) {
+        const ssize_t n = ::read(
+            fd, chunk, std::size_t(std::min<qint64>(sizeof chunk, ContentsLimit - bytes.size())));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(chunk, n);
+    }
+    return bytes;
 }
 
 void HexDocument::close() {
     fd_.reset();
+    contents_ = QByteArray();
     size_ = 0;
     readError_ = 0;
     blockStart_ = -1;
@@ -55,7 +78,7 @@ int HexDocument::takeReadError() {
 }
 
 QString HexDocument::lineText(qint64 line) {
-    if (!fd_.valid() || line < 0 || line > lastLine()) {
+    if (!readable() || line < 0 || line > lastLine()) {
         return QString();
     }
     const qint64 p = line * 16;
@@ -65,6 +88,9 @@ QString HexDocument::lineText(qint64 line) {
 }
 
 const unsigned char* HexDocument::lineBytes(qint64 line, qint64 p, int count) {
+    if (!fd_.valid()) {
+        return reinterpret_cast<const unsigned char*>(contents_.constData()) + p;
+    }
     const bool next = line == lastLine_ + 1;
     lastLine_ = line;
     if (next && p >= blockStart_ && p + count <= blockStart_ + blockLength_) {

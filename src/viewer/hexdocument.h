@@ -10,6 +10,7 @@
 // SIGBUS; a part that cannot be read is reported once, and its lines stay empty.
 #include "platform/uniquefd.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -19,6 +20,8 @@ namespace viewer {
 class HexDocument {
 public:
     static constexpr qint64 SizeLimit = qint64(1) << 39; // 512 GiB: larger files are not shown
+    // A file that says it has no size but has content is shown up to this many bytes.
+    static constexpr qint64 ContentsLimit = 16 * 1024 * 1024;
 
     HexDocument() = default;
     ~HexDocument();
@@ -27,8 +30,9 @@ public:
 
     // Closes what was open, then opens path. Returns 0 or an errno value: ENOENT for an empty
     // path, EFBIG for a file of SizeLimit bytes or more (its size is still known), or what
-    // opening gave (ViewedFile::NotRegularFile included). An empty file opens without a
-    // mapping and shows no lines.
+    // opening gave (ViewedFile::NotRegularFile included). An empty file shows no lines; a
+    // file of size 0 that has content when read (/proc/self/maps) shows that content, read
+    // once up to ContentsLimit, and fileSize() is its length.
     int open(const QString& path);
     void close();
 
@@ -40,7 +44,7 @@ public:
     // Index of the last line, -1 when there is none.
     qint64 lastLine() const { return size_ % 16 == 0 ? size_ / 16 - 1 : size_ / 16; }
     // Lines can be read: the file is open and not empty.
-    bool readable() const { return fd_.valid(); }
+    bool readable() const { return fd_.valid() || !contents_.isEmpty(); }
 
     // Line n as the view shows it; empty when the line does not exist, nothing is open, or
     // its bytes cannot be read (the file was cut short since it was opened). A line asked for
@@ -61,8 +65,11 @@ private:
 
     // The count bytes of the line at offset p, or nullptr when they cannot all be read.
     const unsigned char* lineBytes(qint64 line, qint64 p, int count);
+    static QByteArray readContents(int fd);
 
     platform::UniqueFd fd_;
+    // What a file of size 0 held when it was read; then fd_ is closed.
+    QByteArray contents_;
     qint64 size_ = 0;
     int readError_ = 0;
     // The bytes read from blockStart_ on for the line asked for last (lastLine_).

@@ -301,7 +301,38 @@ TEST_F(ConfigFileTest, TooManyTabsAreCut) {
         folders.insert(QStringLiteral("/t/%1").arg(i));
         text += "/t/" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
     }
-    EXPECT_EQ(readFile(text).leftPanel.tabs.size(), ConfigFile::MaxTabs);
+    const AppConfig cut = readFile(text);
+    ASSERT_EQ(cut.leftPanel.tabs.size(), ConfigFile::MaxTabs);
+    EXPECT_EQ(cut.leftPanel.tabs.front(), QStringLiteral("/t/0"));
+    EXPECT_EQ(cut.leftPanel.tabs.back(), QStringLiteral("/t/254"));
+
+    // A damaged file with 100,000 tabs: each folder check touches the disk, so only as many
+    // are checked as it takes to find the tabs that are kept, vanished ones included.
+    text = "[balfilefulek]\n/gone=0\n";
+    for (int i = 0; i < 100000; ++i) {
+        text += "/t/" + QByteArray::number(i % 300) + "=" + QByteArray::number(i) + "\n";
+    }
+    int checks = 0;
+    fs.folderUsable = [this, &checks](const QString& p) {
+        checks += p.startsWith(QStringLiteral("/t/")) || p == QStringLiteral("/gone");
+        return folders.contains(p);
+    };
+    const AppConfig many = readFile(text);
+    EXPECT_EQ(many.leftPanel.tabs.size(), ConfigFile::MaxTabs);
+    EXPECT_EQ(many.leftPanel.tabs.front(), QStringLiteral("/t/0"));
+    EXPECT_LE(checks, ConfigFile::MaxTabs + 1);
+    // All vanished: the checks stop at a bound all the same.
+    text = "[balfilefulek]\n";
+    for (int i = 0; i < 100000; ++i) {
+        text += "/gone/" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    }
+    checks = 0;
+    fs.folderUsable = [&checks](const QString&) {
+        ++checks;
+        return false;
+    };
+    EXPECT_TRUE(readFile(text).leftPanel.tabs.isEmpty());
+    EXPECT_LE(checks, ConfigFile::MaxTabKeys + 10);
 }
 
 TEST_F(ConfigFileTest, LongHistoryIsCutAndItsSectionErased) {

@@ -5,6 +5,7 @@
 
 #include "viewertestdata.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -100,6 +101,28 @@ TEST(HexDocument, LinesThatExist) {
     EXPECT_EQ(doc.lineText(1), QStringLiteral("000000010: 57 58 59 5A") +
                                    QString(13, QLatin1Char(' ')) + QLatin1Char('|') +
                                    QString(25, QLatin1Char(' ')) + QStringLiteral("| WXYZ"));
+}
+
+TEST(HexDocument, AFileOfSizeZeroShowsWhatItHolds) {
+    // The kernel makes the content of /proc files when they are read; their size says 0.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray start = maps.read(16);
+    ASSERT_EQ(start.size(), 16);
+    HexDocument doc;
+    ASSERT_EQ(doc.open(QStringLiteral("/proc/self/maps")), 0);
+    EXPECT_TRUE(doc.readable());
+    EXPECT_GT(doc.fileSize(), 16);
+    EXPECT_TRUE(doc.lineText(0).endsWith(QString::fromLatin1(start)))
+        << doc.lineText(0).toStdString();
+    EXPECT_FALSE(doc.lineText(doc.lastLine()).isEmpty());
+    EXPECT_TRUE(doc.lineText(doc.lastLine() + 1).isEmpty());
+    // A really empty file still shows nothing.
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("empty"), QByteArray());
+    ASSERT_EQ(doc.open(dir.filePath("empty")), 0);
+    EXPECT_FALSE(doc.readable());
+    EXPECT_TRUE(doc.lineText(0).isEmpty());
 }
 
 TEST(HexDocument, AJumpAnywhereInAHugeFileCostsOneRead) {
