@@ -168,7 +168,7 @@ TEST_F(ConsoleCommandsTest, IoButtonOpensTheConsoleWindowModally) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(caption, form->windowTitle());
     // Commands run where the program is: the folder a panel read last.
-    EXPECT_TRUE(output == QDir::cleanPath(leftFolder) + "\n" ||
-                output == QDir::cleanPath(rightFolder) + "\n")
+    EXPECT_TRUE(output == "pwd\n" + QDir::cleanPath(leftFolder) + "\n" ||
+                output == "pwd\n" + QDir::cleanPath(rightFolder) + "\n")
         << output.toStdString();
 }

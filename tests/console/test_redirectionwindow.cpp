@@ -119,7 +119,7 @@ TEST_F(RedirectionWindowTest, TextsFromBothLanguageFiles) {
     }
 }
 
-TEST_F(RedirectionWindowTest, TypedCommandRunsInTheFolderAndItsOutputReplacesIt) {
+TEST_F(RedirectionWindowTest, TypedCommandRunsInTheFolderAndItsOutputFollowsIt) {
     QFile(work() + "/marker.txt").open(QIODevice::WriteOnly);
     const auto window = open();
     typeCommand(*window, "pwd; ls; echo err >&2");
@@ -128,17 +128,40 @@ TEST_F(RedirectionWindowTest, TypedCommandRunsInTheFolderAndItsOutputReplacesIt)
     EXPECT_EQ(window->panelText(5), "working..");
     EXPECT_FALSE(window->commandList()->isEnabled());
     ASSERT_TRUE(waitIdle(*window));
-    EXPECT_EQ(window->output()->text().text(), work() + "\nmarker.txt\nerr\n");
+    EXPECT_EQ(window->output()->text().text(),
+              "pwd; ls; echo err >&2\n" + work() + "\nmarker.txt\nerr\n");
     for (int panel = 1; panel <= 6; ++panel) {
         EXPECT_EQ(window->panelText(panel), QString()) << panel;
     }
     EXPECT_TRUE(window->commandList()->isEnabled());
     EXPECT_TRUE(window->commandReady());
 
-    // A command that prints nothing leaves the area empty.
+    // A command that prints nothing leaves its command line alone.
     typeCommand(*window, "true");
     ASSERT_TRUE(waitIdle(*window));
-    EXPECT_EQ(window->output()->text().text(), QString());
+    EXPECT_EQ(window->output()->text().text(), "true");
+}
+
+TEST_F(RedirectionWindowTest, EnterRunsTheTypedCommandNeverItsOutput) {
+    const auto window = open();
+    // Output that reads like a command, on its first line.
+    typeCommand(*window, "echo touch pwned; echo run >> runs");
+    ASSERT_TRUE(waitIdle(*window));
+    EXPECT_EQ(window->output()->text().text(), "echo touch pwned; echo run >> runs\ntouch pwned\n");
+    // Enter again runs what was typed once more.
+    QTest::keyClick(window->output()->commandEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->running(); }, 20000));
+    QFile runs(work() + "/runs");
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll(), "run\nrun\n");
+    EXPECT_FALSE(QFile::exists(work() + "/pwned"));
+    // Output too long for the area pushes the command out of it; Enter still runs the command.
+    window->output()->setFirstLine("yes touch pwned | head -c 20000000");
+    window->RunCommand();
+    ASSERT_TRUE(waitIdle(*window, 60000));
+    EXPECT_GT(window->output()->text().dropped(), 0);
+    EXPECT_EQ(window->output()->command(), "yes touch pwned | head -c 20000000");
+    EXPECT_FALSE(QFile::exists(work() + "/pwned"));
 }
 
 TEST_F(RedirectionWindowTest, RefusedCommands) {
@@ -197,7 +220,7 @@ TEST_F(RedirectionWindowTest, ListEntriesFilterAndModes) {
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(waitIdle(*window));
-    EXPECT_EQ(window->output()->text().text(), "from the list\n");
+    EXPECT_EQ(window->output()->text().text(), "echo from the list\nfrom the list\n");
 }
 
 TEST_F(RedirectionWindowTest, ListFilesThatAreNoLists) {
@@ -220,7 +243,7 @@ TEST_F(RedirectionWindowTest, EscAndClosingStopTheCommand) {
         auto window = open();
         typeCommand(*window, "echo started; sleep 1000 & sleep 1000 & wait");
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return window->output()->text().text() == "started\n"; }, 10000));
+            QTest::qWaitFor([&] { return window->output()->text().line(1) == u"started"; }, 10000));
         EXPECT_FALSE(window->commandReady());
         const pid_t group = pid_t(window->runner()->pid());
         ASSERT_TRUE(QTest::qWaitFor(
@@ -232,7 +255,8 @@ TEST_F(RedirectionWindowTest, EscAndClosingStopTheCommand) {
             QTest::keyClick(window->output()->commandEdit(), Qt::Key_Escape);
             ASSERT_TRUE(waitIdle(*window));
             EXPECT_TRUE(window->isVisible()) << "Esc does not close the window";
-            EXPECT_EQ(window->output()->text().text(), "started\n");
+            EXPECT_EQ(window->output()->text().text(),
+                      "echo started; sleep 1000 & sleep 1000 & wait\nstarted\n");
             EXPECT_TRUE(window->commandReady());
         }
         EXPECT_TRUE(
@@ -246,7 +270,7 @@ TEST_F(RedirectionWindowTest, ANewCommandEndsTheOneStillRunning) {
     const pid_t first = pid_t(window->runner()->pid());
     typeCommand(*window, "echo second");
     ASSERT_TRUE(waitIdle(*window));
-    EXPECT_EQ(window->output()->text().text(), "second\n");
+    EXPECT_EQ(window->output()->text().text(), "echo second\nsecond\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::ProcessTable::groupAlive(first); }, 5000));
 }
 

@@ -90,6 +90,7 @@ OutputArea::OutputArea(QWidget* parent) : QAbstractScrollArea(parent) {
     edit_->setTextMargins(0, 0, 0, 0);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& line) {
+        command_ = line;
         text_.setFirstLine(line);
         updateScrollBars();
     });
@@ -140,6 +141,7 @@ void OutputArea::focusCommand() {
 }
 
 void OutputArea::clearArea() {
+    command_.clear();
     text_.clear();
     hasSelection_ = false;
     afterChange({}, false);
@@ -148,8 +150,14 @@ void OutputArea::clearArea() {
 
 void OutputArea::setFirstLine(const QString& line) {
     clearArea();
+    command_ = line;
     text_.setFirstLine(line);
     afterChange({}, false);
+}
+
+void OutputArea::beginOutput() {
+    setFirstLine(QString(command_));
+    afterChange(text_.append(u"\n"), false);
 }
 
 void OutputArea::appendOutput(const QString& output, qint64 skipped) {

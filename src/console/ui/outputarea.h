@@ -1,6 +1,6 @@
 #pragma once
 // The console window's output area: a dark text area whose first line is the command the user
-// types (an embedded line edit) and whose other lines show the output. Only the lines on
+// types (an embedded line edit) and whose other lines show that command's output. Only the lines on
 // screen are drawn, so an area of millions of lines scrolls and grows as quickly as a short
 // one. When output was dropped from the front, a line above the text says how much.
 #include "console/outputtext.h"
@@ -17,12 +17,19 @@ public:
     explicit OutputArea(QWidget* parent = nullptr);
 
     const console::OutputText& text() const { return text_; }
-    // The command: the first line.
+    // The first line as it is shown.
     QString firstLine() const { return text_.firstLine(); }
-    // Empties the area.
+    // The command: what the user typed into the first line, or what setFirstLine put there.
+    // Output never changes it, even output that reaches the first line, so Enter never runs
+    // a command's output.
+    const QString& command() const { return command_; }
+    // Empties the area; the command too.
     void clearArea();
-    // Empties the area and puts line in as its first line.
+    // Empties the area and puts line in as its first line, which becomes the command.
     void setFirstLine(const QString& line);
+    // Keeps the command as the first line, drops everything after it (the output of the
+    // command before) and opens the line below it, where output goes.
+    void beginOutput();
     // Appends output (see OutputText::append).
     void appendOutput(const QString& output, qint64 skipped = 0);
     // Adds a line of its own at the end.
@@ -82,6 +89,7 @@ private:
     void afterChange(const console::OutputText::Change& change, bool followEnd);
 
     console::OutputText text_;
+    QString command_;
     QLineEdit* edit_ = nullptr;
     QColor textColor_{Qt::white};
     std::function<QString(qint64, qsizetype)> droppedText_;

@@ -320,7 +320,8 @@ void TWindow::listClicked(QListWidgetItem* item) {
 
 void TWindow::RunCommand() {
     using console::CommandRules;
-    const QString command = output_->firstLine();
+    // What the user typed or picked, never output that stands in the first line.
+    const QString command = output_->command();
     const QString refused = CommandRules::refusedWord(command);
     if (!refused.isEmpty()) {
         services_.dialogs.message(CommandRules::refusedMessage(refused),
@@ -372,9 +373,9 @@ void TWindow::RunCommand() {
 }
 
 void TWindow::outputArrived(const QString& output, qint64 skipped) {
-    // The first output replaces the typed command; the rest follows it.
+    // The first output replaces the output of the command before; the command stays above it.
     if (!outputShown_) {
-        output_->clearArea();
+        output_->beginOutput();
         outputShown_ = true;
     }
     output_->appendOutput(output, skipped);
@@ -383,8 +384,9 @@ void TWindow::outputArrived(const QString& output, qint64 skipped) {
 }
 
 void TWindow::ThreadTerminated() {
+    // A command that printed nothing leaves its command line alone.
     if (!outputShown_) {
-        output_->clearArea();
+        output_->setFirstLine(QString(output_->command()));
     }
     clearPanels(1, 6);
     list_->setEnabled(true);
