@@ -18,6 +18,18 @@ configure_file(data/org.tandrel.Tandrel.metainfo.xml.in
 install(FILES ${CMAKE_BINARY_DIR}/data/org.tandrel.Tandrel.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# D-Bus starts the program when a browser's "Show in folder" finds no file manager running.
+# The file has a name of its own: other file managers install org.freedesktop.FileManager1.service.
+# It names the program by its full path, so it is written when the prefix is known (install
+# --prefix may differ from the configured one).
+install(CODE "
+    set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/data/org.tandrel.Tandrel.FileManager1.service.in\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.tandrel.Tandrel.FileManager1.service\"
+        @ONLY)
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.tandrel.Tandrel.FileManager1.service\")
+")
+
 set(CPACK_PACKAGE_NAME tandrel)
 set(CPACK_PACKAGE_VENDOR "Tandrel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

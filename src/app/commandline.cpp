@@ -64,6 +64,10 @@ CommandLine CommandLine::parse(const QStringList& args, const QString& cwd,
             result.mode = Mode::Version;
             return result;
         }
+        if (options && arg == QLatin1String("--new-window")) {
+            result.newWindow = true;
+            continue;
+        }
         if (options && arg.startsWith(QLatin1String(platform::ElevatedStart::Option))) {
             result.readyFile = arg.mid(qsizetype(qstrlen(platform::ElevatedStart::Option)));
             continue;
@@ -107,13 +111,15 @@ CommandLine CommandLine::parse(const QStringList& args, const QString& cwd,
 QString CommandLine::helpText(const QString& program, const QString& configFile,
                               const QString& languageFolder) {
     return QStringLiteral(
-               "Usage: %1 [FOLDER [FOLDER]]\n"
+               "Usage: %1 [--new-window] [FOLDER [FOLDER]]\n"
                "A two-panel file manager.\n"
                "\n"
                "Opens the first FOLDER in the left panel and the second in the right one; a\n"
                "panel without one opens the folder it showed at the last exit. A FOLDER may be a\n"
                "path or a file:// URI; a file opens the folder that holds it.\n"
+               "While Tandrel runs, each FOLDER opens in a new tab of its active panel instead.\n"
                "\n"
+               "  --new-window   open a window of its own even while Tandrel runs\n"
                "  -h, --help     show this help and exit\n"
                "  -v, --version  show the version and exit\n"
                "\n"

@@ -24,6 +24,8 @@ public:
     // --ready-file=PATH: this instance was started as administrator by another one, which
     // waits for PATH to appear once the window is up.
     QString readyFile;
+    // --new-window: a window of its own even while another instance runs.
+    bool newWindow = false;
 
     // args[0] is the program. cwd resolves relative paths; kind tells what a path names.
     static CommandLine parse(const QStringList& args, const QString& cwd,

@@ -1,6 +1,7 @@
 // Tandrel: a two-panel file manager.
 #include "app/application.h"
 #include "app/commandline.h"
+#include "app/filemanagerrequests.h"
 #include "app/mainform.h"
 
 #include "settings/configfile.h"
@@ -9,6 +10,7 @@
 #include "settings/ui/styleengine.h"
 
 #include "platform/elevatedstart.h"
+#include "platform/filemanagerbus.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
     if (CommandLine::wantsTextOnly(rawArgs)) {
         return answerInText(argc, argv);
     }
+    // The token of the launcher that started us, before the window system takes it.
+    const QString startupId =
+        qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
 
     Application app(argc, argv);
     platform::ThreadPools::reserveGlobalForPainting();
@@ -91,6 +96,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // One window serves the session: while another instance holds the bus name, it opens the
+    // folders, and a second window would overwrite its configuration at exit.
+    platform::FileManagerBus bus;
+    if (!line.newWindow && bus.claim() == platform::FileManagerBus::Claim::Taken) {
+        if (platform::FileManagerBus::showInRunningInstance(line.folders, startupId)) {
+            return 0;
+        }
+        print(stderr, QStringLiteral("tandrel: the running Tandrel does not answer; this one "
+                                     "opens a window of its own\n"));
+    }
+
     StyleEngine::applyByName(StyleTable::name(StyleTable::GlowIndex));
     // The panels start on the start folder, but the process does not stay there.
     platform::FolderListing::leaveStartFolder();
@@ -102,6 +118,9 @@ int main(int argc, char** argv) {
         platform::WidgetDialogs dialogs(nullptr);
         MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders);
         dialogs.setParent(&form);
+        bus.setHandler(
+            [&form](platform::FileManagerBus::Request request, const QStringList& paths,
+                    const QString& id) { answerFileManagerRequest(form, request, paths, id); });
         // Only now: building the window connects to the session bus, which may start one
         // with fork(), and a child forked while another thread allocates can hang (under
         // the sanitizers' allocator).
@@ -124,6 +143,7 @@ int main(int argc, char** argv) {
             });
         }
         code = Application::exec();
+        bus.setHandler({});
     }
     // The configuration is written. Workers that were told to stop end within moments; one
     // stuck on a mount that does not answer cannot be joined: end without waiting for it (and

@@ -77,6 +77,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         {{"-v"}, CommandLine::Mode::Version, true},
         {{"--frobnicate"}, CommandLine::Mode::Error, false},
         {{"--", "--help"}, CommandLine::Mode::Run, false},
+        {{"--new-window", "/srv/data"}, CommandLine::Mode::Run, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -84,9 +85,14 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         EXPECT_EQ(CommandLine::wantsTextOnly(QStringList{"tandrel"} + c.args), c.textOnly);
     }
     EXPECT_TRUE(parse({"--frobnicate"}).messages.value(0).contains("--frobnicate"));
+    EXPECT_TRUE(parse({"--new-window"}).newWindow);
+    EXPECT_FALSE(parse({"/srv/data"}).newWindow);
+    // After "--" it is a folder's name.
+    EXPECT_FALSE(parse({"--", "--new-window"}).newWindow);
     EXPECT_EQ(CommandLine::versionText(), QStringLiteral("Tandrel " TANDREL_VERSION "\n"));
     const QString help = CommandLine::helpText("tandrel", "/cfg/vxcmd.ini", "/usr/share/tandrel");
-    EXPECT_TRUE(help.startsWith("Usage: tandrel [FOLDER [FOLDER]]\n"));
+    EXPECT_TRUE(help.startsWith("Usage: tandrel [--new-window] [FOLDER [FOLDER]]\n"));
+    EXPECT_TRUE(help.contains("--new-window"));
     EXPECT_TRUE(help.contains("/cfg/vxcmd.ini"));
     EXPECT_TRUE(help.contains("Language files: /usr/share/tandrel\n"));
 }

@@ -1,29 +1,11 @@
 // The program ended by the session (SIGTERM) or a closed terminal (SIGHUP) keeps its folders.
 #include "mainformfixture.h"
+#include "support/processsignals.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <signal.h>
-
-namespace {
-
-// True once the process catches sig: its handler is in place.
-bool catches(qint64 pid, int sig) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:")) {
-            const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
-            return (mask >> (sig - 1)) & 1;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 class QuitBySignalTest : public MainFormFixture {};
 
@@ -34,9 +16,10 @@ TEST_F(QuitBySignalTest, TermAndHangUpWriteTheConfiguration) {
         QFile::remove(ConfigFile::configFilePath());
         QProcess program;
         program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        program.start(TANDREL_PROGRAM, {"-platform", "offscreen", path("start"), path("other")});
+        program.start(TANDREL_PROGRAM,
+                      {"--new-window", "-platform", "offscreen", path("start"), path("other")});
         ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return catches(program.processId(), sig); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return processCatches(program.processId(), sig); }, 60000));
         ::kill(pid_t(program.processId()), sig);
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -225,7 +225,7 @@ TEST_F(WaylandSession, TheProgramShowsItsWindowAndClosesWithAltF4) {
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     program.setProcessEnvironment(environment);
     input("note-focus\n");
-    program.start(TANDREL_PROGRAM, {path("start"), path("other")});
+    program.start(TANDREL_PROGRAM, {"--new-window", path("start"), path("other")});
     ASSERT_TRUE(program.waitForStarted());
     // Its window takes the keyboard once it is shown; Alt+F4 then ends the program.
     input("wait-new-focus 60000\n" + chord({keyAlt, keyF4}));

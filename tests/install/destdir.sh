@@ -26,7 +26,8 @@ root=$work/root/usr
 
 for f in bin/tandrel share/tandrel/EN.lng share/tandrel/HUN.lng \
     share/applications/tandrel.desktop share/icons/hicolor/scalable/apps/tandrel.svg \
-    share/metainfo/org.tandrel.Tandrel.metainfo.xml; do
+    share/metainfo/org.tandrel.Tandrel.metainfo.xml \
+    share/dbus-1/services/org.tandrel.Tandrel.FileManager1.service; do
     [ -f "$root/$f" ] || fail "$f is not installed"
 done
 library=$(find "$root" -name libvxtool.so)
@@ -34,7 +35,8 @@ library=$(find "$root" -name libvxtool.so)
 case "$library" in "$root"/lib*/tandrel/libvxtool.so) ;; *) fail "libvxtool.so at $library" ;; esac
 # Nothing but the program, its library and its data.
 extra=$(find "$root" -type f | grep -v -e '/bin/tandrel$' -e '/libvxtool.so$' \
-    -e '/share/tandrel/' -e '/share/applications/' -e '/share/icons/' -e '/share/metainfo/' || true)
+    -e '/share/tandrel/' -e '/share/applications/' -e '/share/icons/' -e '/share/metainfo/' \
+    -e '/share/dbus-1/services/' || true)
 [ -z "$extra" ] || fail "unexpected files installed: $extra"
 
 # The RUNPATH leads from bin/ to the library, and the loader takes the installed copy.
@@ -80,7 +82,7 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # English interface: the About box's title comes from EN.lng.
 mkdir -p "$home/config/VELMORA"
 printf '[lang]\ntype=1\n' >"$home/config/VELMORA/vxcmd.ini"
-"$root/bin/tandrel" "$home/left" "file://$home/right" >"$work/app.log" 2>&1 &
+"$root/bin/tandrel" --new-window "$home/left" "file://$home/right" >"$work/app.log" 2>&1 &
 app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tandrel ' | head -1) ||
     fail "no main window: $(cat "$work/app.log")"
@@ -122,4 +124,31 @@ grep -Eqx "BalDirectory=$home/left/?" "$home/config/VELMORA/vxcmd.ini" ||
     fail "the folder given on the command line was not the left panel's: $(cat "$home/config/VELMORA/vxcmd.ini")"
 grep -Eqx "JobbDirectory=$home/right/?" "$home/config/VELMORA/vxcmd.ini" ||
     fail "the file:// URI was not the right panel's folder"
+# D-Bus activation: a "Show in folder" while no file manager runs starts the installed program
+# through its service file (pointed at the staged copy here), which shows the item's folder.
+service=$root/share/dbus-1/services/org.tandrel.Tandrel.FileManager1.service
+grep -qx 'Name=org.freedesktop.FileManager1' "$service" || fail "service file: $(cat "$service")"
+grep -qx 'Exec=/usr/bin/tandrel' "$service" || fail "service file: $(cat "$service")"
+if command -v dbus-run-session >/dev/null && command -v gdbus >/dev/null; then
+    mkdir -p "$home/data/dbus-1/services" "$home/shown"
+    : >"$home/shown/item.txt"
+    sed "s|^Exec=/usr/bin/|Exec=$root/bin/|" "$service" >"$home/data/dbus-1/services/${service##*/}"
+    export TANDREL_ITEM_URI="file://$home/shown/item.txt"
+    XDG_DATA_HOME=$home/data timeout 120 dbus-run-session -- bash -c '
+        set -e
+        gdbus call --session --dest org.freedesktop.FileManager1 \
+            --object-path /org/freedesktop/FileManager1 \
+            --method org.freedesktop.FileManager1.ShowItems "[\"$TANDREL_ITEM_URI\"]" ""
+        pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID org.tandrel.Tandrel |
+            sed "s/^(uint32 \([0-9]*\),)$/\1/")
+        timeout 60 xdotool search --sync --onlyvisible --name "^Tandrel " >/dev/null
+        # The item'"'"'s folder is a local one: read within moments of the window.
+        sleep 1
+        kill -TERM "$pid"
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 0.1; done
+        exit 1' >"$work/activation.log" 2>&1 || fail "D-Bus activation: $(cat "$work/activation.log")"
+    grep -Eqx "MenteshezFileName=$home/shown/item.txt" "$home/config/VELMORA/vxcmd.ini" ||
+        fail "the activated program did not show the item: $(cat "$home/config/VELMORA/vxcmd.ini")"
+fi
 echo "installed tree works"

@@ -283,6 +283,21 @@ void PanelChrome::addTab() {
     syncTabBar();
 }
 
+void PanelChrome::openInNewTab(const QString& folder, const QString& cursorName) {
+    if (tabs_.isEmpty()) {
+        addTab();
+    }
+    if (tabs_.add(folder, PanelTabs::folderCaption(folder))) {
+        tabs_.setActive(tabs_.count() - 1);
+        // The tab names its folder at once: another folder may follow before this one is read.
+        tabs_.rewriteActive(folder, PanelTabs::folderCaption(folder));
+    }
+    activate();
+    syncTabBar();
+    showTarget(folder, cursorName);
+    widget_.list()->setFocus();
+}
+
 void PanelChrome::removeActiveTab() {
     if (tabs_.isEmpty()) {
         return;

@@ -72,6 +72,10 @@ public:
     // Tabs: the strip's context menu and the main menu's command. A panel showing a place
     // gives a tab that keeps the place.
     void addTab();
+    // Opens folder in a tab of its own, which becomes the active one, with the cursor on
+    // cursorName when given; the folder shown so far keeps its tab. With every tab taken, the
+    // active tab goes there.
+    void openInNewTab(const QString& folder, const QString& cursorName = QString());
     void removeActiveTab();
     void removeAllTabs();
     void openTab(int index);
