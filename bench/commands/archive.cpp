@@ -4,6 +4,7 @@
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
 #include "platform/path.h"
+#include "platform/runview.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +15,12 @@ namespace {
 
 // Prints what the window would show in message boxes; an existing item is never replaced
 // (the entry is skipped, and the run fails).
-class ConsoleZipView : public archive::ZipRunView {
+class ConsoleZipView : public platform::RunView {
 public:
-    void warning(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    platform::Button ask(const QString& text, platform::MessageIcon, platform::Buttons) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return platform::Ok;
+    }
     platform::ConflictAnswer askConflict(const platform::Conflict& conflict) override {
         std::fprintf(stderr, "exists, skipped: %s\n", qPrintable(conflict.targetPath));
         return {platform::ConflictAction::Skip, false};

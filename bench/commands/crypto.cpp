@@ -46,17 +46,21 @@ long peakRssKiB() {
     return usage.ru_maxrss;
 }
 
-// Prints what the window would show; the question about files without a password check is
-// answered by the command line.
-class ConsoleView : public encryption::EncryptionRunView {
+// Prints what the window would show; the confirmation is answered yes, the question about
+// files without a password check by the command line.
+class ConsoleView : public platform::RunView {
 public:
     explicit ConsoleView(bool allowUnchecked) : allowUnchecked_(allowUnchecked) {}
-    UncheckedAnswer askUnchecked(const QStringList& paths) override {
-        if (!allowUnchecked_) {
-            std::fprintf(stderr, "%s: no password check; --unchecked decrypts it anyway\n",
-                         qPrintable(paths.join(QLatin1Char(' '))));
+    platform::Button ask(const QString& text, platform::MessageIcon,
+                         platform::Buttons buttons) override {
+        if (!(buttons & platform::Yes)) {
+            return platform::Ok;
         }
-        return allowUnchecked_ ? UncheckedAnswer::Decrypt : UncheckedAnswer::Skip;
+        if (!allowUnchecked_) {
+            std::fprintf(stderr, "%s\n--unchecked decrypts them anyway\n",
+                         qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
+        }
+        return allowUnchecked_ ? platform::Yes : platform::No;
     }
 
 private:
@@ -80,11 +84,16 @@ int transformFile(std::vector<std::string> args, bool encrypt) {
     struct stat st {};
     const double size = ::stat(args[0].c_str(), &st) == 0 ? double(st.st_size) : 0;
     const Timer timer;
-    const auto encryption =
-        encryption::FileEncryption::forWindow(encryption::FileEncryption::keyTextFor(password));
     ConsoleView view(allowUnchecked);
-    encryption::EncryptionRun run({path}, !encrypt, *encryption, view);
-    const encryption::EncryptionSummary summary = run.run(platform::StopToken());
+    encryption::EncryptionRun::Request request;
+    request.paths = {path};
+    request.decrypting = !encrypt;
+    request.password = password;
+    request.repeated = password;
+    encryption::EncryptionRun run(std::move(request), view);
+    const bool confirmed = run.confirm() == encryption::EncryptionRun::Confirmation::Go;
+    const encryption::EncryptionSummary summary =
+        confirmed ? run.run(platform::StopToken()) : encryption::EncryptionSummary();
     const double seconds = timer.wallSeconds();
     const double cpuSeconds = timer.cpuSeconds();
     for (const QString& failure : summary.failures) {

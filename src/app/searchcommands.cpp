@@ -132,12 +132,12 @@ void SearchCommands::jumpTo(const QString& path) {
 void SearchCommands::openZed(ResultModel& results) {
     const bool english = form_.config().english;
     QStringList list;
-    std::vector<int> rows;
+    auto rows = std::make_shared<std::vector<int>>();
     for (int row = 0; row < results.count(); ++row) {
         const QString path = results.pathText(row);
         if (!form_.volumes().isCdRom(form_.volumes().driveOf(path))) {
             list.append(path);
-            rows.push_back(row);
+            rows->push_back(row);
         }
     }
     if (list.isEmpty()) {
@@ -150,21 +150,28 @@ void SearchCommands::openZed(ResultModel& results) {
     }
     ZipEncHost host;
     host.dialogs = &form_.dialogs();
-    host.text = [this](int line, const QString& builtIn) {
-        return form_.language().isLoaded() ? form_.language().text(line) : builtIn;
-    };
-    host.languageLoaded = [this] { return form_.language().isLoaded(); };
+    host.jobs = &form_.jobs();
+    host.language = &form_.language();
     host.english = [this] { return form_.config().english; };
     host.refreshPanels = [this] { form_.refreshPanels(); };
     host.properties = [this](const QStringList& paths) {
         form_.dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
                                 platform::Ok);
     };
-    // A file deleted in the window leaves the search results at the same position.
+    // A file deleted in the window leaves the search results at the same position; the rows
+    // after it move up.
     QPointer<ResultModel> model(&results);
     host.removed = [model, rows](int index) {
-        if (model && index >= 0 && std::size_t(index) < rows.size()) {
-            model->removeResults({rows[std::size_t(index)]});
+        if (!model || index < 0 || std::size_t(index) >= rows->size()) {
+            return;
+        }
+        const int row = (*rows)[std::size_t(index)];
+        model->removeResults({row});
+        rows->erase(rows->begin() + index);
+        for (int& later : *rows) {
+            if (later > row) {
+                --later;
+            }
         }
     };
     ZipEncForm window(std::move(host), list, form_.window());

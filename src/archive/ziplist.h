@@ -41,6 +41,14 @@ struct ZipList {
         std::uint64_t size = 0;
     };
     static std::optional<Selected> selected(const QString& path);
+
+    // The files to pack from a list that comes from elsewhere (the search results): the
+    // regular files, folders left out; the total counts the files of 1 byte to 2 GiB.
+    static ZipList filesAmong(const QStringList& paths);
+    // The archives to unpack from such a list: the regular files that are zip archives by
+    // their content, whatever their names. A file that cannot be read stays, so that the run
+    // says why.
+    static ZipList archivesAmong(const QStringList& paths);
 };
 
 } // namespace archive

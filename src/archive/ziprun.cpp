@@ -5,6 +5,7 @@
 #include "archive/filestream.h"
 #include "archive/ziperror.h"
 #include "archive/zipheader.h"
+#include "platform/job.h"
 #include "platform/path.h"
 #include "platform/systemerror.h"
 #include "platform/texts.h"
@@ -24,8 +25,22 @@ QString withSystemText(const QString& message, int error) {
 
 } // namespace
 
-ZipRun::ZipRun(ZipList list, QString password, ZipRunView& view, platform::StopToken stop)
+ZipRun::ZipRun(ZipList list, QString password, platform::RunView& view, platform::StopToken stop)
     : list_(std::move(list)), password_(std::move(password)), view_(view), stop_(std::move(stop)) {}
+
+std::unique_ptr<platform::Job> ZipRun::job(bool unpacking, std::function<ZipList()> list,
+                                           QString password,
+                                           std::shared_ptr<platform::RunView> view,
+                                           QStringList sources, QString folder) {
+    auto work = [unpacking, list = std::move(list), password = std::move(password),
+                 view = std::move(view)](const platform::StopToken& stop) {
+        ZipRun run(list(), password, *view, stop);
+        return unpacking ? run.unzip() : run.zip();
+    };
+    return std::make_unique<platform::Job>(unpacking ? platform::JobKind::Unzip
+                                                     : platform::JobKind::Zip,
+                                           std::move(sources), std::move(folder), std::move(work));
+}
 
 QString ZipRun::failureText(const std::vector<platform::OperationFailure>& failures) {
     QString text = platform::Texts::current().text("Not everything was done:");
@@ -58,7 +73,7 @@ QString ZipRun::failureText(const std::vector<platform::OperationFailure>& failu
 
 void ZipRun::setGauge(int percent) {
     gauge_ = percent;
-    view_.setGauge(percent);
+    view_.setGauge(percent, 100);
 }
 
 void ZipRun::fail(const QString& archive, const QString& reason, int error) {
@@ -71,7 +86,7 @@ void ZipRun::fail(const QString& archive, const ZipError& error) {
 
 bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_t position) {
     if (stop_.stopRequested()) {
-        view_.setBar(0);
+        view_.setBar(0, 100);
         entryName_.clear();
         setGauge(0);
         return false;
@@ -79,11 +94,11 @@ bool ZipRun::progress(const QString& name, const ZipHeader& header, std::uint64_
     if (name != entryName_) {
         entryName_ = name;
         view_.showName(name);
-        view_.setBar(0);
+        view_.setBar(0, 100);
     }
     const std::uint64_t size = header.uncompressedSize;
     if (size > 0) {
-        view_.setBar(static_cast<int>(std::min<std::uint64_t>(position, size) * 100 / size));
+        view_.setBar(static_cast<int>(std::min<std::uint64_t>(position, size) * 100 / size), 100);
     }
     if (total_ > 0) {
         setGauge(static_cast<int>(std::min<std::uint64_t>(completed_ + position, total_) * 100 /
@@ -146,7 +161,7 @@ platform::OperationResult ZipRun::zip() {
     QList<int> existing;
     for (int i = 0; i < list_.paths.size(); ++i) {
         if (stop_.stopRequested()) {
-            view_.setBar(0);
+            view_.setBar(0, 100);
             setGauge(0);
             break;
         }
@@ -250,7 +265,7 @@ platform::OperationResult ZipRun::unzip() {
     total_ = 0;
     entryName_.clear();
     setGauge(0);
-    view_.setBar(0);
+    view_.setBar(0, 100);
     for (const QString& path : list_.paths) {
         try {
             TEncryptedZipFile zip{QString()};
@@ -264,7 +279,7 @@ platform::OperationResult ZipRun::unzip() {
     }
     for (int i = 0; i < list_.paths.size(); ++i) {
         if (stop_.stopRequested()) {
-            view_.setBar(0);
+            view_.setBar(0, 100);
             setGauge(0);
             break;
         }
@@ -284,7 +299,9 @@ platform::OperationResult ZipRun::unzip() {
 void ZipRun::unpack(const QString& path) {
     TEncryptedZipFile zip(password_);
     prepare(zip);
-    zip.setWarningHandler([this](const QString& text) { view_.warning(text); });
+    zip.setWarningHandler([this](const QString& text) {
+        view_.ask(text, platform::MessageIcon::Warning, platform::Ok);
+    });
     zip.setRefusedHandler([this, &path](const QString& name) {
         fail(path, name + platform::Texts::current().text(
                               ": not extracted, it would be written outside the "

@@ -2,51 +2,51 @@
 #include "archive/ziplist.h"
 #include "platform/fileoperation.h"
 #include "platform/operationui.h"
+#include "platform/runview.h"
 #include "platform/stoptoken.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace platform {
+class Job;
+}
 
 namespace archive {
 
 struct ZipHeader;
 class ZipFile;
 
-// What a zip or unzip run shows. The run calls these on its own thread; the zip window
-// forwards them to its controls on the window's thread.
-class ZipRunView {
-public:
-    virtual ~ZipRunView() = default;
-    virtual void selectEntry(int /*index*/) {}
-    virtual void showName(const QString& /*name*/) {}
-    virtual void setBar(int /*percent*/) {}   // the current entry
-    virtual void setGauge(int /*percent*/) {} // the whole run
-    // A message that has to be seen while the run goes on ("Invalid password!").
-    virtual void warning(const QString& /*text*/) {}
-    // An entry would be unpacked onto an existing item. The default leaves the item alone.
-    virtual platform::ConflictAnswer askConflict(const platform::Conflict& /*conflict*/) {
-        return {platform::ConflictAction::Skip, false};
-    }
-};
-
-// The zip window's runs without the window: each listed file F is packed into F.zip, each
-// listed folder D into D.zip (both with the password, when there is one); each listed zip
-// archive is unpacked next to itself, or into a folder named after it when it holds more than
-// one entry. Progress comes per block; a stop request ends the run at the next block or list
-// entry. The result lists what was not done: items left out of a folder archive, entries that
-// failed or were refused, archives that could not be read or written.
+// The zip and unzip runs of every window that offers them: each listed file F is packed into
+// F.zip, each listed folder D into D.zip (both with the password, when there is one); each
+// listed zip archive is unpacked next to itself, or into a folder named after it when it
+// holds more than one entry. Progress comes per block; a stop request ends the run at the next
+// block or list entry. Progress, warnings ("Invalid password!") and the question about an
+// entry that would be unpacked onto an existing item go through the view. The result lists
+// what was not done: items left out of a folder archive, entries that failed or were refused,
+// archives that could not be read or written.
 class ZipRun {
 public:
-    ZipRun(ZipList list, QString password, ZipRunView& view,
+    ZipRun(ZipList list, QString password, platform::RunView& view,
            platform::StopToken stop = platform::StopToken());
 
     platform::OperationResult zip();
     platform::OperationResult unzip();
     void cancel() const { stop_.requestStop(); }
     bool aborted() const { return stop_.stopRequested(); }
+
+    // A zip or unzip run as a job of the program's job list, as the windows start it. list
+    // gives the items on the job's thread (a list from elsewhere is looked at there); the
+    // view is kept while the job lasts. sources and folder name what the job works on.
+    static std::unique_ptr<platform::Job> job(bool unpacking, std::function<ZipList()> list,
+                                              QString password,
+                                              std::shared_ptr<platform::RunView> view,
+                                              QStringList sources, QString folder);
 
     // The text of the box that ends a run with failures: the failures by archive.
     static QString failureText(const std::vector<platform::OperationFailure>& failures);
@@ -65,7 +65,7 @@ private:
 
     ZipList list_;
     QString password_;
-    ZipRunView& view_;
+    platform::RunView& view_;
     platform::StopToken stop_;
     std::uint64_t total_ = 0;
     std::uint64_t completed_ = 0; // bytes of the archives and entries done

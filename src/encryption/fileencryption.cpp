@@ -108,8 +108,9 @@ FileEncryption::FileEncryption(const QString& keyText, int verifierIterations)
           key_,
           verifierIterations > 0 ? verifierIterations : PasswordVerifier::DefaultIterations)) {}
 
-std::unique_ptr<FileEncryption> FileEncryption::forWindow(const QString& keyText) {
-    auto encryption = std::make_unique<FileEncryption>(keyText);
+std::unique_ptr<FileEncryption> FileEncryption::standard(const QString& keyText,
+                                                         int verifierIterations) {
+    auto encryption = std::make_unique<FileEncryption>(keyText, verifierIterations);
     encryption->setMetadataCopy(platform::copyMetadata);
     encryption->setHeldElsewhere(platform::openForWritingElsewhere);
     return encryption;

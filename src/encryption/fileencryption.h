@@ -53,9 +53,10 @@ public:
     FileEncryption(const FileEncryption&) = delete;
     FileEncryption& operator=(const FileEncryption&) = delete;
 
-    // The encryption as the window runs it: the file's attributes, owner, ACLs and exact mode
-    // kept, and files another program writes refused.
-    static std::unique_ptr<FileEncryption> forWindow(const QString& keyText);
+    // The encryption every run uses: the file's attributes, owner, ACLs and exact mode kept,
+    // and files another program writes refused.
+    static std::unique_ptr<FileEncryption> standard(const QString& keyText,
+                                                    int verifierIterations = 0);
 
     // The key text of a password: PasswordKeyText over its UTF-8 bytes.
     static QString keyTextFor(const QString& password);

@@ -4,6 +4,7 @@
 
 #include "encryption/fileencryption.h"
 #include "encryption/ui/encryptedform.h"
+#include "encryption/ui/passwordpanel.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -89,8 +90,8 @@ TEST_F(EncryptionCommandTest, SelectedFilesAreEncryptedThroughTheWindow) {
         for (int i = 0; i < window.listBox()->count(); ++i) {
             listed << window.listBox()->item(i)->text();
         }
-        QTest::keyClicks(window.passwordEdit(), QStringLiteral("through-the-window"));
-        QTest::keyClicks(window.repeatEdit(), QStringLiteral("through-the-window"));
+        QTest::keyClicks(window.passwordPanel().edit(), QStringLiteral("through-the-window"));
+        QTest::keyClicks(window.passwordPanel().repeatEdit(), QStringLiteral("through-the-window"));
         settle(*form);
         window.encryptButton()->click();
         // The run is a job: the window stays responsive until it ends. Its password check is

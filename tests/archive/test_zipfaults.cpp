@@ -8,6 +8,7 @@
 #include "archive/ziperror.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/runview.h"
 #include "platform/textdecoding.h"
 
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ QByteArray readBytes(const QByteArray& path) {
 }
 
 // Answers conflicts from a queue (then Cancel) and records them.
-class AnsweringView : public ZipRunView {
+class AnsweringView : public platform::RunView {
 public:
     ConflictAnswer askConflict(const platform::Conflict& conflict) override {
         conflicts.push_back(conflict);
@@ -60,7 +61,10 @@ public:
         answers.pop_front();
         return answer;
     }
-    void warning(const QString& text) override { warnings.append(text); }
+    platform::Button ask(const QString& text, platform::MessageIcon, platform::Buttons) override {
+        warnings.append(text);
+        return platform::Ok;
+    }
 
     std::deque<ConflictAnswer> answers;
     std::vector<platform::Conflict> conflicts;
@@ -86,7 +90,7 @@ void makeArchive(const QString& path,
     zip.close();
 }
 
-platform::OperationResult unzipOne(const QString& archive, ZipRunView& view,
+platform::OperationResult unzipOne(const QString& archive, platform::RunView& view,
                                    const QString& password = QString()) {
     return ZipRun(ZipList{{archive}, 0, false}, password, view).unzip();
 }

@@ -6,6 +6,7 @@
 #include "archive/encryptedzipfile.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/runview.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,9 +18,12 @@ using ziptest::writeFile;
 
 namespace {
 
-class WarningView : public ZipRunView {
+class WarningView : public platform::RunView {
 public:
-    void warning(const QString& text) override { warnings.append(text); }
+    platform::Button ask(const QString& text, platform::MessageIcon, platform::Buttons) override {
+        warnings.append(text);
+        return platform::Ok;
+    }
     QStringList warnings;
 };
 

@@ -4,6 +4,7 @@
 #include "archive/ui/zipform.h"
 #include "archive/zipheader.h"
 #include "archive/ziplist.h"
+#include "encryption/ui/passwordpanel.h"
 #include "platform/joblist.h"
 #include "settings/languagetable.h"
 #include "support/scripteddialogs.h"
@@ -114,28 +115,28 @@ TEST_F(ZipFormTest, TextsComeFromTheLanguageTableOrTheBuiltInOnes) {
         }
         TZipForm window(listOf(folder, {"a.txt"}), language, dialogs, jobs);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Tandrel Zip / UnZip"));
-        EXPECT_EQ(window.showPasswordButton()->text(), QString::fromUtf8(c.show));
+        EXPECT_EQ(window.passwordPanel().showButton()->text(), QString::fromUtf8(c.show));
         EXPECT_EQ(window.completionText(), QString::fromUtf8(c.completion));
         EXPECT_EQ(window.listFrame()->title(), QString::fromUtf8(c.frame));
         EXPECT_EQ(window.cancelButton()->text(), QString::fromUtf8(c.cancel));
         EXPECT_EQ(window.closeButton()->text(), QString::fromUtf8(c.close));
         EXPECT_EQ(window.zipButton()->text(), QStringLiteral("Zip"));
         EXPECT_EQ(window.unzipButton()->text(), QStringLiteral("UnZip"));
-        EXPECT_EQ(window.saveButton()->text(), QString::fromUtf8(c.save));
-        EXPECT_EQ(window.loadButton()->text(), QString::fromUtf8(c.load));
+        EXPECT_EQ(window.passwordPanel().saveButton()->text(), QString::fromUtf8(c.save));
+        EXPECT_EQ(window.passwordPanel().loadButton()->text(), QString::fromUtf8(c.load));
         EXPECT_TRUE(window.nameLabel()->text().isEmpty());
-        EXPECT_TRUE(window.generateButton()->isHidden());
+        EXPECT_TRUE(window.passwordPanel().generateButton()->isHidden());
         ASSERT_EQ(window.listBox()->count(), 1);
         EXPECT_EQ(window.listBox()->item(0)->text(), path("a.txt"));
 
         // What the user types first goes to the password field.
-        EXPECT_EQ(window.focusWidget(), window.passwordEdit());
+        EXPECT_EQ(window.focusWidget(), window.passwordPanel().edit());
         // Masked with "*" at the start; the show button toggles plain display.
-        EXPECT_EQ(window.passwordEdit()->echoMode(), QLineEdit::Password);
-        window.showPasswordButton()->click();
-        EXPECT_EQ(window.passwordEdit()->echoMode(), QLineEdit::Normal);
-        window.showPasswordButton()->click();
-        EXPECT_EQ(window.passwordEdit()->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(window.passwordPanel().edit()->echoMode(), QLineEdit::Password);
+        window.passwordPanel().showButton()->click();
+        EXPECT_EQ(window.passwordPanel().edit()->echoMode(), QLineEdit::Normal);
+        window.passwordPanel().showButton()->click();
+        EXPECT_EQ(window.passwordPanel().edit()->echoMode(), QLineEdit::Password);
     }
 }
 
@@ -151,7 +152,7 @@ TEST_F(ZipFormTest, ZipAndUnzipRoundTripThroughTheWindow) {
     {
         TZipForm window(listOf(folder, {"report.txt", "pics"}), noLanguage, dialogs, jobs);
         QSignalSpy refreshed(&window, &TZipForm::panelsRefreshRequested);
-        window.passwordEdit()->setText(password);
+        window.passwordPanel().edit()->setText(password);
         ASSERT_TRUE(runToEnd(window, window.zipButton()));
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
         EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Information);
@@ -173,7 +174,7 @@ TEST_F(ZipFormTest, ZipAndUnzipRoundTripThroughTheWindow) {
     dialogs.clear();
     {
         TZipForm window(listOf(folder, {"report.txt.zip", "pics.zip"}), noLanguage, dialogs, jobs);
-        window.passwordEdit()->setText(password);
+        window.passwordPanel().edit()->setText(password);
         ASSERT_TRUE(runToEnd(window, window.unzipButton()));
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done")});
         EXPECT_EQ(window.gauge()->value(), 100);
@@ -201,7 +202,7 @@ TEST_F(ZipFormTest, WrongPasswordIsReportedAndTheRunGoesOn) {
     writeFile(path("open.txt"), "open");
     {
         TZipForm window(listOf(folder, {"secret.txt"}), noLanguage, dialogs, jobs);
-        window.passwordEdit()->setText(QStringLiteral("right"));
+        window.passwordPanel().edit()->setText(QStringLiteral("right"));
         ASSERT_TRUE(runToEnd(window, window.zipButton()));
     }
     {
@@ -215,7 +216,7 @@ TEST_F(ZipFormTest, WrongPasswordIsReportedAndTheRunGoesOn) {
     {
         TZipForm window(listOf(folder, {"secret.txt.zip", "open.txt.zip"}), noLanguage, dialogs,
                         jobs);
-        window.passwordEdit()->setText(QStringLiteral("wrong"));
+        window.passwordPanel().edit()->setText(QStringLiteral("wrong"));
         ASSERT_TRUE(runToEnd(window, window.unzipButton()));
     }
     // The check byte catches the wrong password at once, with its own message; 1 password in
@@ -294,15 +295,15 @@ TEST_F(ZipFormTest, EntriesLeadingOutsideAreRefusedByNameAndTheRestIsExtracted) 
 TEST_F(ZipFormTest, PasswordFileSavedAndLoadedBack) {
     writeFile(path("a.txt"), "a");
     TZipForm window(listOf(folder, {"a.txt"}), noLanguage, dialogs, jobs);
-    window.passwordEdit()->setText(QStringLiteral("abc def"));
+    window.passwordPanel().edit()->setText(QStringLiteral("abc def"));
     dialogs.saveFileAnswers.push_back(path("keys"));
-    window.saveButton()->click();
+    window.passwordPanel().saveButton()->click();
     EXPECT_EQ(readFile(path("keys.txt")), QByteArray("\xEF\xBB\xBF"
                                                      "abc def\r\n"));
-    window.passwordEdit()->clear();
+    window.passwordPanel().edit()->clear();
     dialogs.openFileAnswers.push_back(path("keys.txt"));
-    window.loadButton()->click();
-    EXPECT_EQ(window.passwordEdit()->text(), QStringLiteral("abc def"));
+    window.passwordPanel().loadButton()->click();
+    EXPECT_EQ(window.passwordPanel().edit()->text(), QStringLiteral("abc def"));
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 

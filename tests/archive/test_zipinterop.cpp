@@ -6,6 +6,7 @@
 #include "archive/ziperror.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/runview.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -67,7 +68,7 @@ protected:
     int outputs = 0;
 };
 
-class NoView : public ZipRunView {};
+class NoView : public platform::RunView {};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "archive/ziperror.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/runview.h"
 #include "platform/textdecoding.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ using ziptest::writeFile;
 
 namespace {
 
-class RecordingView : public ZipRunView {
+class RecordingView : public platform::RunView {
 public:
     void selectEntry(int index) override { selected.append(index); }
     void showName(const QString& name) override {
@@ -29,18 +30,22 @@ public:
             names.append(name);
         }
     }
-    void setBar(int percent) override {
-        bar = percent;
+    void setBar(std::int64_t percent, std::int64_t) override {
+        EXPECT_LE(percent, 100);
+        bar = int(percent);
         if (cancelOnBar && percent > 0) {
             run->cancel();
         }
     }
-    void setGauge(int percent) override {
+    void setGauge(std::int64_t percent, std::int64_t) override {
         EXPECT_GE(percent, 0);
         EXPECT_LE(percent, 100);
-        gauge = percent;
+        gauge = int(percent);
     }
-    void warning(const QString& text) override { warnings.append(text); }
+    platform::Button ask(const QString& text, platform::MessageIcon, platform::Buttons) override {
+        warnings.append(text);
+        return platform::Ok;
+    }
 
     ZipRun* run = nullptr;
     bool cancelOnBar = false;
@@ -270,4 +275,29 @@ TEST(ZipRun, NamesThatAreNotUtf8ArePacked) {
     std::filesystem::remove_all(base + "/pics");
     std::filesystem::remove(single);
     std::filesystem::remove(single + ".zip");
+}
+
+// A list from elsewhere (the search results): files are packed, folders left out; archives
+// are known by their content, a damaged one stays for the run to report, anything else is
+// passed over.
+TEST(ZipList, ListsFromElsewhereTakeFilesAndArchivesByContent) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    writeFile(folder + "/one.txt", "one");
+    writeFile(folder + "/empty.txt", "");
+    QDir().mkpath(folder + "/sub");
+    const ZipList files = ZipList::filesAmong(
+        {folder + "/one.txt", folder + "/sub", folder + "/missing", folder + "/empty.txt"});
+    EXPECT_EQ(files.paths, (QStringList{folder + "/one.txt", folder + "/empty.txt"}));
+    EXPECT_EQ(files.total, 3u);
+
+    RecordingView view;
+    ASSERT_TRUE(ZipRun(files, QString(), view).zip().failures.empty());
+    ASSERT_TRUE(QFile::rename(folder + "/one.txt.zip", folder + "/one.backup"));
+    writeFile(folder + "/fake.zip", "not an archive");
+    writeFile(folder + "/damaged.zip", QByteArray("PK\x03\x04", 4) + "cut short");
+    const ZipList archives =
+        ZipList::archivesAmong({folder + "/one.backup", folder + "/fake.zip",
+                                folder + "/damaged.zip", folder + "/sub", folder + "/one.txt"});
+    EXPECT_EQ(archives.paths, (QStringList{folder + "/one.backup", folder + "/damaged.zip"}));
 }

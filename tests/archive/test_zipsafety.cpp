@@ -6,6 +6,7 @@
 #include "archive/ziperror.h"
 #include "archive/ziplist.h"
 #include "archive/ziprun.h"
+#include "platform/runview.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,9 +34,12 @@ QStringList leftoverTemporaries(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".tandrel-*")}, QDir::Files | QDir::Hidden);
 }
 
-class RecordingView : public ZipRunView {
+class RecordingView : public platform::RunView {
 public:
-    void warning(const QString& text) override { warnings.append(text); }
+    platform::Button ask(const QString& text, platform::MessageIcon, platform::Buttons) override {
+        warnings.append(text);
+        return platform::Ok;
+    }
     QStringList warnings;
 };
 

@@ -5,6 +5,7 @@
 #include "encryption/fileencryption.h"
 #include "encryption/passwordverifier.h"
 #include "encryption/ui/encryptedform.h"
+#include "encryption/ui/passwordpanel.h"
 #include "platform/joblist.h"
 #include "settings/languagetable.h"
 #include "support/panelwait.h"
@@ -24,8 +25,10 @@
 
 #include <cerrno>
 #include <deque>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using encryption::EncryptionList;
 using platform::Button;
@@ -106,7 +109,7 @@ protected:
 
     // As typed or pasted: through the field's filter, in both fields.
     static void typePassword(TEcryptedForm& form, const QString& password) {
-        for (QLineEdit* edit : {form.passwordEdit(), form.repeatEdit()}) {
+        for (QLineEdit* edit : {form.passwordPanel().edit(), form.passwordPanel().repeatEdit()}) {
             edit->clear();
             edit->insert(password);
         }
@@ -132,7 +135,7 @@ protected:
 
 TEST_F(EncryptedFormTest, PasswordFieldEnablesTheRunButtonsFromSixCharacters) {
     auto form = window(makeFiles({10}));
-    QLineEdit* edit = form->passwordEdit();
+    QLineEdit* edit = form->passwordPanel().edit();
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit->maxLength(), 256);
     for (QPushButton* b : {form->encryptButton(), form->decryptButton(), form->stopButton()}) {
@@ -160,9 +163,9 @@ TEST_F(EncryptedFormTest, PasswordFieldEnablesTheRunButtonsFromSixCharacters) {
     EXPECT_EQ(edit->text(), QStringLiteral("ab") + QString(252, QLatin1Char('k')));
 
     // The show-password button toggles; the window opens masked.
-    form->showPasswordButton()->click();
+    form->passwordPanel().showButton()->click();
     EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
-    form->showPasswordButton()->click();
+    form->passwordPanel().showButton()->click();
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
 }
 
@@ -176,11 +179,11 @@ TEST_F(EncryptedFormTest, TextsComeFromTheTableOrTheBuiltInCaptions) {
         EXPECT_EQ(form->closeButton()->text(), e.close);
         EXPECT_EQ(form->encryptButton()->text(), e.encrypt);
         EXPECT_EQ(form->decryptButton()->text(), e.decrypt);
-        EXPECT_EQ(form->showPasswordButton()->text(), e.show);
-        EXPECT_EQ(form->showPasswordButton()->toolTip(), e.show);
-        EXPECT_EQ(form->generateButton()->text(), e.generate);
-        EXPECT_EQ(form->saveButton()->text(), e.save);
-        EXPECT_EQ(form->loadButton()->text(), e.load);
+        EXPECT_EQ(form->passwordPanel().showButton()->text(), e.show);
+        EXPECT_EQ(form->passwordPanel().showButton()->toolTip(), e.show);
+        EXPECT_EQ(form->passwordPanel().generateButton()->text(), e.generate);
+        EXPECT_EQ(form->passwordPanel().saveButton()->text(), e.save);
+        EXPECT_EQ(form->passwordPanel().loadButton()->text(), e.load);
         EXPECT_TRUE(form->label1()->text().isEmpty());
         EXPECT_TRUE(form->fileNameLabel()->text().isEmpty());
         ASSERT_EQ(form->listBox()->count(), 2);
@@ -367,20 +370,42 @@ TEST_F(EncryptedFormTest, FailuresShowInTheCaptionAndTheClosingBox) {
     EXPECT_FALSE(hasCheck(list.paths()[1]));
 }
 
+// A file another program holds open for writing is left as it is and named in the closing
+// box; the files the format cannot fully protect are listed there too.
+TEST_F(EncryptedFormTest, RefusesAFileAnotherProgramWritesAndListsShortFiles) {
+    const EncryptionList list = makeFiles({64, 17});
+    const int writer = ::open(QFile::encodeName(list.paths()[0]).constData(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    auto form = window(list);
+    typePassword(*form, QStringLiteral("held-open"));
+    dialogs.defaultAnswer = platform::Ok;
+    runAndWait(*form, form->encryptButton());
+    ::close(writer);
+    EXPECT_EQ(readAll(list.paths()[0]), plain[0]);
+    EXPECT_NE(readAll(list.paths()[1]), plain[1]);
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    const QString report = dialogs.messages()[1];
+    EXPECT_TRUE(report.contains(list.paths()[0] + QLatin1Char(' '))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("open for writing in another program")));
+    EXPECT_TRUE(report.endsWith(encryption::EncryptionPrompts::notFullyProtected(true) +
+                                QLatin1Char('\r') + list.paths()[1]));
+}
+
 TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
     auto form = window(makeFiles({10}));
-    form->generateButton()->click();
-    const QString generated = form->passwordEdit()->text();
+    form->passwordPanel().generateButton()->click();
+    const QString generated = form->passwordPanel().edit()->text();
     EXPECT_EQ(generated.size(), 256);
     EXPECT_FALSE(generated.contains(QLatin1Char(' ')));
     EXPECT_TRUE(form->encryptButton()->isEnabled());
     EXPECT_TRUE(form->decryptButton()->isEnabled());
-    EXPECT_EQ(form->repeatEdit()->text(), generated) << "a generated password is not retyped";
+    EXPECT_EQ(form->passwordPanel().repeatEdit()->text(), generated)
+        << "a generated password is not retyped";
 
     // Saved under the chosen name + ".txt", private, UTF-8 with a byte-order mark.
     const QString chosen = dir.filePath(QStringLiteral("keys"));
     dialogs.saveFileAnswers = {chosen};
-    form->saveButton()->click();
+    form->passwordPanel().saveButton()->click();
     EXPECT_EQ(dialogs.last().filter, QStringLiteral("TEXT files (*.txt)"));
     const QString file = chosen + QStringLiteral(".txt");
     EXPECT_EQ(readAll(file), QByteArray("\xEF\xBB\xBF") + generated.toUtf8() + "\r\n");
@@ -392,26 +417,26 @@ TEST_F(EncryptedFormTest, GeneratesSavesAndLoadsPasswords) {
     typePassword(*form, QStringLiteral("abcdefg"));
     dialogs.saveFileAnswers = {chosen};
     dialogs.messageAnswers = {platform::No};
-    form->saveButton()->click();
+    form->passwordPanel().saveButton()->click();
     EXPECT_EQ(dialogs.last().text, file + QString::fromUtf8("\rFelülírjam?"));
     EXPECT_EQ(readAll(file), QByteArray("\xEF\xBB\xBF") + generated.toUtf8() + "\r\n");
 
     // Loading puts exactly the saved password back.
     dialogs.openFileAnswers = {file};
-    form->loadButton()->click();
-    EXPECT_EQ(form->passwordEdit()->text(), generated);
-    EXPECT_EQ(form->repeatEdit()->text(), generated);
+    form->passwordPanel().loadButton()->click();
+    EXPECT_EQ(form->passwordPanel().edit()->text(), generated);
+    EXPECT_EQ(form->passwordPanel().repeatEdit()->text(), generated);
 
     // A file that cannot be read says why; an empty field saves nothing.
     dialogs.clear();
     dialogs.openFileAnswers = {dir.filePath(QStringLiteral("absent.txt"))};
-    form->loadButton()->click();
+    form->passwordPanel().loadButton()->click();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
-    EXPECT_EQ(form->passwordEdit()->text(), generated);
-    form->passwordEdit()->clear();
+    EXPECT_EQ(form->passwordPanel().edit()->text(), generated);
+    form->passwordPanel().edit()->clear();
     dialogs.clear();
-    form->saveButton()->click();
+    form->passwordPanel().saveButton()->click();
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
@@ -422,23 +447,23 @@ TEST_F(EncryptedFormTest, EncryptAsksForThePasswordTwice) {
     const EncryptionList list = makeFiles({64});
     auto form = window(list);
     typePassword(*form, QStringLiteral("first-try"));
-    form->repeatEdit()->setText(QStringLiteral("first-trx"));
-    EXPECT_EQ(form->repeatEdit()->echoMode(), QLineEdit::Password);
+    form->passwordPanel().repeatEdit()->setText(QStringLiteral("first-trx"));
+    EXPECT_EQ(form->passwordPanel().repeatEdit()->echoMode(), QLineEdit::Password);
     dialogs.defaultAnswer = platform::Ok;
     runAndWait(*form, form->encryptButton());
     ASSERT_EQ(dialogs.messages(),
               QStringList{encryption::EncryptionPrompts::passwordsDiffer(true)});
     EXPECT_EQ(readAll(list.paths()[0]), plain[0]);
 
-    form->repeatEdit()->setText(QStringLiteral("first-try"));
+    form->passwordPanel().repeatEdit()->setText(QStringLiteral("first-try"));
     dialogs.clear();
     runAndWait(*form, form->encryptButton());
     EXPECT_EQ(dialogs.messages().size(), 2);
     EXPECT_EQ(readAll(list.paths()[0]),
               encryptedCopy(dir.path(), plain[0], QStringLiteral("first-try")));
     // The show-password button shows both fields.
-    form->showPasswordButton()->click();
-    EXPECT_EQ(form->repeatEdit()->echoMode(), QLineEdit::Normal);
+    form->passwordPanel().showButton()->click();
+    EXPECT_EQ(form->passwordPanel().repeatEdit()->echoMode(), QLineEdit::Normal);
 }
 
 // A wrong password is refused and named, the file left as it is; files without a password

@@ -3,6 +3,7 @@
 // tmpfs (another volume, optionally a tiny one to fill up), the immutable flag (the one
 // permission that binds root too, and tests run as root).
 #include "platform/fileoperation.h"
+#include "support/filetrees.h"
 #include "support/scriptedoperationui.h"
 
 #include <QDir>
@@ -13,15 +14,15 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <map>
 #include <memory>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fotest {
+
+using filetrees::Immutable;
 
 inline QByteArray bytes(const QString& path) {
     return QFile::encodeName(path);
@@ -122,40 +123,6 @@ public:
 private:
     QTemporaryDir dir_;
     bool mounted_ = false;
-};
-
-// Sets FS_IMMUTABLE_FL for its lifetime: nothing may be created in, removed from or
-// written to the entry, not even by root.
-class Immutable {
-public:
-    explicit Immutable(const QString& path) : path_(path) { ok_ = set(true); }
-    ~Immutable() {
-        if (ok_) {
-            set(false);
-        }
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool set(bool on) {
-        const int fd = ::open(bytes(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
-
-    QString path_;
-    bool ok_ = false;
 };
 
 inline platform::ItemSet itemsOf(const QStringList& paths) {

@@ -1,5 +1,5 @@
 // The search window's wiring: a search through the window, stop, the result commands, saved
-// searches, and the results archive window's rules.
+// searches.
 #include "searchtree.h"
 
 #include "platform/path.h"
@@ -7,7 +7,6 @@
 #include "search/resultmodel.h"
 #include "search/savedsearch.h"
 #include "search/ui/searchform.h"
-#include "search/ui/zipencform.h"
 #include "support/fifowatch.h"
 #include "support/scripteddialogs.h"
 
@@ -36,6 +35,8 @@ struct FormFixture {
     QStringList jumped;
     QStringList opened;
     std::function<void()> finishTrash;
+    // What the results archive window does to the results while it is open.
+    std::function<void(ResultModel&)> zed;
     std::unique_ptr<SearchForm> form;
 
     FormFixture() {
@@ -53,6 +54,11 @@ struct FormFixture {
         host.properties = [](const QStringList&) {};
         host.open = [this](const QString& path) { opened.append(path); };
         host.refreshPanels = [] {};
+        host.zed = [this](ResultModel& results) {
+            if (zed) {
+                zed(results);
+            }
+        };
         form = std::make_unique<SearchForm>(std::move(host));
     }
 
@@ -99,6 +105,22 @@ TEST(SearchFormTest, SearchFillsTheListTheMirrorAndTheCount) {
     // A second search starts from an empty list.
     EXPECT_EQ(f.search(tree.root(), QStringLiteral("*.bin")), SearchEnd::Finished);
     EXPECT_EQ(f.form->results().count(), 1);
+}
+
+// Files deleted in the results archive window leave the results at once, and the count
+// above the list says so without another search.
+TEST(SearchFormTest, TheCountFollowsResultsDeletedInTheArchiveWindow) {
+    SearchTree tree;
+    tree.file("a.txt");
+    tree.file("b.txt");
+    tree.file("c.txt");
+    FormFixture f;
+    ASSERT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    ASSERT_EQ(f.child<QLabel>("CountLabel")->text(), QStringLiteral("3"));
+    f.zed = [](ResultModel& results) { results.removeResults({2, 0}); };
+    f.child<QPushButton>("ZEDButton")->click();
+    EXPECT_EQ(f.form->results().count(), 1);
+    EXPECT_EQ(f.child<QLabel>("CountLabel")->text(), QStringLiteral("1"));
 }
 
 TEST(SearchFormTest, KeresesWhileSearchingStopsAndKeepsTheResults) {
@@ -340,93 +362,4 @@ TEST(ResultModelTest, RemovesRowsAndShowsLineBreaksVisibly) {
     model.append({longPath, "/z"});
     EXPECT_EQ(model.pathBytes(2), QByteArrayView(longPath));
     EXPECT_EQ(model.pathBytes(3), QByteArrayView("/z"));
-}
-
-namespace {
-
-struct ZedFixture {
-    platform::ScriptedDialogs dialogs;
-    std::vector<int> removed;
-    std::unique_ptr<ZipEncForm> form;
-
-    explicit ZedFixture(const QStringList& list) {
-        ZipEncHost host;
-        host.dialogs = &dialogs;
-        host.text = [](int, const QString& builtIn) { return builtIn; };
-        host.languageLoaded = [] { return false; };
-        host.english = [] { return true; };
-        host.refreshPanels = [] {};
-        host.removed = [this](int index) { removed.push_back(index); };
-        form = std::make_unique<ZipEncForm>(std::move(host), list);
-    }
-};
-
-} // namespace
-
-TEST(ZipEncFormTest, DeleteQuestionListsUpToFiveEntries) {
-    EXPECT_EQ(ZipEncForm::deleteQuestion({"/a", "/b", "/c"}),
-              QString::fromUtf8("Are you sure delete?\r\r/a\r\n/b\r\n/c\r\n\r\t ∑ 3 File(s)"));
-    EXPECT_EQ(ZipEncForm::deleteQuestion({"/a"}),
-              QString::fromUtf8("Are you sure delete?\r\r/a\r\n\r\t ∑ 1 File"));
-    EXPECT_EQ(ZipEncForm::deleteQuestion({"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8"}),
-              QString::fromUtf8("Are you sure delete?\r\r/1\r/2\r/3\r/4\r/5\r\r\t ∑ 8 File(s)"));
-}
-
-TEST(ZipEncFormTest, EncryptNeedsTwoFishAndAPassword) {
-    ZedFixture f({QStringLiteral("/x")});
-    f.form->show();
-    QLineEdit* password = f.form->passwordEdit();
-    EXPECT_FALSE(f.form->encryptButton()->isEnabled());
-    // "None": disabled whatever the password.
-    f.form->noneButton()->setChecked(true);
-    QTest::keyClicks(password, QStringLiteral("longpassword"));
-    EXPECT_FALSE(f.form->encryptButton()->isEnabled());
-    // Six characters enable by typing, but choosing "TwoFish" after typing them does not.
-    password->clear();
-    QTest::keyClicks(password, QStringLiteral("secret"));
-    f.form->twofishButton()->setChecked(true);
-    EXPECT_FALSE(f.form->encryptButton()->isEnabled());
-    QTest::keyClick(password, Qt::Key_Shift);
-    EXPECT_TRUE(f.form->encryptButton()->isEnabled());
-    EXPECT_TRUE(f.form->decryptButton()->isEnabled());
-    // No blanks in a password.
-    QTest::keyClicks(password, QStringLiteral(" x"));
-    EXPECT_EQ(password->text(), QStringLiteral("secretx"));
-}
-
-TEST(ZipEncFormTest, DeleteRemovesFilesLastFirstFromDiskAndBothLists) {
-    SearchTree tree;
-    tree.file("a.txt");
-    tree.file("b.txt");
-    tree.file("c.txt");
-    const QStringList list = {tree.root() + QStringLiteral("/a.txt"),
-                              tree.root() + QStringLiteral("/b.txt"),
-                              tree.root() + QStringLiteral("/c.txt")};
-    ZedFixture f(list);
-    f.dialogs.messageAnswers = {platform::Yes};
-    QSignalSpy ended(f.form.get(), &ZipEncForm::runEnded);
-    f.form->DeleteClick();
-    ASSERT_TRUE(ended.wait(10000));
-    EXPECT_THAT(f.removed, ElementsAre(2, 1, 0));
-    EXPECT_EQ(f.form->listBox()->count(), 0);
-    EXPECT_TRUE(f.form->list().isEmpty());
-    for (const QString& path : list) {
-        EXPECT_FALSE(QFile::exists(path));
-    }
-}
-
-TEST(ZipEncFormTest, ZipPacksOnlyTheFiles) {
-    SearchTree tree;
-    tree.file("data.bin", 3000);
-    tree.file("folder/inner.txt", 10);
-    const QStringList list = {tree.root() + QStringLiteral("/data.bin"),
-                              tree.root() + QStringLiteral("/folder")};
-    ZedFixture f(list);
-    f.dialogs.defaultAnswer = platform::Ok;
-    QSignalSpy ended(f.form.get(), &ZipEncForm::runEnded);
-    f.form->ZipClick();
-    ASSERT_TRUE(ended.wait(10000));
-    EXPECT_TRUE(QFile::exists(tree.root() + QStringLiteral("/data.bin.zip")));
-    EXPECT_FALSE(QFile::exists(tree.root() + QStringLiteral("/folder.zip")));
-    EXPECT_TRUE(f.dialogs.messages().contains(QStringLiteral("Done in")));
 }

@@ -2,11 +2,15 @@
 // Trees that ordinary paths cannot reach, and access as an ordinary user for tests that run
 // as root.
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
 #include <sys/fsuid.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -117,6 +121,41 @@ private:
     int oldUid_ = 0;
     int oldGid_ = 0;
     bool active_ = false;
+};
+
+// Sets FS_IMMUTABLE_FL for its lifetime: nothing may be created in, removed from or
+// written to the entry, not even by root.
+class Immutable {
+public:
+    explicit Immutable(const QString& path) : path_(path) { ok_ = set(true); }
+    ~Immutable() {
+        if (ok_) {
+            set(false);
+        }
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool set(bool on) {
+        const int fd =
+            ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    QString path_;
+    bool ok_ = false;
 };
 
 } // namespace filetrees

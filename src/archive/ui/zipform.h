@@ -11,6 +11,7 @@
 #include <memory>
 
 class LanguageTable;
+class PasswordPanel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,14 +35,10 @@ public:
 
     QListWidget* listBox() const { return listBox_; }
     QGroupBox* listFrame() const { return listFrame_; }
-    QLineEdit* passwordEdit() const { return passwordEdit_; }
-    QPushButton* showPasswordButton() const { return showPasswordButton_; }
+    PasswordPanel& passwordPanel() const { return *password_; }
     QPushButton* zipButton() const { return zipButton_; }
     QPushButton* unzipButton() const { return unzipButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* generateButton() const { return generateButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-    QPushButton* loadButton() const { return loadButton_; }
     QPushButton* closeButton() const { return closeButton_; }
     QProgressBar* progressBar() const { return progressBar_; }
     QProgressBar* gauge() const { return gauge_; }
@@ -70,8 +67,6 @@ protected:
     void reject() override;
 
 private:
-    class RunView;
-
     void buildWidgets();
     void applyTexts();
     void runWith(bool unpacking);
@@ -90,14 +85,10 @@ private:
 
     QGroupBox* listFrame_ = nullptr;
     QListWidget* listBox_ = nullptr;
-    QLineEdit* passwordEdit_ = nullptr;
-    QPushButton* showPasswordButton_ = nullptr;
+    PasswordPanel* password_ = nullptr;
     QPushButton* zipButton_ = nullptr;
     QPushButton* unzipButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
-    QPushButton* generateButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* loadButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QProgressBar* gauge_ = nullptr;

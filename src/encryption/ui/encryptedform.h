@@ -14,12 +14,12 @@
 #include <memory>
 
 class LanguageTable;
+class PasswordPanel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace platform {
 class Dialogs;
@@ -42,16 +42,11 @@ public:
     ~TEcryptedForm() override;
 
     QListWidget* listBox() const { return listBox_; }
-    QLineEdit* passwordEdit() const { return passwordEdit_; }
-    // The password typed a second time; Encrypt needs both to agree.
-    QLineEdit* repeatEdit() const { return repeatEdit_; }
-    QPushButton* showPasswordButton() const { return showPasswordButton_; }
+    // The password, typed twice (Encrypt needs both to agree), and its buttons.
+    PasswordPanel& passwordPanel() const { return *password_; }
     QPushButton* encryptButton() const { return encryptButton_; }
     QPushButton* decryptButton() const { return decryptButton_; }
     QPushButton* stopButton() const { return stopButton_; }
-    QPushButton* generateButton() const { return generateButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-    QPushButton* loadButton() const { return loadButton_; }
     QPushButton* closeButton() const { return closeButton_; }
     QProgressBar* progressBar() const { return progressBar_; }
     QProgressBar* gauge() const { return gauge_; }
@@ -84,15 +79,10 @@ private:
     void buildWidgets();
     void applyTexts();
     void applyPasswordRule();
-    class RunView;
-    struct RunState;
 
     void run(bool decrypting);
-    void fileStarted(int index, const QString& path, std::int64_t size);
-    void fileDone(const QString& path, const QString& failure);
-    void showProgress();
+    void fileDone(int index, const QString& failure);
     void runEnded(const encryption::EncryptionSummary& summary);
-    void wipeKey();
     QString text(int line, const QString& builtIn) const;
     // Where the password file dialogs start: the folder of the first listed file.
     QString startFolder() const;
@@ -102,36 +92,18 @@ private:
     bool english_;
     platform::Dialogs& dialogs_;
 
-    // The key text of a run (key2 + key3 + key4), kept only while the run lasts.
-    QString key;
-    QString key2;
-    QString key3;
-    QString key4;
     // No run is in progress: a second Encrypt or Decrypt during a run does nothing.
     bool Vegzett = true;
     bool Stop = false;
 
     platform::JobList& jobs_;
-    std::shared_ptr<RunState> state_;
     QPointer<platform::Job> job_;
-    QTimer* progressTimer_ = nullptr;
-
-    // The gauge's maximum in units of 64 bytes, and its scale to fit an int.
-    std::int64_t gaugeMaximum_ = 0;
-    std::int64_t gaugeScale_ = 1;
-    std::int64_t fileUnits_ = 1;
 
     QListWidget* listBox_ = nullptr;
-    QLineEdit* passwordEdit_ = nullptr;
-    QLineEdit* repeatEdit_ = nullptr;
-    QLabel* repeatLabel_ = nullptr;
-    QPushButton* showPasswordButton_ = nullptr;
+    PasswordPanel* password_ = nullptr;
     QPushButton* encryptButton_ = nullptr;
     QPushButton* decryptButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    QPushButton* generateButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* loadButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QProgressBar* gauge_ = nullptr;

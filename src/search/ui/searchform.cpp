@@ -49,6 +49,10 @@ SearchForm::SearchForm(SearchHost host, QWidget* parent) : QDialog(parent), host
     results_ = new ResultModel(this);
     run_ = new SearchRun(this);
     build();
+    // Rows removed by any command (Delete here, Delete in the results archive window) show in
+    // the count at once.
+    connect(results_, &QAbstractItemModel::rowsRemoved, this, &SearchForm::updateCount);
+    connect(results_, &QAbstractItemModel::modelReset, this, &SearchForm::updateCount);
     connect(run_, &SearchRun::found, this, [this](const std::vector<QByteArray>& batch) {
         results_->append(batch);
         updateCount();
