@@ -30,12 +30,28 @@ install(CODE "
     message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/org.tandrel.Tandrel.FileManager1.service\")
 ")
 
+# The manual page, and the copyright file and changelog every Debian package carries.
+find_program(GZIP gzip REQUIRED)
+set(TANDREL_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+configure_file(data/doc/tandrel.1 ${TANDREL_DOC_DIR}/tandrel.1 @ONLY)
+configure_file(data/doc/changelog.in ${TANDREL_DOC_DIR}/changelog @ONLY)
+add_custom_command(
+    OUTPUT ${TANDREL_DOC_DIR}/tandrel.1.gz ${TANDREL_DOC_DIR}/changelog.gz
+    COMMAND ${GZIP} -9nf -k ${TANDREL_DOC_DIR}/tandrel.1 ${TANDREL_DOC_DIR}/changelog
+    DEPENDS ${TANDREL_DOC_DIR}/tandrel.1 ${TANDREL_DOC_DIR}/changelog)
+add_custom_target(tandrel_docs ALL DEPENDS ${TANDREL_DOC_DIR}/tandrel.1.gz
+                                           ${TANDREL_DOC_DIR}/changelog.gz)
+add_dependencies(tandrel tandrel_docs)
+install(FILES ${TANDREL_DOC_DIR}/tandrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/doc/copyright ${TANDREL_DOC_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tandrel)
+
 set(CPACK_PACKAGE_NAME tandrel)
 set(CPACK_PACKAGE_VENDOR "Tandrel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-panel file manager")
 set(CPACK_PACKAGE_HOMEPAGE_URL "")
-set(CPACK_PACKAGE_CONTACT "Tandrel developers <tandrel@localhost>")
+set(CPACK_PACKAGE_CONTACT "Tandrel developers <developers@tandrel.org>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

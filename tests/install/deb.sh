@@ -31,7 +31,10 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/tandrel ./usr/share/tandrel/EN.lng ./usr/share/tandrel/HUN.lng \
     ./usr/share/applications/tandrel.desktop \
     ./usr/share/icons/hicolor/scalable/apps/tandrel.svg \
-    ./usr/share/metainfo/org.tandrel.Tandrel.metainfo.xml; do
+    ./usr/share/metainfo/org.tandrel.Tandrel.metainfo.xml \
+    ./usr/share/dbus-1/services/org.tandrel.Tandrel.FileManager1.service \
+    ./usr/share/man/man1/tandrel.1.gz ./usr/share/doc/tandrel/copyright \
+    ./usr/share/doc/tandrel/changelog.gz; do
     grep -qx "$f" <<<"$files" || fail "$f is not in the package: $files"
 done
 grep -Eq '^\./usr/lib/([a-z0-9_-]+/)?tandrel/libvxtool\.so$' <<<"$files" ||
@@ -50,6 +53,16 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libglib2.0
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 grep -q vxtool <<<"$depends" && fail "Depends names the private library: $depends"
+
+# Debian's own checks find no error (warnings are reported, not failed on).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian: $(cat "$work/lintian.log")"
+    cat "$work/lintian.log"
+fi
+# The changelog names the package's version.
+[ "$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tandrel/changelog.gz | gzip -dc |
+    sed -n '1s/^tandrel (\(.*\)) .*/\1/p')" = "$(field Version)" ] || fail "changelog version"
 
 # The unpacked program finds its library beside itself and answers without a display.
 dpkg-deb -x "$deb" "$work/root"

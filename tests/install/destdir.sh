@@ -27,7 +27,8 @@ root=$work/root/usr
 for f in bin/tandrel share/tandrel/EN.lng share/tandrel/HUN.lng \
     share/applications/tandrel.desktop share/icons/hicolor/scalable/apps/tandrel.svg \
     share/metainfo/org.tandrel.Tandrel.metainfo.xml \
-    share/dbus-1/services/org.tandrel.Tandrel.FileManager1.service; do
+    share/dbus-1/services/org.tandrel.Tandrel.FileManager1.service \
+    share/man/man1/tandrel.1.gz share/doc/tandrel/copyright share/doc/tandrel/changelog.gz; do
     [ -f "$root/$f" ] || fail "$f is not installed"
 done
 library=$(find "$root" -name libvxtool.so)
@@ -36,7 +37,7 @@ case "$library" in "$root"/lib*/tandrel/libvxtool.so) ;; *) fail "libvxtool.so a
 # Nothing but the program, its library and its data.
 extra=$(find "$root" -type f | grep -v -e '/bin/tandrel$' -e '/libvxtool.so$' \
     -e '/share/tandrel/' -e '/share/applications/' -e '/share/icons/' -e '/share/metainfo/' \
-    -e '/share/dbus-1/services/' || true)
+    -e '/share/dbus-1/services/' -e '/share/man/man1/' -e '/share/doc/tandrel/' || true)
 [ -z "$extra" ] || fail "unexpected files installed: $extra"
 
 # The RUNPATH leads from bin/ to the library, and the loader takes the installed copy.
@@ -48,6 +49,18 @@ resolved=$(ldd "$root/bin/tandrel" | sed -n 's/.*libvxtool.so => \([^ ]*\).*/\1/
     fail "libvxtool.so resolves to '$resolved'"
 
 desktop-file-validate "$root/share/applications/tandrel.desktop" || fail "desktop entry"
+
+# The manual page renders without warnings and names every key of the README's key tables.
+manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man --warnings -E UTF-8 -l "$root/share/man/man1/tandrel.1.gz" \
+    2>"$work/man.log") || fail "man: $(cat "$work/man.log")"
+[ ! -s "$work/man.log" ] || fail "the manual page has warnings: $(cat "$work/man.log")"
+manual=$(tr -s ' \n' '  ' <<<"$manual" | sed 's/\xe2\x80\x90/-/g')
+grep -q -- '--new-window' <<<"$manual" || fail "the manual page lacks --new-window"
+while IFS= read -r key; do
+    grep -qF -- "$key" <<<"$manual" || fail "the manual page lacks the key '$key'"
+done < <(awk -F'|' '/^\| Key \|/ { keys = 1; next } /^\|---/ { next }
+                   keys && /^\|/ { print $2; next } { keys = 0 }' "$source/README.md" |
+    sed 's/^ *//; s/ *$//; s| / |\n|g; s/, /\n/g' | grep -v '^$')
 appstreamcli validate --no-net "$root/share/metainfo/org.tandrel.Tandrel.metainfo.xml" >/dev/null ||
     fail "AppStream metadata"
 grep -q '^Exec=tandrel %U$' "$root/share/applications/tandrel.desktop" || fail "Exec line"
