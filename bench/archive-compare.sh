@@ -1,31 +1,27 @@
 #!/usr/bin/env bash
 # Times the zip window's runs and the checksum run (tandrel-bench) against zip -r, unzip,
-# sha256sum and md5sum on the same data, interleaved, and prints the best of ROUNDS rounds
-# (wall time and user+system CPU time) with the ratios ours/theirs.
+# sha256sum and md5sum on the same data, interleaved, and prints the medians of ROUNDS rounds
+# (7; wall time and user+system CPU time, in microseconds) with the ratios ours/theirs.
 # usage: bench/archive-compare.sh TANDREL_BENCH DATA_FOLDER BIG_FILE [ROUNDS]
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/timing.sh"
 bench=$(realpath "$1")
 data=$(realpath "$2")
 big=$(realpath "$3")
-rounds=${4:-3}
+rounds=${4:-7}
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$data.zip" "$big.sha256" "$big.md5"' EXIT
+trap 'rm -rf "$work" "$data.zip" "$big.sha256" "$big.md5"; timing_cleanup' EXIT
+build_timed
 
-declare -A wall cpu
-# record NAME COMMAND...: runs the command and keeps the best wall and CPU time of NAME.
+declare -A walls cpus wall cpu
+# record NAME COMMAND...: runs the command and keeps its wall and CPU time under NAME.
 record() {
-    local name=$1
+    local name=$1 w c
     shift
-    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
-        cat "$work/err" >&2
-        exit 1
-    }
-    local w u s
-    read -r w u s <"$work/time"
-    local c
-    c=$(echo "$u + $s" | bc)
-    if [[ -z ${wall[$name]:-} ]] || (($(echo "$w < ${wall[$name]}" | bc))); then wall[$name]=$w; fi
-    if [[ -z ${cpu[$name]:-} ]] || (($(echo "$c < ${cpu[$name]}" | bc))); then cpu[$name]=$c; fi
+    read -r w c <<<"$(timed "$@")"
+    walls[$name]+="$w "
+    cpus[$name]+="$c "
 }
 
 for ((round = 1; round <= rounds; round++)); do
@@ -42,6 +38,13 @@ for ((round = 1; round <= rounds; round++)); do
     record md5sum md5sum "$big"
 done
 diff -r "$data" "$work/u/archive" >/dev/null && echo "unpacked tree identical to the source"
+for name in "${!walls[@]}"; do
+    # shellcheck disable=SC2086 # the lists are blank-separated numbers
+    wall[$name]=$(median ${walls[$name]})
+    # shellcheck disable=SC2086
+    cpu[$name]=$(median ${cpus[$name]})
+done
+echo "medians of $rounds rounds in turns"
 ours_size=$(stat -c %s "$data.zip")
 ref_size=$(stat -c %s "$work/ref.zip")
 printf '%-8s %12s %12s %12s %12s %8s %8s\n' what ours-wall ours-cpu tool-wall tool-cpu wall% cpu%

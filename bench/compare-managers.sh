@@ -16,12 +16,18 @@
 #   the process tree (for mc: the terminal as well, which draws its screen) from the first
 #   key until idle again; beside it the CPU time the X server spent meanwhile, where a
 #   terminal's text is drawn (Tandrel draws its pixels itself and hands the server a picture).
+# Each profile is fresh but answered as a user's would be after the first start: Krusader's
+# first-run dialogs (its welcome, the search for tools, the missing editor plugin) are marked
+# done. As root the programs run in a mount namespace where the mounts that other work left
+# under /mnt, /media and /run/media, and FUSE mounts, are hidden.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/session.sh"
+private_mounts "$0" "$@"
 tandrel=${1:?usage: $0 path/to/tandrel [folder] [rounds]}
 folder=${2:-/tmp/tandrel-compare-100k}
 rounds=${ROUNDS:-${3:-10}}
 programs=${PROGRAMS:-"tandrel mc doublecmd krusader"}
-display=${COMPARE_DISPLAY:-:$((90 + RANDOM % 9))}
 
 for tool in Xvfb openbox xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
@@ -34,12 +40,11 @@ if [ ! -d "$folder" ]; then
 fi
 empty=$(mktemp -d)
 work=$(mktemp -d)
-Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
+wm=
 trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$empty" "$work"' EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
+start_xvfb 1600x1000
+openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 sleep 1
 tick=$(getconf CLK_TCK)
@@ -120,6 +125,8 @@ launch() {
         echo "$! $!"
         ;;
     krusader)
+        printf 'First Time=false\nVersion=2.8.0\n\n[ViewerModule]\nFirstRun=false\n' \
+            >"$XDG_CONFIG_HOME/krusaderrc"
         krusader --left "$dir" --right "$dir" >/dev/null 2>&1 &
         echo "$! $!"
         ;;

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Times `tandrel-bench list` against the floor for reading a folder (readdir, one fstatat per
 # entry and a locale-aware sort: rawlist.c) and against `ls -l`, side by side on the same
-# folder. Builds a folder of 100,000 empty files when none is given.
+# folder, in microseconds. For Tandrel the panel's whole read is timed as `list` reports it,
+# from the request until the panel holds the listing (reader, sort, name index and icon work
+# list included; the start of the process and its Qt are not); rawlist and `ls -l` are timed
+# as processes. Builds a folder of 100,000 empty files when none is given.
 #   bench/list-compare.sh BUILD/bin/tandrel-bench RAWLIST.c [FOLDER]
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/timing.sh"
 bench=${1:?usage: $0 path/to/tandrel-bench path/to/rawlist.c [folder]}
 source=${2:?usage: $0 path/to/tandrel-bench path/to/rawlist.c [folder]}
 folder=${3:-/tmp/tandrel-list-bench}
@@ -14,14 +19,9 @@ if [ ! -d "$folder" ]; then
     mv "$folder.part" "$folder"
 fi
 rawlist=$(mktemp)
-trap 'rm -f "$rawlist"' EXIT
+trap 'rm -f "$rawlist"; timing_cleanup' EXIT
 cc -O2 "$source" -o "$rawlist"
-
-# Wall seconds and CPU seconds (user + system) of one run, output discarded.
-timed() {
-    /usr/bin/time -f '%e %U %S' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%s %.2f", $1, $2 + $3 }'
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+build_timed
 
 # The three take turns ROUNDS times (default 7); the first round only warms the cache.
 rounds=${ROUNDS:-7}
@@ -29,19 +29,22 @@ declare -a rw rc tw tc lw lc
 for round in $(seq 0 "$rounds"); do
     read -r w c <<<"$(timed "$rawlist" "$folder" sort)"
     [ "$round" -gt 0 ] && rw+=("$w") rc+=("$c")
-    read -r w c <<<"$(timed "$bench" list "$folder")"
+    read -r w c <<<"$("$bench" list "$folder" 2>/dev/null |
+        sed -nE 's/.* read ([0-9.]+) s wall, ([0-9.]+) s cpu.*/\1 \2/p')"
     [ "$round" -gt 0 ] && tw+=("$w") tc+=("$c")
     read -r w c <<<"$(timed ls -l "$folder")"
     [ "$round" -gt 0 ] && lw+=("$w") lc+=("$c")
 done
 report() {
-    printf '%-14s wall %5.2f s  cpu %5.2f s\n' "$1" "$(median "${@:2:$rounds}")" "$(median "${@:$((rounds + 2))}")"
+    printf '%-14s wall %8.4f s  cpu %8.4f s\n' "$1" "$(median "${@:2:$rounds}")" \
+        "$(median "${@:$((rounds + 2))}")"
 }
+echo "medians of $rounds rounds in turns"
 report rawlist "${rw[@]}" "${rc[@]}"
-report tandrel-bench "${tw[@]}" "${tc[@]}"
+report "tandrel list" "${tw[@]}" "${tc[@]}"
 report "ls -l" "${lw[@]}" "${lc[@]}"
 awk -v t="$(median "${tw[@]}")" -v r="$(median "${rw[@]}")" -v l="$(median "${lw[@]}")" \
     -v tc="$(median "${tc[@]}")" -v rc="$(median "${rc[@]}")" 'BEGIN {
-    printf "tandrel-bench / rawlist: %.2fx wall, %.2fx cpu\n", t / r, tc / rc
-    printf "tandrel-bench / ls -l:   %.2fx wall\n", t / l
+    printf "tandrel / rawlist: %.3fx wall, %.3fx cpu\n", t / r, tc / rc
+    printf "tandrel / ls -l:   %.3fx wall\n", t / l
 }'

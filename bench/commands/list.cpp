@@ -1,59 +1,99 @@
-// tandrel-bench list DIR [--rows] [--sort N] [--desc]: reads and sorts one folder exactly as a
-// panel does and prints the entry count, or every row as the panel shows it.
+// tandrel-bench list DIR [--rows] [--sort N] [--desc]: a panel reads DIR exactly as the window
+// has it read (the reader, the sort, the name index and the icon work list on the read's
+// threads, then the listing taken over on the main thread), and prints the entry count with
+// the wall and CPU time of that whole read, or every row as the panel shows it.
 #include "benchcommand.h"
-#include "platform/textdecoding.h"
 
-#include "panels/folderreader.h"
+#include "panels/panel.h"
 #include "panels/rowformatter.h"
-
+#include "platform/iconlist.h"
+#include "platform/joblist.h"
 #include "platform/shellnamespace.h"
 #include "platform/storedattributereader.h"
+#include "platform/textdecoding.h"
 #include "platform/volumes.h"
+#include "support/fakelauncher.h"
+#include "support/scripteddialogs.h"
 
-#include <QFile>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
-static const BenchCommand listCommand(
-    "list", "DIR [--rows] [--sort N] [--desc]", [](const std::vector<std::string>& args) {
-        QString folder;
-        bool rows = false;
-        PanelState panel;
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i] == "--rows") {
-                rows = true;
-            } else if (args[i] == "--sort" && i + 1 < args.size()) {
-                panel.sortColumn = std::atoi(args[++i].c_str());
-            } else if (args[i] == "--desc") {
-                panel.ascending = true;
-            } else {
-                folder = platform::fileNameFromBytes(args[i].c_str());
-            }
+namespace {
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+int list(const std::vector<std::string>& args) {
+    QString folder;
+    bool rows = false;
+    int sortColumn = 0;
+    bool ascending = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--rows") {
+            rows = true;
+        } else if (args[i] == "--sort" && i + 1 < args.size()) {
+            sortColumn = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--desc") {
+            ascending = true;
+        } else {
+            folder = platform::fileNameFromBytes(args[i].c_str());
         }
-        if (folder.isEmpty()) {
-            std::fprintf(stderr, "usage: tandrel-bench list DIR [--rows] [--sort N] [--desc]\n");
-            return 2;
-        }
-        platform::SystemVolumes volumes;
-        platform::ShellNamespace shell(volumes);
-        FolderReader reader(volumes, shell);
-        const FolderReader::Outcome outcome = reader.readFolder(panel, folder);
-        if (outcome.error != 0) {
-            std::fprintf(stderr, "%s: %s\n", args[0].c_str(), std::strerror(outcome.error));
-            return 1;
-        }
-        if (!rows) {
-            std::printf("%zu\n", panel.entries.size());
-            return 0;
-        }
-        platform::StoredAttributeReader attributes;
-        for (size_t i = 0; i < panel.entries.size(); ++i) {
-            FolderReader::resolveStoredAttributes(panel.entries[i], attributes);
-            const RowText r = RowFormatter::format(panel, panel.entries[i], int(i));
-            std::printf("%s\t%s\t%s\t%s\t%s\n", r.caption.toUtf8().constData(),
-                        r.columns[0].toUtf8().constData(), r.columns[1].toUtf8().constData(),
-                        r.columns[2].toUtf8().constData(), r.columns[3].toUtf8().constData());
-        }
-        return 0;
+    }
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "usage: tandrel-bench list DIR [--rows] [--sort N] [--desc]\n");
+        return 2;
+    }
+    platform::SystemVolumes volumes;
+    platform::ShellNamespace shell(volumes);
+    platform::ScriptedDialogs dialogs;
+    platform::FakeLauncher launcher;
+    platform::IconList icons;
+    platform::JobList jobs;
+    Panel panel(PanelSide::Left, PanelServices{volumes, shell, dialogs, launcher, icons,
+                                               [] { return true; }, &jobs});
+    panel.setStartPosition(folder, QString(), sortColumn, ascending);
+
+    QEventLoop loop;
+    int error = 0;
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    panel.readFolder(folder, [&](const Panel::ReadOutcome& outcome) {
+        error = outcome.error;
+        loop.quit();
     });
+    loop.exec();
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = processCpuSeconds() - cpuBefore;
+    if (error != 0) {
+        std::fprintf(stderr, "%s: %s\n", args[0].c_str(), std::strerror(error));
+        return 1;
+    }
+    const PanelState& state = panel.state();
+    if (!rows) {
+        std::printf("%zu entries; read %.6f s wall, %.6f s cpu\n", state.entries.size(), wall,
+                    cpu);
+        return 0;
+    }
+    platform::StoredAttributeReader attributes;
+    for (size_t i = 0; i < state.entries.size(); ++i) {
+        TFileEntry entry = state.entries[i];
+        FolderReader::resolveStoredAttributes(entry, attributes);
+        const RowText r = RowFormatter::format(state, entry, int(i));
+        std::printf("%s\t%s\t%s\t%s\t%s\n", r.caption.toUtf8().constData(),
+                    r.columns[0].toUtf8().constData(), r.columns[1].toUtf8().constData(),
+                    r.columns[2].toUtf8().constData(), r.columns[3].toUtf8().constData());
+    }
+    return 0;
+}
+
+const BenchCommand listCommand("list", "DIR [--rows] [--sort N] [--desc]", list, true);
+
+} // namespace
