@@ -1,5 +1,7 @@
 #include "search/picturelistmodel.h"
 
+#include "search/packedthumbnail.h"
+
 namespace search {
 
 PictureListModel::PictureListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -20,16 +22,40 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const {
         return entry.path.displayText();
     case Qt::SizeHintRole:
         return cellSize_.isValid() ? QVariant(cellSize_) : QVariant();
-    case Qt::DecorationRole:
-        return entry.thumbnail.isNull() ? QVariant() : QVariant(entry.thumbnail);
+    case Qt::DecorationRole: {
+        const QPixmap pixmap = thumbnail(index.row());
+        return pixmap.isNull() ? QVariant() : QVariant(pixmap);
+    }
     default:
         return {};
     }
 }
 
+QPixmap PictureListModel::thumbnail(int row) const {
+    if (row < 0 || row >= int(entries_.size()) || entries_[std::size_t(row)].thumbnail.isEmpty()) {
+        return {};
+    }
+    if (const QPixmap* held = decoded_.object(row)) {
+        return *held;
+    }
+    const QImage image = PackedThumbnail::unpack(entries_[std::size_t(row)].thumbnail);
+    if (image.isNull()) {
+        return {};
+    }
+    auto* pixmap = new QPixmap(QPixmap::fromImage(image));
+    const QPixmap shown = *pixmap;
+    decoded_.insert(row, pixmap);
+    return shown;
+}
+
+void PictureListModel::setDecodedLimit(int rows) {
+    decoded_.setMaxCost(std::max(rows, 1));
+}
+
 void PictureListModel::clear() {
     beginResetModel();
     entries_.clear();
+    decoded_.clear();
     endResetModel();
 }
 
@@ -49,7 +75,7 @@ void PictureListModel::append(std::vector<FoundPicture>&& pictures) {
     endInsertRows();
 }
 
-void PictureListModel::setThumbnail(int row, const QImage& image, bool tooLarge,
+void PictureListModel::setThumbnail(int row, const QByteArray& packed, bool tooLarge,
                                     QSize pictureSize) {
     if (row < 0 || row >= int(entries_.size())) {
         return;
@@ -58,7 +84,8 @@ void PictureListModel::setThumbnail(int row, const QImage& image, bool tooLarge,
     entry.updated = true;
     entry.tooLarge = tooLarge;
     entry.pictureSize = pictureSize;
-    entry.thumbnail = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    entry.thumbnail = packed;
+    decoded_.remove(row);
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
 }

@@ -1,13 +1,18 @@
 #include "search/picturethumbnailer.h"
 
+#include "search/exifthumbnail.h"
 #include "viewer/picturefit.h"
 #include "viewer/pictureformat.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/uniquefd.h"
 
@@ -40,12 +45,56 @@ struct PictureReader {
         viewer::PictureFormat::choose(reader, file, extensionFormat(path));
     }
     bool rotated() { return reader.transformation() & QImageIOHandler::TransformationRotate90; }
+    // image as stored in the file, turned as the file's orientation says.
+    QImage oriented(QImage image) {
+        const QImageIOHandler::Transformations turn = reader.transformation();
+        const bool horizontal = turn & QImageIOHandler::TransformationMirror;
+        const bool vertical = turn & QImageIOHandler::TransformationFlip;
+        if (horizontal || vertical) {
+            image = image.mirrored(horizontal, vertical);
+        }
+        if (turn & QImageIOHandler::TransformationRotate90) {
+            image = image.transformed(QTransform().rotate(90));
+        }
+        return image;
+    }
     // The picture's size as shown: turned when its orientation says so.
     QSize shownSize() {
         const QSize stored = reader.size();
         return rotated() ? stored.transposed() : stored;
     }
 };
+
+// The thumbnail embedded in a JPEG photo when it is large enough for the cache size and shows
+// the whole photo (a camera may pad a wide photo's thumbnail with bars), turned as the photo.
+QImage embeddedThumbnail(int fd, PictureReader& opened, QSize own) {
+    const QByteArray format = opened.reader.format();
+    if (format != "jpeg" && format != "jpg") {
+        return {};
+    }
+    QByteArray head(ExifThumbnail::HeadSize, Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, head.data(), std::size_t(head.size()), 0);
+    if (got <= 0) {
+        return {};
+    }
+    head.truncate(got);
+    const QImage stored = ExifThumbnail::read(head);
+    if (stored.isNull()) {
+        return {};
+    }
+    QImage image = opened.oriented(stored);
+    const int side = platform::ThumbnailCache::normalSize;
+    if (std::max(image.width(), image.height()) <
+        std::min(side, std::max(own.width(), own.height()))) {
+        return {};
+    }
+    // The same shape within 2 %: the picture's height at the thumbnail's width.
+    const double height = double(own.height()) * image.width() / own.width();
+    if (std::abs(height - image.height()) > 0.02 * image.height()) {
+        return {};
+    }
+    return image;
+}
 
 } // namespace
 
@@ -127,12 +176,21 @@ PictureThumbnailer::Result PictureThumbnailer::make(const platform::Path& path) 
     if (target.width() > decode.width() || target.height() > decode.height()) {
         decode = target.size();
     }
-    if (decode != own) {
-        reader.setScaledSize(rotated ? decode.transposed() : decode);
-    }
-    QImage picture = reader.read();
-    if (picture.isNull()) {
-        return result;
+    QImage picture = embeddedThumbnail(fd.get(), opened, own);
+    if (!picture.isNull()) {
+        result.status = Status::Embedded;
+        if (picture.width() > decode.width() || picture.height() > decode.height()) {
+            picture = picture.scaled(decode, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    } else {
+        if (decode != own) {
+            reader.setScaledSize(rotated ? decode.transposed() : decode);
+        }
+        picture = reader.read();
+        if (picture.isNull()) {
+            return result;
+        }
+        result.status = Status::Made;
     }
     if (cache_ && cache_->mayStore(path) &&
         picture.width() <= platform::ThumbnailCache::normalSize &&
@@ -145,7 +203,6 @@ PictureThumbnailer::Result PictureThumbnailer::make(const platform::Path& path) 
             ? picture
             : picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
         target);
-    result.status = Status::Made;
     return result;
 }
 

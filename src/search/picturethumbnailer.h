@@ -4,8 +4,10 @@
 // the four 3D frames around the whole bitmap.
 //
 // The picture is decoded at the size it is drawn, never at full size: a current thumbnail of
-// the desktop's shared cache is used when there is one, else the file is decoded at the
-// normal cache size (128 pixels), which is then written to the cache for the next time.
+// the desktop's shared cache is used when there is one; else the thumbnail a JPEG photo
+// carries in its EXIF data when that is at least of the normal cache size (128 pixels) and
+// shows the whole photo; else the file is decoded at the normal cache size. Either is then
+// written to the cache for the next time.
 // Pictures above a pixel limit are refused before anything is decoded.
 #include "platform/path.h"
 #include "platform/thumbnailcache.h"
@@ -26,12 +28,13 @@ public:
     static constexpr qint64 maxScaledPixels = 512LL * 1024 * 1024;
     static constexpr qint64 maxPixels = 64LL * 1024 * 1024;
 
-    enum class Status { Made, FromCache, Unreadable, NotDecodable, TooLarge };
+    enum class Status { Made, Embedded, FromCache, Unreadable, NotDecodable, TooLarge };
     struct Result {
         Status status = Status::NotDecodable;
         QImage thumbnail;  // width x height, or null
         QSize pictureSize; // the picture's own size, when known
         int error = 0;     // errno when the file could not be opened
+        QByteArray packed; // the thumbnail packed for keeping (PictureThumbnailQueue fills it)
     };
 
     // cache may be null: no cache is read or written.

@@ -1,5 +1,7 @@
 #include "search/picturethumbnailqueue.h"
 
+#include "search/packedthumbnail.h"
+
 #include <QThread>
 #include <QThreadPool>
 #include <deque>
@@ -135,7 +137,8 @@ void PictureThumbnailQueue::startWorkers() {
                 const unsigned generation = state->generation;
                 const platform::Path path = state->paths[std::size_t(row)];
                 lock.unlock();
-                const PictureThumbnailer::Result result = state->thumbnailer->make(path);
+                PictureThumbnailer::Result result = state->thumbnailer->make(path);
+                result.packed = PackedThumbnail::pack(result.thumbnail);
                 lock.lock();
                 if (state->receiver && generation == state->generation) {
                     PictureThumbnailQueue* receiver = state->receiver;

@@ -1,8 +1,8 @@
 #pragma once
 // Makes the thumbnails of a picture search on a small pool of worker threads: the rows on
 // screen first, then the rest in order. Each finished thumbnail comes back to the main thread
-// through a queued call; nothing waits for a worker, and a queue that is cleared or destroyed
-// drops what its workers still finish.
+// through a queued call, packed for keeping as well; nothing waits for a worker, and a queue
+// that is cleared or destroyed drops what its workers still finish.
 #include "platform/path.h"
 #include "search/picturethumbnailer.h"
 

@@ -80,9 +80,9 @@ TEST_F(PictureSearchFormTest, SearchListsEveryPictureWithItsThumbnail) {
     ASSERT_EQ(form->model().count(), 41);
     EXPECT_EQ(form->model().entry(0).caption, QStringLiteral("broken.jpg"));
     for (int row = 1; row < 41; ++row) {
-        EXPECT_FALSE(form->model().entry(row).thumbnail.isNull()) << row;
+        EXPECT_FALSE(form->model().thumbnail(row).isNull()) << row;
     }
-    EXPECT_TRUE(form->model().entry(0).thumbnail.isNull());
+    EXPECT_TRUE(form->model().thumbnail(0).isNull());
     EXPECT_EQ(form->statusPanel(2)->text(), QStringLiteral("Done 41"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Searching Pictures"));
     EXPECT_EQ(form->startButton()->text(), QStringLiteral("Start"));

@@ -238,3 +238,123 @@ TEST_F(CacheFixture, HostileCacheFilesAreNotTakenAndNotFollowed) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray jpegOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+void put16(QByteArray& out, quint32 v) {
+    out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF));
+}
+void put32(QByteArray& out, quint32 v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// EXIF data (little-endian TIFF): the orientation in the first directory, the thumbnail's JPEG
+// in the second.
+QByteArray exifOf(int orientation, const QByteArray& thumbnail) {
+    QByteArray tiff("II*\0", 4);
+    put32(tiff, 8);
+    put16(tiff, 1); // first directory at 8: one entry
+    put16(tiff, 0x0112);
+    put16(tiff, 3);
+    put32(tiff, 1);
+    put32(tiff, quint32(orientation));
+    put32(tiff, 26); // the second directory at 26: two entries
+    put16(tiff, 2);
+    put16(tiff, 0x0201);
+    put16(tiff, 4);
+    put32(tiff, 1);
+    put32(tiff, 26 + 2 + 24 + 4);
+    put16(tiff, 0x0202);
+    put16(tiff, 4);
+    put32(tiff, 1);
+    put32(tiff, quint32(thumbnail.size()));
+    put32(tiff, 0);
+    return QByteArray("Exif\0\0", 6) + tiff + thumbnail;
+}
+
+// A JPEG photo of one colour with an APP1 segment holding exif right after its start.
+QByteArray photoWithExif(QSize size, QColor colour, const QByteArray& exif) {
+    QImage photo(size, QImage::Format_RGB32);
+    photo.fill(colour);
+    const QByteArray jpeg = jpegOf(photo);
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF));
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+QImage halves(QSize size, QColor left, QColor right) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(left);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = size.width() / 2; x < size.width(); ++x) {
+            image.setPixel(x, y, right.rgb());
+        }
+    }
+    return image;
+}
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+TEST_F(CacheFixture, EmbeddedThumbnailsOfTheRightSizeAndShapeAreTakenTurnedAsThePhoto) {
+    const QByteArray blue = jpegOf(halves(QSize(160, 120), Qt::blue, Qt::blue));
+    const struct {
+        const char* name;
+        QSize photo;
+        QByteArray exif;
+        Status status;
+        bool turned;   // the photo is shown a quarter turned
+        QColor top;    // 10 pixels inside the picture's top edge, in the middle
+        QColor bottom; // 10 pixels inside its bottom edge
+    } cases[] = {
+        {"160 x 120 of a 4:3 photo", QSize(800, 600), exifOf(1, blue), Status::Embedded, false,
+         Qt::blue, Qt::blue},
+        {"too small for the cache", QSize(800, 600),
+         exifOf(1, jpegOf(halves(QSize(100, 75), Qt::blue, Qt::blue))), Status::Made, false,
+         Qt::red, Qt::red},
+        {"padded to another shape", QSize(900, 600), exifOf(1, blue), Status::Made, false, Qt::red,
+         Qt::red},
+        // Turned a quarter clockwise: the stored left half (green) comes on top.
+        {"orientation 6", QSize(800, 600),
+         exifOf(6, jpegOf(halves(QSize(160, 120), Qt::green, Qt::blue))), Status::Embedded, true,
+         Qt::green, Qt::blue},
+        {"no room for the second directory", QSize(800, 600), exifOf(1, blue).left(6 + 26 + 2),
+         Status::Made, false, Qt::red, Qt::red},
+        {"thumbnail cut short", QSize(800, 600), exifOf(1, blue).chopped(blue.size() / 2),
+         Status::Made, false, Qt::red, Qt::red},
+        {"not a JPEG inside", QSize(800, 600), exifOf(1, QByteArray(500, 'x')), Status::Made, false,
+         Qt::red, Qt::red},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("photo%1.jpg").arg(n++);
+        ASSERT_TRUE(writeRawFile((pictures + QLatin1Char('/') + name).toUtf8(),
+                                 photoWithExif(c.photo, Qt::red, c.exif)));
+        const PictureThumbnailer::Result result = thumbnailer->make(path(name));
+        EXPECT_EQ(result.status, c.status);
+        const QSize shown = c.turned ? c.photo.transposed() : c.photo;
+        EXPECT_EQ(result.pictureSize, shown);
+        const QRect target = PictureThumbnailer::placement(shown);
+        ASSERT_FALSE(result.thumbnail.isNull());
+        EXPECT_TRUE(near(result.thumbnail.pixel(target.center().x(), target.top() + 10), c.top));
+        EXPECT_TRUE(
+            near(result.thumbnail.pixel(target.center().x(), target.bottom() - 10), c.bottom));
+        // Either way the cache gets a thumbnail of the shown shape.
+        const QImage stored(cacheFile(path(name)), "png");
+        EXPECT_EQ(stored.size(), shown.scaled(128, 128, Qt::KeepAspectRatio));
+    }
+}

@@ -100,7 +100,7 @@ TkepkeresoForm::TkepkeresoForm(const PictureSearchServices& services, QWidget* p
     connect(&run_, &search::PictureSearchRun::finished, this, [this] { searchFinished(); });
     connect(thumbnails_, &search::PictureThumbnailQueue::thumbnailReady, this,
             [this](int row, const search::PictureThumbnailer::Result& result) {
-                model_.setThumbnail(row, result.thumbnail,
+                model_.setThumbnail(row, result.packed,
                                     result.status == search::PictureThumbnailer::Status::TooLarge,
                                     result.pictureSize);
             });
@@ -283,6 +283,8 @@ void TkepkeresoForm::updateVisibleRows() {
     const int columns = std::max(1, view.width() / gridSize.width());
     const int rows = view.height() / gridSize.height() + 2;
     last = std::min(count - 1, first + columns * rows);
+    // The screen and as much again around it stay decoded.
+    model_.setDecodedLimit(2 * (last - first + 1));
     thumbnails_->setVisibleRows(first, last);
 }
 

@@ -1,0 +1,58 @@
+// The picture search's rows: thumbnails kept packed, only the rows painted lately as pixmaps.
+#include "search/packedthumbnail.h"
+#include "search/picturelistmodel.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using search::PackedThumbnail;
+using search::PictureListModel;
+
+namespace {
+
+QImage plain(QColor colour) {
+    QImage image(90, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(PictureListModel, ThumbnailsAreKeptPackedAndOnlyTheLastPaintedAreDecoded) {
+    PictureListModel model;
+    std::vector<search::FoundPicture> found;
+    for (int i = 0; i < 300; ++i) {
+        found.push_back({platform::Path::fromString(QStringLiteral("/p/%1.jpg").arg(i)),
+                         QStringLiteral("%1.jpg").arg(i)});
+    }
+    model.append(std::move(found));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int row = 0; row < 300; ++row) {
+        const QByteArray packed = PackedThumbnail::pack(plain(colours[row % 3]));
+        ASSERT_FALSE(packed.isEmpty());
+        EXPECT_LT(packed.size(), 2048) << "a plain thumbnail packs small";
+        model.setThumbnail(row, packed, false, QSize(900, 600));
+    }
+    EXPECT_EQ(model.decodedCount(), 0) << "nothing is decoded before it is painted";
+    model.setDecodedLimit(40);
+    for (int row = 0; row < 300; ++row) {
+        const QVariant shown = model.data(model.index(row), Qt::DecorationRole);
+        ASSERT_TRUE(shown.canConvert<QPixmap>()) << row;
+        const QColor centre = shown.value<QPixmap>().toImage().pixelColor(45, 30);
+        const QColor wanted = colours[row % 3];
+        EXPECT_LT(std::abs(centre.red() - wanted.red()) +
+                      std::abs(centre.green() - wanted.green()) +
+                      std::abs(centre.blue() - wanted.blue()),
+                  30)
+            << row;
+        EXPECT_LE(model.decodedCount(), 40);
+    }
+    EXPECT_EQ(model.decodedCount(), 40);
+    // A new thumbnail for a decoded row replaces what was shown.
+    model.setThumbnail(299, PackedThumbnail::pack(plain(Qt::white)), false, QSize(900, 600));
+    EXPECT_EQ(model.thumbnail(299).toImage().pixelColor(45, 30).lightness(), 255);
+    EXPECT_TRUE(model.thumbnail(300).isNull());
+    model.clear();
+    EXPECT_EQ(model.decodedCount(), 0);
+}
