@@ -42,9 +42,8 @@ QPixmap PictureListModel::thumbnail(int row) const {
     if (image.isNull()) {
         return {};
     }
-    auto* pixmap = new QPixmap(QPixmap::fromImage(image));
-    const QPixmap shown = *pixmap;
-    decoded_.insert(row, pixmap);
+    QPixmap shown = QPixmap::fromImage(image);
+    decoded_.insert(row, new QPixmap(shown)); // the cache owns it; both share the pixels
     return shown;
 }
 
