@@ -3,17 +3,11 @@
 // threads, then the listing taken over on the main thread), and prints the entry count with
 // the wall and CPU time of that whole read, or every row as the panel shows it.
 #include "benchcommand.h"
+#include "benchpanel.h"
 
-#include "panels/panel.h"
 #include "panels/rowformatter.h"
-#include "platform/iconlist.h"
-#include "platform/joblist.h"
-#include "platform/shellnamespace.h"
 #include "platform/storedattributereader.h"
 #include "platform/textdecoding.h"
-#include "platform/volumes.h"
-#include "support/fakelauncher.h"
-#include "support/scripteddialogs.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -50,14 +44,8 @@ int list(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tandrel-bench list DIR [--rows] [--sort N] [--desc]\n");
         return 2;
     }
-    platform::SystemVolumes volumes;
-    platform::ShellNamespace shell(volumes);
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
-    platform::IconList icons;
-    platform::JobList jobs;
-    Panel panel(PanelSide::Left, PanelServices{volumes, shell, dialogs, launcher, icons,
-                                               [] { return true; }, &jobs});
+    BenchPanel bench;
+    Panel& panel = bench.panel;
     panel.setStartPosition(folder, QString(), sortColumn, ascending);
 
     QEventLoop loop;
@@ -78,8 +66,7 @@ int list(const std::vector<std::string>& args) {
     }
     const PanelState& state = panel.state();
     if (!rows) {
-        std::printf("%zu entries; read %.6f s wall, %.6f s cpu\n", state.entries.size(), wall,
-                    cpu);
+        std::printf("%zu entries; read %.6f s wall, %.6f s cpu\n", state.entries.size(), wall, cpu);
         return 0;
     }
     platform::StoredAttributeReader attributes;

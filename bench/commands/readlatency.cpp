@@ -2,16 +2,10 @@
 // on a worker, while a 10 ms timer on the main thread measures how late its ticks come: the
 // longest time the window could not answer a key while the folder was read and shown.
 #include "benchcommand.h"
+#include "benchpanel.h"
 
-#include "panels/panel.h"
 #include "panels/ui/panellist.h"
-#include "platform/iconlist.h"
-#include "platform/joblist.h"
-#include "platform/shellnamespace.h"
 #include "platform/textdecoding.h"
-#include "platform/volumes.h"
-#include "support/fakelauncher.h"
-#include "support/scripteddialogs.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,14 +19,8 @@ int readLatency(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tandrel-bench read-latency DIR\n");
         return 2;
     }
-    platform::SystemVolumes volumes;
-    platform::ShellNamespace shell(volumes);
-    platform::ScriptedDialogs dialogs;
-    platform::FakeLauncher launcher;
-    platform::IconList icons;
-    platform::JobList jobs;
-    Panel panel(PanelSide::Left, PanelServices{volumes, shell, dialogs, launcher, icons,
-                                               [] { return true; }, &jobs});
+    BenchPanel bench;
+    Panel& panel = bench.panel;
     PanelList view;
     view.setModel(&panel.model());
     view.resize(800, 600);
