@@ -35,8 +35,10 @@ ConsoleCommands::ConsoleCommands(MainForm& form, platform::Launcher& launcher,
     connect(form.redirectionAction, &QAction::triggered, this,
             &ConsoleCommands::openRedirectionWindow);
     connect(form.consoleAction, &QAction::triggered, this, &ConsoleCommands::openTerminal);
-    // Enter and a double click are taken from the line edit before the combo box sees them
-    // (it would hand Enter to the line edit a second time).
+    // Enter and keypad Enter reach the combo box, which has the focus and hands keys to its
+    // line edit directly, past any filter there; a double click reaches the line edit. Both
+    // are taken before the widget sees them (the combo box would pass Enter on a second time).
+    form.commandLine()->installEventFilter(this);
     form.commandLine()->lineEdit()->installEventFilter(this);
     loadCommandLineItems();
 }

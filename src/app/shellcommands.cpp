@@ -139,9 +139,13 @@ void ShellCommands::warn(const QString& text) {
 }
 
 QStringList ShellCommands::selectedPaths(PanelWidget* panel) const {
+    return pathsOfRows(panel, panel->selectedRows());
+}
+
+QStringList ShellCommands::pathsOfRows(PanelWidget* panel, const std::vector<int>& rows) const {
     const PanelState& state = panel->panel().state();
     QStringList paths;
-    for (const int row : panel->selectedRows()) {
+    for (const int row : rows) {
         if (row < 0 || std::size_t(row) >= state.entries.size()) {
             continue;
         }
@@ -590,12 +594,13 @@ PanelWidget* ShellCommands::dropTargetAt(const QPoint& windowPos) const {
     return target;
 }
 
-void ShellCommands::startDrag(PanelWidget* panel) {
+void ShellCommands::startDrag(PanelWidget* panel, int pressedRow) {
     if (form_.leftPanel()->panel().state().shellMode &&
         form_.rightPanel()->panel().state().shellMode) {
         return;
     }
-    const QStringList paths = selectedPaths(panel);
+    const QStringList paths = pathsOfRows(
+        panel, panel->isMarked(pressedRow) ? panel->markedRows() : std::vector<int>{pressedRow});
     if (paths.isEmpty()) {
         return;
     }
@@ -679,12 +684,11 @@ bool ShellCommands::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             }
             const QModelIndex index = panel->list()->indexAt(pressPos_);
-            if (!index.isValid() ||
-                !panel->list()->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+            if (!index.isValid()) {
                 return false;
             }
             pressedPanel_ = nullptr;
-            startDrag(panel);
+            startDrag(panel, index.row());
             return true;
         }
         default:

@@ -93,9 +93,11 @@ protected:
 private:
     // Full paths of the selected rows (".." left out); shell items resolved to their paths.
     QStringList selectedPaths(PanelWidget* panel) const;
+    QStringList pathsOfRows(PanelWidget* panel, const std::vector<int>& rows) const;
     // The cursor's entry as a full path when it is a file; empty otherwise.
     QString selectedFile(PanelWidget* panel) const;
-    void startDrag(PanelWidget* panel);
+    // A drag from the pressed row: the marked rows when it is one of them, else that row.
+    void startDrag(PanelWidget* panel, int pressedRow);
     void copyDropped(PanelWidget* panel, const platform::FileClipboard::Contents& contents);
     // Copies or moves the local paths and foreign URIs into panel's folder.
     void transfer(PanelWidget* panel, const platform::FileClipboard::Contents& contents,

@@ -101,14 +101,16 @@ TEST_F(ConsoleCommandsTest, TerminalOpensInTheActivePanelsFolder) {
 TEST_F(ConsoleCommandsTest, CommandLineRunsOrOpensInTheActivePanelsFolder) {
     auto form = start();
     form->setActivePanel(form->leftPanel());
-    QLineEdit* edit = form->commandLine()->lineEdit();
+    // Keys go to the combo box: it is the widget that has the focus while one types there.
+    QComboBox* box = form->commandLine();
+    QLineEdit* edit = box->lineEdit();
     edit->setText("notes.txt");
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(launcher.openedWithApplication, QStringList{leftFolder + "notes.txt"});
 
     form->setActivePanel(form->rightPanel());
     edit->setText("make -j2 > log");
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
     // A double click runs it too.
     QTest::mouseDClick(edit, Qt::LeftButton);
     EXPECT_EQ(launcher.commands, QStringList(2, "/bin/sh -c make -j2 > log@" + rightFolder));

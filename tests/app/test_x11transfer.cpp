@@ -97,7 +97,7 @@ TEST_F(X11Transfer, PasteTakesWhatAnotherFileManagerCopied) {
     owner.waitForFinished();
 }
 
-TEST_F(X11Transfer, ADragFromTheLeftListToTheRightPanelCopies) {
+TEST_F(X11Transfer, ADragOfAnUnmarkedRowFromTheLeftListToTheRightPanelCopiesIt) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
         GTEST_SKIP() << "xdotool is not installed";
     }
@@ -107,7 +107,7 @@ TEST_F(X11Transfer, ADragFromTheLeftListToTheRightPanelCopies) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     settle(*form);
-    selectInLeftPanel(*form, {"dragged.txt"});
+    // The row is pressed without being marked first, as a hand drags a file.
     PanelList* list = form->leftPanel()->list();
     int row = -1;
     const auto& entries = form->leftPanel()->panel().state().entries;

@@ -8,6 +8,9 @@ if ! command -v Xvfb >/dev/null; then
 fi
 work=$(mktemp -d)
 cleanup() {
+    if [ -n "${wm:-}" ] && ! kill -0 "$wm" 2>/dev/null; then
+        echo "openbox ended during the session: $(cat "$work/wm.log")"
+    fi
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
@@ -32,6 +35,10 @@ unset WAYLAND_DISPLAY
 if command -v openbox >/dev/null; then
     openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm=$!
-    sleep 0.5
+    # Ready once it has announced itself on the root window.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
 fi
 "$@"
