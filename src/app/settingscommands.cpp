@@ -8,11 +8,12 @@
 #include "settings/ui/setform.h"
 #include "settings/ui/styleengine.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QAbstractItemView>
 
 SettingsCommands::SettingsCommands(MainForm& form, platform::Dialogs& dialogs)
     : form_(form), dialog_(new TSetForm(*this, dialogs, &form)) {
@@ -97,6 +98,17 @@ void SettingsCommands::resumeBackgroundWork() {
 }
 
 bool SettingsCommands::applyStyle(int index) {
+    if (index == StyleTable::DesktopIndex) {
+        StyleEngine::apply(index);
+        // The drive boxes take the desktop's colours like every other box: a text colour
+        // kept from one of the forty could be that of the background.
+        for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
+            w->pathBox()->setPalette(QPalette());
+        }
+        form_.config().cbColor = StyleTable::windowsColor(
+            QApplication::palette().color(QPalette::ButtonText).rgb() & 0xFFFFFF);
+        return true;
+    }
     const VisualStyle* style = StyleTable::at(index);
     if (!style || !StyleEngine::apply(index)) {
         return false;

@@ -241,6 +241,8 @@ const TextPair rows[] = {
     {"Modified", "Módosítva"},
     {"Permissions", "Jogosultságok"},
     {"Owner", "Tulajdonos"},
+    // ---- Settings: the style list's entry after the forty styles.
+    {"The desktop's own look", "Az asztal saját megjelenése"},
     // ---- Panels and drives.
     {"(not responding)", "(nem válaszol)"},
     {" (not responding)", " (nem válaszol)"},

@@ -1,4 +1,7 @@
 #include "settings/configfile.h"
+
+#include "settings/styletable.h"
+
 #include "platform/textdecoding.h"
 
 #include "platform/deadline.h"
@@ -176,8 +179,9 @@ ConfigFile::ReadResult ConfigFile::read(AppConfig& config, QSize screen) {
             ini.readBool(MainForm, QStringLiteral("Ascending2"), config.rightPanel.ascending);
 
         const int style = ini.readInt(MainForm, QStringLiteral("Styles"), config.style);
-        // Over 39 stores style 0; below 0 is kept as it stands. Neither applies a style.
-        config.applyStyle = style >= 0 && style <= 39;
+        // Over 39 stores style 0; below 0 is kept as it stands. Neither applies one of the
+        // forty; the desktop's own look is applied.
+        config.applyStyle = (style >= 0 && style <= 39) || style == StyleTable::DesktopIndex;
         config.style = style > 39 ? 0 : style;
 
         const int width = ini.readInt(MainForm, QStringLiteral("Width"), config.width);

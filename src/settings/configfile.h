@@ -52,7 +52,7 @@ struct AppConfig {
     QString rememberedItem;   // MenteshezFileName: item last under the cursor
     QString myFileName;       // last existing file picked; written, never read back
     bool leftActive = true;   // KivalasztottFIL
-    int style = 12;           // Styles, 0-39
+    int style = 12;           // Styles, 0-39, or StyleTable::DesktopIndex
     bool applyStyle = true;   // set on reading: false when the stored style was out of range
     int listColor = 16777215; // FILColor
     FontSetting listFont;     // OrlaFont

@@ -10,6 +10,9 @@ public:
     static constexpr int Count = 40;
     // "Glow", the style set before the main window is created.
     static constexpr int GlowIndex = 12;
+    // The desktop's own look (its style, palette and icon theme), listed after the forty. An
+    // index outside 0..39 applies none of them; this one is kept as it stands when read.
+    static constexpr int DesktopIndex = -1;
 
     // The style with that index, or null outside 0..39.
     static const VisualStyle* at(int index);

@@ -178,22 +178,25 @@ TEST_F(SettingsCommandsTest, ChoosingAStyleSetsItEverywhereAndKeepsItForTheNextS
 }
 
 TEST_F(SettingsCommandsTest, StoredStyleIndexesAtStart) {
+    constexpr int kept = 100; // the style in force before the start stays
     struct Case {
         const char* value;
-        int applied;    // the style in force after the start; -2: the one before it stays
+        int applied;    // the style in force after the start
         int written;    // Styles at the next exit
         int driveColor; // cbColor at the next exit
     };
+    // The desktop's look (-1) gives the drive boxes its button text colour, black offscreen.
     const Case cases[] = {
-        {"12", 12, 12, 16777215}, {"39", 39, 39, 16777215}, {"18", 18, 18, 0},
-        {"40", -2, 0, 16777215},  {"-1", -2, -1, 16777215}, {"abc", 12, 12, 16777215},
+        {"12", 12, 12, 16777215},  {"39", 39, 39, 16777215}, {"18", 18, 18, 0},
+        {"40", kept, 0, 16777215}, {"-1", -1, -1, 0},        {"-2", kept, -2, 16777215},
+        {"abc", 12, 12, 16777215},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         StyleEngine::apply(5);
         writeConfig(QStringLiteral("[MainForm]\nStyles=%1\n").arg(QLatin1String(c.value)));
         auto form = startForm();
-        EXPECT_EQ(StyleEngine::current(), c.applied == -2 ? 5 : c.applied);
+        EXPECT_EQ(StyleEngine::current(), c.applied == kept ? 5 : c.applied);
         form.reset();
         EXPECT_EQ(stored().readInt("MainForm", "Styles", -9), c.written);
         EXPECT_EQ(stored().readInt("cbColor", "cbColor", -9), c.driveColor);

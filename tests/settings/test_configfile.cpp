@@ -187,7 +187,8 @@ TEST_F(ConfigFileTest, StyleAndSortChecks) {
         {"Styles=39\nFIL1Rendezes=4\nFIL2Rendezes=3\nAscending1=1\nAscending2=7", 39, true, 4, 3,
          true, true},
         {"Styles=0\nFIL1Rendezes=5\nFIL2Rendezes=-1\nAscending1=0", 0, true, 0, 0, false, false},
-        {"Styles=-1", -1, false, 0, 0, false, false},
+        {"Styles=-1", -1, true, 0, 0, false, false}, // the desktop's own look
+        {"Styles=-2", -2, false, 0, 0, false, false},
         {"Styles=abc", 12, true, 0, 0, false, false},
         {"FIL1Rendezes=2", 12, true, 2, 0, false, false},
     };

@@ -139,8 +139,10 @@ TEST_F(SetFormTest, EachSectionShowsItsOwnPage) {
         EXPECT_EQ(dialog.confirmFrame()->isVisible(), c.misc);
     }
     dialog.sectionList()->setCurrentRow(TSetForm::Styles);
-    EXPECT_EQ(dialog.sharedList()->count(), 40);
+    // The forty styles, then the desktop's own look.
+    EXPECT_EQ(dialog.sharedList()->count(), 41);
     EXPECT_EQ(dialog.sharedList()->item(32)->text(), " Tablet Dark ");
+    EXPECT_EQ(dialog.sharedList()->item(40)->text(), " The desktop's own look ");
     EXPECT_EQ(dialog.sharedList()->currentRow(), 12);
     dialog.sectionList()->setCurrentRow(TSetForm::Language);
     ASSERT_EQ(dialog.sharedList()->count(), 2);

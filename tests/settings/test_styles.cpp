@@ -7,18 +7,25 @@
 #include "settings/styletable.h"
 #include "settings/ui/setform.h"
 #include "settings/ui/styleengine.h"
+#include "settings/ui/themestyle.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -357,4 +364,119 @@ TEST(StyleRendering, AStyleChangeReachesEveryOpenWindowAtOnce) {
     }
     EXPECT_EQ(scene.form().config().style, carbon);
     settings->accept();
+}
+
+namespace {
+
+// The forty styles and the desktop's own look.
+std::vector<int> everyLook() {
+    std::vector<int> looks;
+    for (int i = 0; i < StyleTable::Count; ++i) {
+        looks.push_back(i);
+    }
+    looks.push_back(StyleTable::DesktopIndex);
+    return looks;
+}
+
+QString lookName(int index) {
+    return index == StyleTable::DesktopIndex ? QStringLiteral("the desktop's look")
+                                             : StyleTable::name(index);
+}
+
+} // namespace
+
+TEST(StyleRendering, TheDesktopsOwnLookComesAfterTheForty) {
+    StyleScene scene(false);
+    scene.apply(5);
+    scene.form().settingsCommands()->open();
+    TSetForm* settings = scene.form().settingsCommands()->dialog();
+    settings->showSection(TSetForm::Styles);
+    ASSERT_EQ(settings->sharedList()->count(), StyleTable::Count + 1);
+    settings->chooseEntry(StyleTable::Count);
+    QApplication::processEvents();
+    EXPECT_EQ(StyleEngine::current(), StyleTable::DesktopIndex);
+    EXPECT_EQ(scene.form().config().style, StyleTable::DesktopIndex);
+    // No style of ours: the desktop's own style and palette.
+    EXPECT_EQ(qobject_cast<ThemeStyle*>(QApplication::style()), nullptr);
+    EXPECT_EQ(scene.form().leftPanel()->pathBox()->palette().color(QPalette::ButtonText),
+              QApplication::palette().color(QPalette::ButtonText));
+    settings->accept();
+    // Its colours are the desktop's, not ours to measure; the icons are (below).
+    // Back to one of the forty.
+    scene.apply(5);
+    EXPECT_NE(qobject_cast<ThemeStyle*>(QApplication::style()), nullptr);
+}
+
+// Icons stay visible whatever the look: the toolbar's symbolic icons (Adwaita's clock) take
+// the colour of the text, as the desktop draws them.
+TEST(IconRendering, SymbolicToolbarIconsStandOutInEveryLook) {
+    StyleScene scene(false);
+    auto* clock = scene.form().findChild<QToolButton*>(QStringLiteral("DateTimeToolButton"));
+    ASSERT_NE(clock, nullptr);
+    if (clock->icon().isNull()) {
+        GTEST_SKIP() << "the icon theme has no clock icon (package adwaita-icon-theme)";
+    }
+    for (const int look : everyLook()) {
+        scene.apply(look);
+        const QImage picture = clock->grab().toImage();
+        QRect icon(QPoint(0, 0), clock->iconSize() + QSize(4, 4));
+        icon.moveCenter(picture.rect().center());
+        const StyleScene::Measure m = StyleScene::measure(picture, icon);
+        EXPECT_GE(m.ratio, Contrast::DisabledText)
+            << lookName(look).toStdString()
+            << QStringLiteral(": #%1 on #%2")
+                   .arg(m.text, 6, 16, QLatin1Char('0'))
+                   .arg(m.background, 6, 16, QLatin1Char('0'))
+                   .toStdString();
+    }
+}
+
+// A desktop icon theme of the other brightness (light icons for a dark desktop) gives way to
+// its variant under the styles it does not suit: the panels' icons stand out from the lists,
+// and from the window wherever window and lists are of one brightness.
+TEST(IconRendering, TheIconThemeTakesTheVariantOfTheStylesBrightness) {
+    QTemporaryDir themes;
+    const auto makeTheme = [&](const QString& name, QColor colour) {
+        const QString folder = themes.path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/16x16/places")));
+        QFile index(folder + QStringLiteral("/index.theme"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=" + name.toUtf8() +
+                    "\nDirectories=16x16/places\n\n[16x16/places]\nSize=16\nType=Fixed\n");
+        index.close();
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.fillRect(QRect(2, 3, 12, 10), colour);
+        painter.end();
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/16x16/places/folder.png")));
+    };
+    makeTheme(QStringLiteral("Pair"), QColor(0x30, 0x30, 0x30));
+    makeTheme(QStringLiteral("Pair-dark"), QColor(0xe0, 0xe0, 0xe0));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths(QStringList{themes.path()} + searchPaths);
+    QIcon::setThemeName(QStringLiteral("Pair-dark"));
+    const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
+    for (int i = 0; i < StyleTable::Count; ++i) {
+        ASSERT_TRUE(StyleEngine::apply(i));
+        const QPalette palette = QApplication::palette();
+        const bool oneBrightness =
+            (palette.color(QPalette::Window).lightness() < 128) == StyleEngine::isDark(palette);
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) {
+            if (role == QPalette::Window && !oneBrightness) {
+                continue;
+            }
+            QImage picture(24, 24, QImage::Format_RGB32);
+            picture.fill(palette.color(role));
+            QPainter painter(&picture);
+            folder.paint(&painter, QRect(4, 4, 16, 16));
+            painter.end();
+            EXPECT_GE(StyleScene::measure(picture, picture.rect()).ratio, Contrast::DisabledText)
+                << StyleTable::name(i).toStdString() << " (" << QIcon::themeName().toStdString()
+                << ") on " << (role == QPalette::Base ? "the lists" : "the window");
+        }
+    }
+    QIcon::setThemeName(theme);
+    QIcon::setThemeSearchPaths(searchPaths);
 }

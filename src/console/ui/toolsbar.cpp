@@ -1,16 +1,21 @@
 #include "console/ui/toolsbar.h"
 
+#include "platform/symbolicicon.h"
+
 #include <QIcon>
 #include <QToolButton>
 
 namespace {
 
-// The first icon of the list the theme has, a "-symbolic" variant included.
+// The first icon of the list the theme has, a "-symbolic" variant included; a symbolic one
+// takes the colour of the text, whatever the style.
 QIcon themeIcon(const QStringList& names) {
     for (const QString& name : names) {
         for (const QString& candidate : {name, name + QStringLiteral("-symbolic")}) {
             if (QIcon::hasThemeIcon(candidate)) {
-                return QIcon::fromTheme(candidate);
+                return platform::SymbolicIcon::isSymbolic(candidate)
+                           ? platform::SymbolicIcon::fromTheme(candidate)
+                           : QIcon::fromTheme(candidate);
             }
         }
     }

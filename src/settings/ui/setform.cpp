@@ -8,6 +8,7 @@
 #include "settings/ui/switchbutton.h"
 
 #include "platform/dialogs.h"
+#include "platform/texts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -207,7 +208,9 @@ void TSetForm::fillStyles() {
     shared_->clear();
     shared_->addItems(styleNames_);
     const int current = host_.config().style;
-    if (current >= 0 && current < shared_->count()) {
+    if (current == StyleTable::DesktopIndex) {
+        shared_->setCurrentRow(StyleTable::Count);
+    } else if (current >= 0 && current < StyleTable::Count) {
         shared_->setCurrentRow(current);
     }
 }
@@ -244,6 +247,9 @@ void TSetForm::firstActivation() {
     for (int i = 0; i < StyleTable::Count; ++i) {
         styleNames_ << StyleTable::caption(i);
     }
+    // After the forty: the desktop's own style, palette and icon theme.
+    styleNames_ << QLatin1Char(' ') + platform::Texts::current().text("The desktop's own look") +
+                       QLatin1Char(' ');
     colorFontsPanel();
     fontsFrame_->setFont(host_.listFont());
     sample_->setFont(host_.listFont());
@@ -304,8 +310,9 @@ void TSetForm::chooseStyle(int row) {
     if (!shared_->isEnabled() || !host_.panelsReady()) {
         return;
     }
-    host_.applyStyle(row);
-    host_.config().style = row;
+    const int index = row == StyleTable::Count ? StyleTable::DesktopIndex : row;
+    host_.applyStyle(index);
+    host_.config().style = index;
     styleChanged_ = true;
     colorFontsPanel();
 }

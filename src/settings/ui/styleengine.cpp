@@ -3,13 +3,57 @@
 #include "settings/styletable.h"
 #include "settings/ui/themestyle.h"
 
+#include "platform/iconthemevariant.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolTip>
 #include <QWidget>
 
 namespace {
 
-int currentIndex = -1;
+int currentIndex = StyleEngine::noStyle;
+
+// What the desktop gave Qt before the program set a style of its own.
+struct DesktopLook {
+    QString style;
+    QPalette palette;
+    QPalette toolTips;
+    QString iconTheme;
+};
+
+const DesktopLook& desktopLook() {
+    static const DesktopLook look = [] {
+        DesktopLook taken;
+        taken.style = QApplication::style() ? QApplication::style()->name() : QString();
+        taken.palette = QApplication::palette();
+        taken.toolTips = QToolTip::palette();
+        taken.iconTheme = QIcon::themeName();
+        return taken;
+    }();
+    return look;
+}
+
+// The icon theme in the variant of the palette's brightness, from theme (the desktop's own
+// for its look, the one in use for the forty).
+void followWithIcons(const QPalette& palette, QString theme) {
+    if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
+        theme = QIcon::themeName();
+    }
+    const QString variant = platform::IconThemeVariant::forBackground(
+        theme, StyleEngine::isDark(palette), QIcon::themeSearchPaths());
+    if (!variant.isEmpty() && variant != QIcon::themeName()) {
+        QIcon::setThemeName(variant);
+    }
+}
+
+void refreshWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        window->update();
+    }
+}
 
 } // namespace
 
@@ -50,7 +94,24 @@ QPalette StyleEngine::palette(const VisualStyle& style) {
     return p;
 }
 
+bool StyleEngine::isDark(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
 bool StyleEngine::apply(int index) {
+    const DesktopLook& desktop = desktopLook();
+    if (index == StyleTable::DesktopIndex) {
+        if (qobject_cast<ThemeStyle*>(QApplication::style())) {
+            QStyle* own = QStyleFactory::create(desktop.style);
+            QApplication::setStyle(own ? own : QStyleFactory::create(QStringLiteral("Fusion")));
+        }
+        QApplication::setPalette(desktop.palette);
+        QToolTip::setPalette(desktop.toolTips);
+        followWithIcons(desktop.palette, desktop.iconTheme);
+        refreshWindows();
+        currentIndex = index;
+        return true;
+    }
     const VisualStyle* style = StyleTable::at(index);
     if (!style) {
         return false;
@@ -58,15 +119,14 @@ bool StyleEngine::apply(int index) {
     if (auto* themed = qobject_cast<ThemeStyle*>(QApplication::style())) {
         themed->setColors(style->colors);
         // Two themes may share a palette and differ only in what the style draws itself.
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            window->update();
-        }
+        refreshWindows();
     } else {
         QApplication::setStyle(new ThemeStyle(style->colors)); // the application owns it
     }
     const QPalette themePalette = palette(*style);
     QApplication::setPalette(themePalette);
     QToolTip::setPalette(themePalette);
+    followWithIcons(themePalette, QIcon::themeName());
     currentIndex = index;
     return true;
 }
