@@ -227,9 +227,15 @@ TEST_F(WaylandSession, TheProgramShowsItsWindowAndClosesWithAltF4) {
     input("note-focus\n");
     program.start(TANDREL_PROGRAM, {"--new-window", path("start"), path("other")});
     ASSERT_TRUE(program.waitForStarted());
-    // Its window takes the keyboard once it is shown; Alt+F4 then ends the program.
+    // Its window takes the keyboard once it is shown; Alt+F4 then ends the program. Under
+    // load the keys may come before the window counts itself active: they are pressed again
+    // until it ends.
     input("wait-new-focus 60000\n" + chord({keyAlt, keyF4}));
-    ASSERT_TRUE(program.waitForFinished(90000)) << program.readAllStandardError().toStdString();
+    for (int i = 0; i < 30 && !program.waitForFinished(3000); ++i) {
+        input(chord({keyAlt, keyF4}));
+    }
+    ASSERT_EQ(program.state(), QProcess::NotRunning)
+        << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     QFile config(ConfigFile::configFilePath());
