@@ -7,7 +7,9 @@
 #include "archive/ui/zipform.h"
 #include "archive/ziplist.h"
 #include "checksum/ui/checksumform.h"
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
+#include "platform/itemset.h"
 #include "platform/job.h"
 #include "platform/joblist.h"
 #include "platform/openforwriting.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 
@@ -122,6 +125,26 @@ void openZipWindow(MainForm& form) {
                              }
                          });
     form.jobs().start(std::move(job));
+    // A walk may take long on a drive that answers; on one that does not, it waits for good:
+    // the items are asked on their own, and when they do not answer in time the walk is given
+    // up and the user is told.
+    QPointer<platform::Job> walk(raw);
+    platform::DeadlineCall::of(form, QStringLiteral("zip"))
+        .start<bool>(
+            folder,
+            [folder, names] {
+                return platform::ItemSet::fromNames(folder, names).items.has_value();
+            },
+            [&form, walk, connection, folder](std::optional<bool> answered) {
+                if (answered || !walk || !collecting) {
+                    return;
+                }
+                QObject::disconnect(*connection);
+                walk->requestStop();
+                QApplication::restoreOverrideCursor();
+                collecting = false;
+                form.tellDriveDoesNotAnswer(folder);
+            });
 }
 
 void openChecksumWindow(MainForm& form) {

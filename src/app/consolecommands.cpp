@@ -10,6 +10,7 @@
 #include "console/toolstarter.h"
 #include "console/ui/redirectionwindow.h"
 #include "console/ui/toolsbar.h"
+#include "platform/deadlinecall.h"
 #include "platform/defaultapplication.h"
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
@@ -96,16 +97,36 @@ void ConsoleCommands::openTerminal() {
 }
 
 void ConsoleCommands::runCommandLine() {
-    using Kind = console::CommandLine::Result::Kind;
+    using Result = console::CommandLine::Result;
     const QString folder = activeFolder_();
-    const console::CommandLine::Result result =
-        console::CommandLine::run(form_.commandLine()->currentText(), folder, launcher_);
-    const console::ConsoleTexts texts(form_.config().english);
-    if (result.kind == Kind::FolderGone) {
-        warn(texts.folderGone(folder, result.error));
-    } else if (result.kind == Kind::Failed) {
-        warn(result.errorText);
-    }
+    const QString text = form_.commandLine()->currentText();
+    // The command starts in the panel's folder, and a name of it opens the file: both wait for
+    // the folder's mount, so they run on a worker. The typed text stays in the box.
+    platform::Launcher* launcher = &launcher_;
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    platform::DeadlineCall::of(*this, QStringLiteral("commandLine"))
+        .start<Result>(
+            folder,
+            [text, folder, launcher, deadline] {
+                if (!platform::FolderListing::isFolder(folder) ||
+                    platform::DeadlineCall::isPast(deadline)) {
+                    Result gone;
+                    gone.kind = Result::Kind::FolderGone;
+                    gone.error = ENOENT;
+                    return gone;
+                }
+                return console::CommandLine::run(text, folder, *launcher);
+            },
+            [this, folder](std::optional<Result> result) {
+                const console::ConsoleTexts texts(form_.config().english);
+                if (!result) {
+                    form_.tellDriveDoesNotAnswer(folder);
+                } else if (result->kind == Result::Kind::FolderGone) {
+                    warn(texts.folderGone(folder, result->error));
+                } else if (result->kind == Result::Kind::Failed) {
+                    warn(result->errorText);
+                }
+            });
 }
 
 void ConsoleCommands::runTool(const console::ToolButton& tool) {

@@ -21,6 +21,7 @@
 #include "panels/ui/drivebuttons.h"
 #include "panels/ui/panelchrome.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/drivestates.h"
 #include "platform/folderlisting.h"
@@ -731,6 +732,13 @@ void MainForm::selectRememberedItem() {
     w->selectRow(row);
     w->list()->setFocus();
     selectOnActivate_ = false;
+}
+
+void MainForm::tellDriveDoesNotAnswer(const QString& path) {
+    driveStates_->refresh(volumes().driveOf(path));
+    dialogs().message(platform::DeadlineCall::notAnsweringText(
+                          platform::DeadlineCall::driveOf(path), config_.english),
+                      platform::MessageIcon::Warning, platform::Ok);
 }
 
 void MainForm::refreshPanels() {

@@ -73,6 +73,9 @@ public:
 
     // F11: every panel that shows a folder reads it again.
     void refreshPanels();
+    // A command on path missed its drive's deadline: says so, and has the drive asked again
+    // (its button shows that it does not answer).
+    void tellDriveDoesNotAnswer(const QString& path);
     // Re-reads the panels whose folder changed while the program was in the background.
     void refreshChangedPanels();
     // Loads the language file and puts its texts on the window.

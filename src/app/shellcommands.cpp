@@ -12,6 +12,7 @@
 #include "panels/ui/drivebuttons.h"
 
 #include "platform/applications.h"
+#include "platform/deadlinecall.h"
 #include "platform/desktopshortcut.h"
 #include "platform/dialogs.h"
 #include "platform/drivestates.h"
@@ -400,12 +401,46 @@ void ShellCommands::transfer(PanelWidget* panel, const platform::FileClipboard::
                  : tr2("The clipboard holds no files.", "A vágólapon nincs fájl."));
         return;
     }
-    QStringList present;
-    QStringList missing;
-    for (const platform::Path& path : contents.paths) {
-        const QString text = path.toString();
-        (platform::ItemSet::fromPaths({text}).items ? present : missing) << text;
+    if (contents.paths.empty()) {
+        transferFound(panel, contents, confirm, {});
+        return;
     }
+    // Whether the files are there is asked on a worker: they may sit on a mount that does not
+    // answer. The clipboard stays as it is.
+    const std::vector<platform::Path> paths = contents.paths;
+    QPointer<PanelWidget> target(panel);
+    platform::DeadlineCall::of(*this, QStringLiteral("transfer"))
+        .start<FoundPaths>(
+            paths.front().toString(),
+            [paths] {
+                FoundPaths found;
+                for (const platform::Path& path : paths) {
+                    const QString text = path.toString();
+                    (platform::ItemSet::fromPaths({text}).items ? found.present : found.missing)
+                        << text;
+                }
+                if (!found.present.isEmpty()) {
+                    platform::ItemSetResult built = platform::ItemSet::fromPaths(found.present);
+                    found.items = std::move(built.items);
+                    found.error = built.error;
+                }
+                return found;
+            },
+            [this, target, contents, confirm, paths](std::optional<FoundPaths> found) {
+                if (!found) {
+                    form_.tellDriveDoesNotAnswer(paths.front().toString());
+                } else if (target) {
+                    transferFound(target, contents, confirm, std::move(*found));
+                }
+            });
+}
+
+void ShellCommands::transferFound(PanelWidget* panel,
+                                  const platform::FileClipboard::Contents& contents, bool confirm,
+                                  FoundPaths found) {
+    const PanelState& state = panel->panel().state();
+    const QStringList& present = found.present;
+    const QStringList& missing = found.missing;
     QStringList remote;
     QStringList refused;
     for (const QString& uri : contents.foreignUris) {
@@ -449,12 +484,11 @@ void ShellCommands::transfer(PanelWidget* panel, const platform::FileClipboard::
         }
     }
     if (!present.isEmpty()) {
-        platform::ItemSetResult built = platform::ItemSet::fromPaths(present);
-        if (!built.items) {
-            warn(built.error);
+        if (!found.items) {
+            warn(found.error);
         } else if (contents.action == platform::FileClipboard::Action::Cut) {
             platform::Job* job =
-                form_.fileCommands()->startMove(std::move(*built.items), folder, nullptr);
+                form_.fileCommands()->startMove(std::move(*found.items), folder, nullptr);
             // A cut is pasted once: the files are no longer where the clipboard says.
             connect(job, &platform::Job::finished, this,
                     [](const platform::OperationResult& result) {
@@ -463,7 +497,7 @@ void ShellCommands::transfer(PanelWidget* panel, const platform::FileClipboard::
                         }
                     });
         } else {
-            form_.fileCommands()->startCopy(std::move(*built.items), folder, nullptr);
+            form_.fileCommands()->startCopy(std::move(*found.items), folder, nullptr);
         }
     }
     if (!remote.isEmpty()) {

@@ -5,6 +5,7 @@
 // Ctrl+C, Ctrl+X, Ctrl+V), drag and drop between the lists and other programs, the shell
 // dialog and the network menu.
 #include "platform/fileclipboard.h"
+#include "platform/itemset.h"
 
 #include <QObject>
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MainForm;
 class PanelWidget;
@@ -99,9 +101,19 @@ private:
     // A drag from the pressed row: the marked rows when it is one of them, else that row.
     void startDrag(PanelWidget* panel, int pressedRow);
     void copyDropped(PanelWidget* panel, const platform::FileClipboard::Contents& contents);
+    // The local paths of a transfer that are there, and the items they make.
+    struct FoundPaths {
+        QStringList present;
+        QStringList missing;
+        std::optional<platform::ItemSet> items;
+        QString error; // why the items could not be made
+    };
     // Copies or moves the local paths and foreign URIs into panel's folder.
     void transfer(PanelWidget* panel, const platform::FileClipboard::Contents& contents,
                   bool confirm);
+    // The same once the local paths were looked at.
+    void transferFound(PanelWidget* panel, const platform::FileClipboard::Contents& contents,
+                       bool confirm, FoundPaths found);
     void warn(const QString& text);
     QString tr2(const char* english, const char* hungarian) const;
 

@@ -5,19 +5,31 @@
 
 #include "fileops/ui/propertiesdialog.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/openforwriting.h"
 #include "viewer/ui/imageform.h"
 #include "viewer/viewedfile.h"
 
+#include <QPointer>
 #include <QTreeView>
+#include <optional>
 
 namespace {
 
 // What F3 does not view shows its properties.
 void showItemProperties(MainForm& form, const QString& path) {
     showProperties(&form, {path}, form.config().english);
+}
+
+void openViewer(MainForm& form, const QString& path) {
+    const ViewerServices services{form.dialogs(),    form.launcher(),
+                                  form.language(),   form.config().english,
+                                  form.configPath(), form.otherPanel()->panel().state().folder};
+    TImageForm window(path, services, &form);
+    QObject::connect(&window, &TImageForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
+    execOverMainWindow(form, window);
 }
 
 } // namespace
@@ -54,19 +66,24 @@ void viewSelected(MainForm& form) {
         showItemProperties(form, path);
         return;
     }
-    const int error = viewer::ViewedFile::check(path, platform::openForWritingElsewhere);
-    if (error != 0) {
-        form.dialogs().message(viewer::ViewedFile::errorText(error), platform::MessageIcon::Warning,
-                               platform::Ok);
-        return;
-    }
-    const ViewerServices services{form.dialogs(),    form.launcher(),
-                                  form.language(),   form.config().english,
-                                  form.configPath(), form.otherPanel()->panel().state().folder};
-    TImageForm window(path, services, &form);
-    QObject::connect(&window, &TImageForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
-    execOverMainWindow(form, window);
-    panel->list()->setFocus();
+    QPointer<PanelWidget> from(panel);
+    platform::DeadlineCall::of(form, QStringLiteral("view"))
+        .start<int>(
+            path,
+            [path] { return viewer::ViewedFile::check(path, platform::openForWritingElsewhere); },
+            [&form, from, path](std::optional<int> error) {
+                if (!error) {
+                    form.tellDriveDoesNotAnswer(path);
+                } else if (*error != 0) {
+                    form.dialogs().message(viewer::ViewedFile::errorText(*error),
+                                           platform::MessageIcon::Warning, platform::Ok);
+                } else {
+                    openViewer(form, path);
+                    if (from) {
+                        from->list()->setFocus();
+                    }
+                }
+            });
 }
 
 void editSelected(MainForm& form) {

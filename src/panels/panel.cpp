@@ -4,6 +4,7 @@
 #include "panels/rowformatter.h"
 #include "panels/sharedlistings.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
@@ -115,6 +116,7 @@ Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
     : QObject(parent), services_(services),
       reader_(std::make_shared<FolderReader>(services.volumes, services.shell)),
       model_(state_, services.icons, this) {
+    open_ = new platform::DeadlineCall(this);
     state_.side = side;
     SharedListings::add(&state_, [this] { model_.refreshAll(); });
     connect(&iconWorker_, &IconWorker::iconRead, this, &Panel::applyIcon);
@@ -677,19 +679,45 @@ void Panel::followLink(const QString& path) {
 }
 
 void Panel::openFile(const QString& path) {
-    QString reason;
-    const int error = services_.launcher.open(path, &reason);
-    if (error == platform::Launcher::NoApplication &&
-        isSignalConnected(QMetaMethod::fromSignal(&Panel::openWithRequested))) {
-        Q_EMIT openWithRequested(path);
-        return;
-    }
-    if (error != 0) {
-        services_.dialogs.message(
-            path + QStringLiteral("\r\n") +
-                (reason.isEmpty() ? platform::systemErrorText(error) : reason),
-            platform::MessageIcon::Warning, platform::Ok);
-    }
+    struct Opened {
+        int error = 0;
+        QString reason;
+    };
+    // Opening looks at the file and starts a program in its folder: both wait for its mount.
+    platform::Launcher* launcher = &services_.launcher;
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    open_->start<Opened>(
+        path,
+        [launcher, path, deadline] {
+            Opened opened;
+            if (!platform::FolderListing::exists(path) ||
+                platform::DeadlineCall::isPast(deadline)) {
+                opened.error = ENOENT;
+            } else {
+                opened.error = launcher->open(path, &opened.reason);
+            }
+            return opened;
+        },
+        [this, path](std::optional<Opened> opened) {
+            if (!opened) {
+                services_.dialogs.message(platform::DeadlineCall::notAnsweringText(
+                                              platform::DeadlineCall::driveOf(path), english()),
+                                          platform::MessageIcon::Warning, platform::Ok);
+                return;
+            }
+            if (opened->error == platform::Launcher::NoApplication &&
+                isSignalConnected(QMetaMethod::fromSignal(&Panel::openWithRequested))) {
+                Q_EMIT openWithRequested(path);
+                return;
+            }
+            if (opened->error != 0) {
+                services_.dialogs.message(path + QStringLiteral("\r\n") +
+                                              (opened->reason.isEmpty()
+                                                   ? platform::systemErrorText(opened->error)
+                                                   : opened->reason),
+                                          platform::MessageIcon::Warning, platform::Ok);
+            }
+        });
 }
 
 void Panel::readAppDataFolder() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace platform {
+class DeadlineCall;
 class Dialogs;
 class IconList;
 class Job;
@@ -197,4 +198,6 @@ private:
     std::vector<QPointer<platform::Job>> sums_;
     QTimer slowTimer_;
     bool slow_ = false;
+    // Enter on a file: opening it waits for its mount on a worker.
+    platform::DeadlineCall* open_ = nullptr;
 };

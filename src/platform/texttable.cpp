@@ -244,6 +244,8 @@ const TextPair rows[] = {
     // ---- Settings: the style list's entry after the forty styles.
     {"The desktop's own look", "Az asztal saját megjelenése"},
     // ---- Panels and drives.
+    {"The drive does not answer: %1\r\nNothing was done; try again when it answers.",
+     "A meghajtó nem válaszol: %1\r\nNem történt semmi; próbáld újra, ha már válaszol."},
     {"(not responding)", "(nem válaszol)"},
     {" (not responding)", " (nem válaszol)"},
     // ---- Clipboard, drag and drop.

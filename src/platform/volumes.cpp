@@ -423,14 +423,41 @@ QByteArray SystemVolumes::readMountInfo() const {
     return text;
 }
 
+void SystemVolumes::refresh() const {
+    if (!mountTableChanged()) {
+        return;
+    }
+    const QByteArray text = readMountInfo();
+    std::vector<Volume> list = drivesFromMountInfo(text, &listFolders);
+    assignLabels(list, QStringLiteral("/dev/disk/by-label"));
+    cached_ = std::move(list);
+    const std::vector<MountEntry> entries = parseMountInfo(text);
+    const std::vector<bool> visible = visibleMounts(entries);
+    mountPoints_.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (visible[i]) {
+            mountPoints_.append(entries[i].mountPoint);
+        }
+    }
+}
+
 std::vector<Volume> SystemVolumes::drives() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (mountTableChanged()) {
-        std::vector<Volume> list = drivesFromMountInfo(readMountInfo(), &listFolders);
-        assignLabels(list, QStringLiteral("/dev/disk/by-label"));
-        cached_ = std::move(list);
-    }
+    refresh();
     return *cached_;
+}
+
+QString SystemVolumes::mountPointOf(const QString& path) const {
+    const QString p = cleanAbsolute(path);
+    QString best = defaultDrive();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    refresh();
+    for (const QString& point : std::as_const(mountPoints_)) {
+        if (point.size() > best.size() && isAtOrUnder(p, point)) {
+            best = point;
+        }
+    }
+    return best;
 }
 
 std::optional<SpaceInfo> SystemVolumes::space(const QString& drive) const {

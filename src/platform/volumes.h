@@ -85,6 +85,9 @@ public:
 
     std::vector<Volume> drives() const override;
     std::optional<SpaceInfo> space(const QString& drive) const override;
+    // The mount point of the mount that holds path, whether or not it is a drive: "/" at
+    // least.
+    QString mountPointOf(const QString& path) const;
     DriveStatus probe(const QString& drive, std::chrono::milliseconds deadline) const override;
 
     // How long space() waits for a drive.
@@ -105,10 +108,13 @@ private:
     static QStringList listFolders(const QString& folder);
     bool mountTableChanged() const;
     QByteArray readMountInfo() const;
+    // Reads the mount table again when the kernel says it changed; mutex_ held.
+    void refresh() const;
 
     mutable std::mutex mutex_;
     mutable int mountInfoFd_ = -1;
     mutable std::optional<std::vector<Volume>> cached_;
+    mutable QStringList mountPoints_;
 };
 
 } // namespace platform

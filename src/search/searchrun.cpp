@@ -10,6 +10,7 @@
 struct SearchRun::Shared {
     std::atomic<bool> stop{false};
     QPointer<SearchRun> owner;
+    bool ended = false; // finished() was emitted (owner's thread only)
 };
 
 namespace {
@@ -78,9 +79,18 @@ SearchRun::~SearchRun() {
 }
 
 void SearchRun::stop() {
-    if (shared_) {
-        shared_->stop = true;
+    if (!shared_) {
+        return;
     }
+    shared_->stop = true;
+    if (!running_) {
+        return;
+    }
+    // The walk may be stuck in a call to a mount that does not answer: the run ends for the
+    // window now, with what was found; the worker's last batch still comes, its end does not.
+    running_ = false;
+    shared_->ended = true;
+    Q_EMIT finished(SearchEnd::Stopped);
 }
 
 void SearchRun::start(SearchRequest request) {
@@ -112,7 +122,7 @@ void SearchRun::start(SearchRequest request) {
         const SearchEnd end = SearchEngine::run(request, &shared->stop, sink);
         sink.send();
         post([end, shared](SearchRun& run) {
-            if (run.shared_ == shared) {
+            if (run.shared_ == shared && !shared->ended) {
                 run.running_ = false;
                 Q_EMIT run.finished(end);
             }

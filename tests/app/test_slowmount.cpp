@@ -2,16 +2,33 @@
 // responding, and every key and command keeps working while the mount keeps silent.
 #include "mainformfixture.h"
 
+#include "app/searchcommands.h"
+#include "console/ui/outputarea.h"
+#include "console/ui/redirectionwindow.h"
 #include "fileops/filecommands.h"
+#include "fileops/ui/propertiesdialog.h"
 #include "panels/ui/drivebuttons.h"
+#include "platform/deadlinecall.h"
 #include "platform/drivestates.h"
+#include "platform/launcher.h"
 #include "platform/systemerror.h"
 #include "platform/workerthreads.h"
+#include "search/ui/searchform.h"
 #include "support/slowmount.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
+#include <functional>
 
 namespace {
 
@@ -40,6 +57,8 @@ private:
 
 // How long the slow mount keeps silent: far longer than any step below may take.
 constexpr int SilentMs = 30000;
+// How long the mount keeps silent while a command waits for it: past the commands' deadline.
+constexpr int StallMs = 4000;
 
 class SlowMountTest : public MainFormFixture {
 protected:
@@ -59,20 +78,76 @@ protected:
             << platform::WorkerThreads::running() << " threads left";
     }
 
-    std::unique_ptr<MainForm> startWith(const QString& rightFolder) {
+    // The window with the right panel on rightFolder; it opens files and starts programs
+    // through opener (the fixture's recording launcher unless told).
+    std::unique_ptr<MainForm> startWith(const QString& rightFolder,
+                                        platform::Launcher* opener = nullptr) {
         leftFolder = path("left");
         this->rightFolder = rightFolder;
         rightDrive = "/";
         writeConfig();
-        auto form = std::make_unique<MainForm>(MainFormServices{drives, dialogs, launcher});
+        auto form = std::make_unique<MainForm>(
+            MainFormServices{drives, dialogs, opener != nullptr ? *opener : launcher});
         form->show();
         return form;
     }
 
+    // The active panel is the right one, on the mount, its cursor on name; then every call of
+    // the mount waits StallMs, and its log starts anew.
+    std::unique_ptr<MainForm> stallOn(const QString& name, platform::Launcher* opener = nullptr) {
+        auto form = startWith(mount.mountPoint(), opener);
+        settle(*form);
+        // The right panel is the one read last: programs start in its folder.
+        form->rightPanel()->panel().reread();
+        EXPECT_TRUE(waitForRead(form->rightPanel()->panel()));
+        PanelWidget* right = form->rightPanel();
+        form->setActivePanel(right);
+        right->list()->setFocus();
+        right->selectRow(rowOf(right, name));
+        dialogs.clear();
+        mount.forgetCalls();
+        mount.setDelay(StallMs);
+        return form;
+    }
+
+    // Runs command, then the event loop until done holds (or StallMs pass); the longest time
+    // the window's thread was away from its event loop meanwhile.
+    static qint64 longestStall(const std::function<void()>& command,
+                               const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start();
+        command();
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+        waitUntil(done, StallMs);
+        return std::max(longest, clock.elapsed() - last);
+    }
+
+    // The message of a command whose drive did not answer.
+    bool toldNotAnswering() const {
+        return dialogs.calls.size() == 1 &&
+               dialogs.last().text ==
+                   platform::DeadlineCall::notAnsweringText(mount.mountPoint(), true);
+    }
+
     SlowMount mount;
     DrivesWithMount drives{mount.mountPoint()};
+    // Opens and starts for real: what it looks at first waits for the mount.
+    platform::SystemLauncher systemLauncher;
     int threadsBefore = 0;
 };
+
+// How long the window's thread may be away from its events while a command waits.
+constexpr qint64 ShortMs = 400;
 
 } // namespace
 
@@ -219,4 +294,133 @@ TEST_F(SlowMountTest, AFolderThatCannotBeListedWhenTheAnswerComesKeepsThePanelWh
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.last().text,
               mount.mountPoint() + "/\r\n" + platform::systemErrorText(EACCES));
+}
+
+// Commands on a file of a mount that keeps silent: the window goes on with its events, never
+// asks the mount itself, and says the drive does not answer once the command's deadline is
+// past; the file is left as it was.
+TEST_F(SlowMountTest, F3OnAFileOfASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt");
+    EXPECT_LT(
+        longestStall([&] { form->viewAction->trigger(); }, [&] { return !dialogs.calls.empty(); }),
+        ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+TEST_F(SlowMountTest, F2OnAFileOfASilentMountOpensTheWindowThatSaysSo) {
+    auto form = stallOn("file.txt");
+    PropertiesDialog* window = nullptr;
+    const auto found = [&] {
+        window = form->findChild<PropertiesDialog*>();
+        return window != nullptr && !window->value("error").isEmpty();
+    };
+    EXPECT_LT(longestStall([&] { form->propertiesAction->trigger(); }, found), ShortMs);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->value("error"), "(the drive does not answer)");
+    EXPECT_EQ(window->windowTitle(), "Properties of file.txt");
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+    window->close();
+}
+
+TEST_F(SlowMountTest, CancelEndsASearchThatWaitsForASilentMount) {
+    auto form = stallOn("file.txt");
+    QTest::keyClick(form.get(), Qt::Key_F7, Qt::AltModifier);
+    SearchForm* window = form->searchCommands()->window();
+    ASSERT_NE(window, nullptr);
+    window->findChild<QPushButton*>("KeresesButton")->click();
+    ASSERT_TRUE(window->isSearching());
+    pump(300);
+    EXPECT_LT(longestStall([&] { window->findChild<QPushButton*>("MegsemButton")->click(); },
+                           [&] { return !window->isSearching(); }),
+              ShortMs);
+    EXPECT_FALSE(window->isSearching());
+    EXPECT_TRUE(window->findChild<QPushButton*>("KeresesButton")->isEnabled());
+    window->close();
+}
+
+TEST_F(SlowMountTest, EnterOnAFileOfASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt", &systemLauncher);
+    QWidget* list = form->rightPanel()->list();
+    EXPECT_LT(longestStall([&] { QTest::keyClick(list, Qt::Key_Return); },
+                           [&] { return !dialogs.calls.empty(); }),
+              ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+TEST_F(SlowMountTest, ACommandLineCommandInAFolderOfASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt", &systemLauncher);
+    QLineEdit* edit = form->commandLine()->lineEdit();
+    edit->setFocus();
+    edit->setText("true");
+    EXPECT_LT(longestStall([&] { QTest::keyClick(edit, Qt::Key_Return); },
+                           [&] { return !dialogs.calls.empty(); }),
+              ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    // The typed command stays for another try.
+    EXPECT_EQ(edit->text(), "true");
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+TEST_F(SlowMountTest, ACommandOfTheConsoleWindowInASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt");
+    qint64 stall = -1;
+    QString left;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
+        if (!window) {
+            return;
+        }
+        poll.stop();
+        window->output()->setFirstLine("true");
+        window->output()->setFocus();
+        stall = longestStall([&] { QTest::keyClick(window->output(), Qt::Key_Return); },
+                             [&] { return !dialogs.calls.empty(); });
+        left = window->output()->firstLine();
+        window->close();
+    });
+    poll.start();
+    form->redirectionAction->trigger();
+    EXPECT_GE(stall, 0);
+    EXPECT_LT(stall, ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_EQ(left, "true");
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+TEST_F(SlowMountTest, PastingFilesOfASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt");
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(mount.mountPoint() + "/file.txt")});
+    QGuiApplication::clipboard()->setMimeData(data);
+    form->setActivePanel(form->leftPanel());
+    EXPECT_LT(longestStall([&] { form->clipboardPasteAction->trigger(); },
+                           [&] { return !dialogs.calls.empty(); }),
+              ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_FALSE(form->jobs().anyRunning());
+    // The clipboard still holds the file.
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->urls().size(), 1);
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+TEST_F(SlowMountTest, TheZipWindowOfFilesOfASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt");
+    EXPECT_LT(
+        longestStall([&] { form->zipAction->trigger(); }, [&] { return !dialogs.calls.empty(); }),
+        ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
 }

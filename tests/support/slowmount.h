@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
@@ -61,6 +62,30 @@ public:
     // Listing the root fails with this errno (0: it works).
     void setError(int error) {
         writeControl(delay_, error);
+    }
+
+    // The calls that reached the mount from this process's main thread since the mount (or
+    // the last forgetCalls()), one "CALL PATH" each: a window that asks the mount itself waits
+    // with it.
+    QStringList mainThreadCalls() const {
+        QFile log(controlPath() + QStringLiteral(".calls"));
+        QStringList calls;
+        if (!log.open(QIODevice::ReadOnly)) {
+            return calls;
+        }
+        const QByteArray mainThread = QByteArray::number(::getpid()) + ' ';
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            if (line.startsWith(mainThread)) {
+                calls << QString::fromUtf8(line.mid(mainThread.size()));
+            }
+        }
+        return calls;
+    }
+    void forgetCalls() {
+        QFile log(controlPath() + QStringLiteral(".calls"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            log.close();
+        }
     }
 
     // Takes the mount away (lazily, as a vanished server would): calls waiting on it fail.

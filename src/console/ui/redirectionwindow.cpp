@@ -6,7 +6,9 @@
 #include "console/terminal.h"
 #include "console/ui/outputarea.h"
 #include "console/vxsthread.h"
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
+#include "platform/folderlisting.h"
 #include "platform/processtable.h"
 #include "platform/systemerror.h"
 #include "settings/configfile.h"
@@ -349,6 +351,26 @@ void TWindow::RunCommand() {
     clearPanels(1, 6);
     outputShown_ = false;
     const QString folder = services_.folder ? services_.folder() : QString();
+    // Starting the shell in the folder waits for its mount: the folder is asked first on a
+    // worker, and a mount that does not answer is reported instead.
+    platform::DeadlineCall::of(*this, QStringLiteral("folder"))
+        .start<bool>(
+            folder, [folder] { return platform::FolderListing::isFolder(folder); },
+            [this, command, folder](std::optional<bool> answered) {
+                if (answered) {
+                    startRunner(command, folder);
+                    return;
+                }
+                services_.dialogs.message(
+                    platform::DeadlineCall::notAnsweringText(
+                        platform::DeadlineCall::driveOf(folder), services_.english),
+                    platform::MessageIcon::Warning, platform::Ok);
+                list_->setEnabled(true);
+                commandReady_ = true;
+            });
+}
+
+void TWindow::startRunner(const QString& command, const QString& folder) {
     auto* runner = new console::TVxSThread(this);
     const int error = runner->start(command, folder);
     if (error != 0) {

@@ -102,6 +102,8 @@ private:
     void outputArrived(const QString& output, qint64 skipped);
     void ThreadTerminated();
     void lookUpProcesses();
+    // Starts command in folder, which answered just now.
+    void startRunner(const QString& command, const QString& folder);
     void clearPanels(int from, int to);
     void setPanel(int panel, const QString& text);
     void openInTerminal(const QStringList& program);

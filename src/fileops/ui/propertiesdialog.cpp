@@ -1,8 +1,10 @@
 #include "fileops/ui/propertiesdialog.h"
 
 #include "panels/foldersize.h"
+#include "platform/deadlinecall.h"
 #include "platform/formats.h"
 #include "platform/job.h"
+#include "platform/path.h"
 #include "platform/systemerror.h"
 #include "platform/texts.h"
 
@@ -79,11 +81,34 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    if (paths.size() == 1) {
-        showItem(paths.front());
-    } else {
-        showItems(paths);
-    }
+    // The items are read on a worker: they may sit on a mount that does not answer.
+    setWindowTitle(paths.size() == 1
+                       ? tr2("Properties of ", "Tulajdonságok: ") +
+                             platform::Path::fromString(paths.front()).fileName()
+                       : tr2("Properties of %1 items", "%1 elem tulajdonságai").arg(paths.size()));
+    auto* read = new platform::DeadlineCall(this);
+    read->start<std::vector<platform::ItemProperties>>(
+        paths.front(),
+        [paths] {
+            std::vector<platform::ItemProperties> items;
+            items.reserve(std::size_t(paths.size()));
+            for (const QString& path : paths) {
+                items.push_back(platform::ItemProperties::read(path));
+            }
+            return items;
+        },
+        [this](std::optional<std::vector<platform::ItemProperties>> items) {
+            if (!items) {
+                addRow(QStringLiteral("error"), tr2("Error:", "Hiba:"),
+                       tr2("(the drive does not answer)", "(a meghajtó nem válaszol)"));
+            } else if (items->size() == 1) {
+                showItem(items->front());
+            } else {
+                showItems(*items);
+            }
+            fitWidth();
+            Q_EMIT itemsRead();
+        });
     fitWidth();
 }
 
@@ -160,8 +185,7 @@ bool PropertiesDialog::summing() const {
     return sumJob_ && sumJob_->isRunning();
 }
 
-void PropertiesDialog::showItem(const QString& path) {
-    const platform::ItemProperties p = platform::ItemProperties::read(path);
+void PropertiesDialog::showItem(const platform::ItemProperties& p) {
     setWindowTitle(tr2("Properties of ", "Tulajdonságok: ") + p.name);
     addRow(QStringLiteral("name"), tr2("Name:", "Név:"), p.name);
     if (p.error != 0) {
@@ -197,15 +221,13 @@ void PropertiesDialog::showItem(const QString& path) {
            p.owner + QLatin1Char(':') + p.group);
 }
 
-void PropertiesDialog::showItems(const QStringList& paths) {
-    setWindowTitle(tr2("Properties of %1 items", "%1 elem tulajdonságai").arg(paths.size()));
+void PropertiesDialog::showItems(const std::vector<platform::ItemProperties>& items) {
     int files = 0;
     int folders = 0;
     std::uint64_t bytes = 0;
     QStringList toSum;
-    QString location = platform::ItemProperties::read(paths.front()).location;
-    for (const QString& path : paths) {
-        const platform::ItemProperties p = platform::ItemProperties::read(path);
+    QString location = items.front().location;
+    for (const platform::ItemProperties& p : items) {
         if (p.location != location) {
             location.clear();
         }

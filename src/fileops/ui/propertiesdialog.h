@@ -1,13 +1,16 @@
 #pragma once
-// The properties window of one item, of several items, or of a drive. Folder sizes are summed
-// by a job of the window's own on a worker; the window shows that it is summing, never waits
-// for it, and closing the window stops it. Each value sits in a label whose object name says
-// what it is ("size", "type", "created", ...), so tests and screen readers find it.
+// The properties window of one item, of several items, or of a drive. The items are read on a
+// worker with a deadline: the window opens at once, and says so when their drive does not
+// answer. Folder sizes are summed by a job of the window's own on a worker; the window shows
+// that it is summing, never waits for it, and closing the window stops it. Each value sits in a
+// label whose object name says what it is ("size", "type", "created", ...), so tests and screen
+// readers find it.
 #include "platform/itemproperties.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QFormLayout;
 class QProgressBar;
@@ -32,6 +35,8 @@ public:
     bool summing() const;
 
 Q_SIGNALS:
+    // The items were read (or their drive did not answer) and their rows are shown.
+    void itemsRead();
     void sumDone();
 
 private:
@@ -39,8 +44,8 @@ private:
     void addRow(const QString& name, const QString& label, const QString& value, int at = -1);
     void setValue(const QString& name, const QString& value);
     void fitWidth();
-    void showItem(const QString& path);
-    void showItems(const QStringList& paths);
+    void showItem(const platform::ItemProperties& item);
+    void showItems(const std::vector<platform::ItemProperties>& items);
     void startSum(const QStringList& folders, std::uint64_t fileBytes);
     // Sizes as the panels show them: digit groups, then a short form ("1,234,567 (1.18 MiB)").
     QString sizeText(std::uint64_t bytes) const;

@@ -5,7 +5,10 @@
 //
 // CONTROL is a text file read at every call: "delay=MS" makes each call wait MS
 // milliseconds, "error=ERRNO" makes listing the root folder fail with ERRNO after the wait.
-// The tree: "/file.txt" (5 bytes) and "/folder/inner.txt". Writes fail with EROFS.
+// Every call is also logged, before it waits, as "TID CALL PATH" to CONTROL.calls: the thread
+// of the caller, so a test can tell which of its threads asked the mount.
+// The tree: "/file.txt" (5 bytes) and "/folder/inner.txt". Writes fail with EROFS. Nothing is
+// cached by the kernel: every call of the caller reaches this server.
 #define FUSE_USE_VERSION 31
 
 #include <errno.h>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 static const char* controlPath;
+static FILE* callLog;
 
 struct Control {
     long delayMs;
@@ -42,8 +46,12 @@ static struct Control readControl(void) {
     return c;
 }
 
-// Waits as the control file says; returns the error to give for a listing, or 0.
-static int slowDown(void) {
+// Logs the call, waits as the control file says; returns the error to give for a listing, or 0.
+static int slowDown(const char* call, const char* path) {
+    if (callLog) {
+        fprintf(callLog, "%d %s %s\n", (int)fuse_get_context()->pid, call, path);
+        fflush(callLog);
+    }
     const struct Control c = readControl();
     if (c.delayMs > 0) {
         struct timespec ts = {c.delayMs / 1000, (c.delayMs % 1000) * 1000000L};
@@ -57,7 +65,7 @@ static const char fileData[] = "hello";
 
 static int slowGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
     (void)fi;
-    slowDown();
+    slowDown("getattr", path);
     memset(st, 0, sizeof *st);
     if (strcmp(path, "/") == 0 || strcmp(path, "/folder") == 0) {
         st->st_mode = S_IFDIR | 0755;
@@ -78,7 +86,7 @@ static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
     (void)offset;
     (void)fi;
     (void)flags;
-    const int error = slowDown();
+    const int error = slowDown("readdir", path);
     if (error != 0 && strcmp(path, "/") == 0) {
         return -error;
     }
@@ -96,7 +104,8 @@ static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
 }
 
 static int slowOpen(const char* path, struct fuse_file_info* fi) {
-    slowDown();
+    slowDown("open", path);
+    fi->direct_io = 1;
     if (strcmp(path, "/file.txt") != 0 && strcmp(path, "/folder/inner.txt") != 0) {
         return -ENOENT;
     }
@@ -105,9 +114,8 @@ static int slowOpen(const char* path, struct fuse_file_info* fi) {
 
 static int slowRead(const char* path, char* buf, size_t size, off_t offset,
                     struct fuse_file_info* fi) {
-    (void)path;
     (void)fi;
-    slowDown();
+    slowDown("read", path);
     const size_t length = sizeof fileData - 1;
     if ((size_t)offset >= length) {
         return 0;
@@ -120,8 +128,7 @@ static int slowRead(const char* path, char* buf, size_t size, off_t offset,
 }
 
 static int slowStatfs(const char* path, struct statvfs* st) {
-    (void)path;
-    slowDown();
+    slowDown("statfs", path);
     memset(st, 0, sizeof *st);
     st->f_bsize = st->f_frsize = 4096;
     st->f_blocks = 1000;
@@ -131,17 +138,15 @@ static int slowStatfs(const char* path, struct statvfs* st) {
 }
 
 static int slowMkdir(const char* path, mode_t mode) {
-    (void)path;
     (void)mode;
-    slowDown();
+    slowDown("mkdir", path);
     return -EROFS;
 }
 
 static int slowCreate(const char* path, mode_t mode, struct fuse_file_info* fi) {
-    (void)path;
     (void)mode;
     (void)fi;
-    slowDown();
+    slowDown("create", path);
     return -EROFS;
 }
 
@@ -161,7 +166,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     controlPath = argv[1];
-    // Foreground; several requests wait at once, as on a real mount.
-    char* args[] = {argv[0], "-f", "-o", "fsname=tandrel-slowfs", argv[2], NULL};
+    char logPath[4096];
+    snprintf(logPath, sizeof logPath, "%s.calls", controlPath);
+    callLog = fopen(logPath, "a");
+    // Foreground; several requests wait at once, as on a real mount. No attribute, entry or
+    // page caching: a call made while the mount keeps silent waits, however recent the last.
+    char* args[] = {argv[0], "-f", "-o",
+                    "fsname=tandrel-slowfs,attr_timeout=0,entry_timeout=0,negative_timeout=0",
+                    argv[2], NULL};
     return fuse_main(5, args, &operations, NULL);
 }
