@@ -21,7 +21,7 @@ public:
     // How long a command waits for a drive before it says that the drive does not answer.
     static constexpr std::chrono::milliseconds Deadline{2000};
     // How long the window's thread waits before it goes on without the answer.
-    static constexpr std::chrono::milliseconds Moment{40};
+    static constexpr std::chrono::milliseconds Moment{100};
 
     explicit DeadlineCall(QObject* parent = nullptr);
     ~DeadlineCall() override;

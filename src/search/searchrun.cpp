@@ -90,7 +90,15 @@ void SearchRun::stop() {
     // window now, with what was found; the worker's last batch still comes, its end does not.
     running_ = false;
     shared_->ended = true;
-    Q_EMIT finished(SearchEnd::Stopped);
+    // Queued, as an end from the worker would come; a run started meanwhile keeps its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this, stopped = shared_] {
+            if (shared_ == stopped) {
+                Q_EMIT finished(SearchEnd::Stopped);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SearchRun::start(SearchRequest request) {

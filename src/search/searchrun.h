@@ -21,8 +21,8 @@ public:
 
     // Starts a walk; a walk still running is stopped and forgotten first.
     void start(SearchRequest request);
-    // Asks the walk to end and ends the run at once: finished(Stopped) comes now, without
-    // waiting for the worker, which may be stuck on a mount that does not answer.
+    // Asks the walk to end and ends the run at once: finished(Stopped) follows from the event
+    // loop without waiting for the worker, which may be stuck on a mount that does not answer.
     void stop();
     bool isRunning() const { return running_; }
 

@@ -255,6 +255,7 @@ TEST_F(PanelPopupMenuTest, EachEntryTriggersItsCommand) {
     // View on a folder opened its properties window.
     auto* properties = form->findChild<PropertiesDialog*>();
     ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !properties->reading(); }));
     EXPECT_EQ(properties->value("name"), "sub");
     EXPECT_EQ(launcher.openedAs, QStringList{"text/plain " + dir.path() + "/left/a.txt"});
     EXPECT_FALSE(form->isVisible());

@@ -301,12 +301,23 @@ TEST_F(SlowMountTest, AFolderThatCannotBeListedWhenTheAnswerComesKeepsThePanelWh
 // past; the file is left as it was.
 TEST_F(SlowMountTest, F3OnAFileOfASilentMountSaysTheDriveDoesNotAnswer) {
     auto form = stallOn("file.txt");
+    // A viewer that opens after all is closed again, and counted.
+    int viewers = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            ++viewers;
+            window->close();
+        }
+    });
+    closer.start();
     EXPECT_LT(
         longestStall([&] { form->viewAction->trigger(); }, [&] { return !dialogs.calls.empty(); }),
         ShortMs);
     EXPECT_TRUE(toldNotAnswering())
         << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(viewers, 0);
     EXPECT_EQ(mount.mainThreadCalls(), QStringList());
 }
 
@@ -333,9 +344,13 @@ TEST_F(SlowMountTest, CancelEndsASearchThatWaitsForASilentMount) {
     window->findChild<QPushButton*>("KeresesButton")->click();
     ASSERT_TRUE(window->isSearching());
     pump(300);
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_LT(longestStall([&] { window->findChild<QPushButton*>("MegsemButton")->click(); },
                            [&] { return !window->isSearching(); }),
               ShortMs);
+    // The search ends at once, not when the stuck call comes back.
+    EXPECT_LT(clock.elapsed(), ShortMs);
     EXPECT_FALSE(window->isSearching());
     EXPECT_TRUE(window->findChild<QPushButton*>("KeresesButton")->isEnabled());
     window->close();

@@ -88,6 +88,7 @@ TEST_F(ViewerCommandsTest, F3FollowsALinkToAFile) {
     EXPECT_TRUE(dialogs.calls.empty());
     auto* properties = form->findChild<PropertiesDialog*>();
     ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !properties->reading(); }));
     properties->close();
 }
 
@@ -123,6 +124,7 @@ TEST_F(ViewerCommandsTest, WhatF3DoesNotView) {
     EXPECT_TRUE(dialogs.calls.empty());
     auto* properties = form->findChild<PropertiesDialog*>();
     ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !properties->reading(); }));
     EXPECT_EQ(properties->value("name"), "sub");
     properties->close();
     // Nothing selected: nothing happens.

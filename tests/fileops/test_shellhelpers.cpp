@@ -40,6 +40,7 @@ TEST(PropertiesDialog, OneFileShowsWhatItIs) {
     writeBytes(file, 1234567);
     ::chmod(file.toUtf8().constData(), 0640);
     PropertiesDialog dialog(QStringList{file}, true);
+    ASSERT_TRUE(waitUntil([&] { return !dialog.reading(); }));
     EXPECT_EQ(dialog.value("name"), "report.txt");
     EXPECT_EQ(dialog.value("location"), dir.path());
     EXPECT_EQ(dialog.value("size"), "1,234,567 (1.18 MiB)");
@@ -53,10 +54,12 @@ TEST(PropertiesDialog, ALinkNamesItsTargetAndAMissingItemItsReason) {
     QTemporaryDir dir;
     ASSERT_EQ(::symlink("/nowhere/at/all", dir.filePath("dangling").toUtf8().constData()), 0);
     PropertiesDialog link(QStringList{dir.filePath("dangling")}, true);
+    ASSERT_TRUE(waitUntil([&] { return !link.reading(); }));
     EXPECT_EQ(link.value("linkTarget"), "/nowhere/at/all");
     EXPECT_TRUE(link.value("type").startsWith("Link to "));
 
     PropertiesDialog gone(QStringList{dir.filePath("gone")}, true);
+    ASSERT_TRUE(waitUntil([&] { return !gone.reading(); }));
     EXPECT_EQ(gone.value("error"), "No such file or directory");
 }
 
@@ -68,6 +71,7 @@ TEST(PropertiesDialog, FolderSizesAreSummedOnAWorkerWithoutFollowingLinks) {
     // A link to a big folder must not count.
     ASSERT_EQ(::symlink("/usr", dir.filePath("tree/usr").toUtf8().constData()), 0);
     PropertiesDialog dialog(QStringList{dir.filePath("tree")}, true);
+    ASSERT_TRUE(waitUntil([&] { return !dialog.reading(); }));
     EXPECT_TRUE(dialog.summing());
     EXPECT_TRUE(waitUntil([&] { return !dialog.summing(); }));
     EXPECT_EQ(dialog.value("size"), "1,024 (1.00 KiB)");
@@ -82,6 +86,7 @@ TEST(PropertiesDialog, SeveralItemsShowCountAndTotal) {
     writeBytes(dir.filePath("b"), 5);
     PropertiesDialog dialog(QStringList{dir.filePath("a"), dir.filePath("b"), dir.filePath("f")},
                             false);
+    ASSERT_TRUE(waitUntil([&] { return !dialog.reading(); }));
     EXPECT_EQ(dialog.value("count"), QString::fromUtf8("2 fájl, 1 könyvtár"));
     EXPECT_EQ(dialog.value("location"), dir.path());
     EXPECT_TRUE(waitUntil([&] { return !dialog.summing(); }));

@@ -87,6 +87,7 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
                              platform::Path::fromString(paths.front()).fileName()
                        : tr2("Properties of %1 items", "%1 elem tulajdonságai").arg(paths.size()));
     auto* read = new platform::DeadlineCall(this);
+    reading_ = true;
     read->start<std::vector<platform::ItemProperties>>(
         paths.front(),
         [paths] {
@@ -98,6 +99,7 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
             return items;
         },
         [this](std::optional<std::vector<platform::ItemProperties>> items) {
+            reading_ = false;
             if (!items) {
                 addRow(QStringLiteral("error"), tr2("Error:", "Hiba:"),
                        tr2("(the drive does not answer)", "(a meghajtó nem válaszol)"));

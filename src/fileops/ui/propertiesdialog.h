@@ -31,6 +31,8 @@ public:
 
     // The text shown for a value, empty when the window has no such row.
     QString value(const QString& name) const;
+    // Whether the items are still being read.
+    bool reading() const { return reading_; }
     // Whether folder sizes are still being summed.
     bool summing() const;
 
@@ -52,6 +54,7 @@ private:
     QString tr2(const char* english, const char* hungarian) const;
 
     bool english_;
+    bool reading_ = false;
     QFormLayout* form_ = nullptr;
     QProgressBar* progress_ = nullptr;
     std::unique_ptr<platform::Job> sumJob_;
