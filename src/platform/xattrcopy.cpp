@@ -48,6 +48,11 @@ int copyAcl(int from, int to, const char* name, std::vector<char>& value, bool& 
         if (errno != ENODATA && !notSupported(errno)) {
             return errno;
         }
+        // Asked first: removing an ACL that is not there succeeds on some file systems (ext4),
+        // which would cost the mode a call to be set again.
+        if (::fgetxattr(to, name, nullptr, 0) < 0) {
+            return errno == ENODATA || notSupported(errno) ? 0 : errno;
+        }
         if (::fremovexattr(to, name) == 0) {
             changed = true;
         } else if (errno != ENODATA && !notSupported(errno)) {
@@ -110,8 +115,10 @@ int copyOwnerAndAccess(int fromFd, int toFd) {
 }
 
 int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool modeSet) {
-    // The owner first: a change of owner clears the set-ID bits, which the mode sets last.
-    if (::geteuid() == 0) {
+    // The owner first: a change of owner clears the set-ID bits, which the mode sets last. The
+    // program never changes its user, so it is asked once.
+    static const bool root = ::geteuid() == 0;
+    if (root) {
         if (::fchown(toFd, source.st_uid, source.st_gid) != 0 && errno != EPERM &&
             errno != EINVAL) {
             return errno;
