@@ -90,6 +90,8 @@ bool statItem(int fd, const char* name, ListedItem& item, const QByteArray* fold
 
 // Below this many names a second thread costs more than it saves.
 constexpr std::size_t ParallelStatMinimum = 4096;
+// More threads than this only contend in the kernel for the folder's locks.
+constexpr std::size_t MaxStatThreads = 4;
 
 } // namespace
 
@@ -125,32 +127,35 @@ int FolderListing::list(const QString& folder, const std::function<bool(const ch
         reserve(names.size());
     }
 
-    // The stat calls are most of a big folder's read, nearly all of it time in the kernel: a
-    // helper thread stats the second half meanwhile, and the sink still sees the names in
-    // the order they were read.
+    // The stat calls (and the stored bits' reads) are most of a big folder's read, nearly all
+    // of it time in the kernel: helper threads stat the later parts meanwhile, one part per
+    // ParallelStatMinimum names up to MaxStatThreads, and the sink still sees the names in the
+    // order they were read.
     const std::size_t count = names.size();
     const QByteArray* storedPath = count <= storedUpTo ? &path : nullptr;
-    const std::size_t half =
-        count >= ParallelStatMinimum && std::thread::hardware_concurrency() > 1 ? count / 2 : count;
-    std::vector<ListedItem> later(count - half);
-    std::vector<char> found(count - half);
-    std::jthread helper;
-    if (half < count) {
-        helper = std::jthread([&] {
-            for (std::size_t i = half; i < count; ++i) {
-                found[i - half] = statItem(fd, names[i], later[i - half], storedPath);
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(count / ParallelStatMinimum, std::thread::hardware_concurrency()), 1,
+        MaxStatThreads);
+    const std::size_t part = (count + threads - 1) / std::max<std::size_t>(threads, 1);
+    const std::size_t first = std::min(count, part);
+    std::vector<ListedItem> later(count - first);
+    std::vector<char> found(count - first);
+    std::vector<std::jthread> helpers;
+    for (std::size_t begin = first; begin < count; begin += part) {
+        const std::size_t end = std::min(count, begin + part);
+        helpers.emplace_back([&, begin, end] {
+            for (std::size_t i = begin; i < end; ++i) {
+                found[i - first] = statItem(fd, names[i], later[i - first], storedPath);
             }
         });
     }
-    for (std::size_t i = 0; i < half; ++i) {
+    for (std::size_t i = 0; i < first; ++i) {
         ListedItem item;
         if (statItem(fd, names[i], item, storedPath)) {
             sink(item);
         }
     }
-    if (helper.joinable()) {
-        helper.join();
-    }
+    helpers.clear(); // joins
     for (std::size_t i = 0; i < later.size(); ++i) {
         if (found[i]) {
             sink(later[i]);
