@@ -14,6 +14,7 @@
 #include "platform/joblist.h"
 #include "platform/openforwriting.h"
 #include "platform/path.h"
+#include "platform/texts.h"
 #include "platform/volumes.h"
 #include "settings/languagetable.h"
 
@@ -54,10 +55,9 @@ void rereadKeepingCursor(PanelWidget& widget) {
 // Says that nothing fits, or shows the zip window over the list.
 void showZipWindow(MainForm& form, archive::ZipList list) {
     if (list.paths.isEmpty()) {
-        form.dialogs().message(form.config().english
-                                   ? QStringLiteral("No files selected!\r\n")
-                                   : QString::fromUtf8("Nincs file kiválasztva!\r\n"),
-                               platform::MessageIcon::Information, platform::Ok);
+        form.dialogs().message(
+            platform::Texts(form.config().english).text("No files selected!\r\n"),
+            platform::MessageIcon::Information, platform::Ok);
         return;
     }
     TZipForm window(std::move(list), form.language(), form.dialogs(), form.jobs(), &form);
@@ -162,10 +162,9 @@ void openChecksumWindow(MainForm& form) {
     if (files.isEmpty()) {
         const LanguageTable& language = form.language();
         const QString text =
-            language.isLoaded() ? language.text(181)
-                                : (form.config().english
-                                       ? QStringLiteral("Please select a file or files")
-                                       : QString::fromUtf8("Kérem fájlt, vagy fájlokat válasszon"));
+            language.isLoaded()
+                ? language.text(181)
+                : (platform::Texts(form.config().english).text("Please select a file or files"));
         form.dialogs().message(text, platform::MessageIcon::Warning, platform::Ok);
         return;
     }

@@ -599,8 +599,15 @@ void MainForm::loadLanguage() {
     stripButtons_[3]->setToolTip(text(195, redirectionAction->text()));
     stripButtons_[4]->setToolTip(text(182, QStringLiteral("Titkosítás")) + QLatin1Char('\n') +
                                  text(183, QStringLiteral("Visszafejtés")));
+    renameAction->setText(text(74, renameAction->text()));
+    shortcutAction->setText(text(82, shortcutAction->text()));
+    clipboardCopyAction->setText(text(95, clipboardCopyAction->text()));
+    clipboardPasteAction->setText(text(96, clipboardPasteAction->text()));
     if (consoleCommands_) {
         consoleCommands_->retranslate();
+    }
+    if (shellCommands_) {
+        shellCommands_->retranslate();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "panels/ui/panelchrome.h"
 #include "platform/dialogs.h"
+#include "platform/texts.h"
 
 #include <QAction>
 
@@ -94,10 +95,8 @@ void PanelKeys::toggleHidden() {
 void PanelKeys::markByMask(PanelWidget* panel, bool mark) {
     const bool english = form_.config().english;
     const std::optional<QString> mask = form_.dialogs().inputText(
-        mark ? (english ? QStringLiteral("Mark") : QStringLiteral("Kijelölés"))
-             : (english ? QStringLiteral("Unmark") : QStringLiteral("Kijelölés megszüntetése")),
-        english ? QStringLiteral("Files matching:") : QStringLiteral("Ezekre illeszkedő fájlok:"),
-        lastMask_);
+        mark ? (platform::Texts(english).text("Mark")) : (platform::Texts(english).text("Unmark")),
+        platform::Texts(english).text("Files matching:"), lastMask_);
     if (!mask || mask->trimmed().isEmpty()) {
         return;
     }

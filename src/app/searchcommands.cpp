@@ -14,6 +14,7 @@
 #include "platform/job.h"
 #include "platform/launcher.h"
 #include "platform/path.h"
+#include "platform/texts.h"
 #include "platform/volumes.h"
 #include "search/resultmodel.h"
 #include "search/ui/searchform.h"
@@ -91,9 +92,8 @@ void SearchCommands::open() {
         };
         host.properties = [this](const QStringList& paths) {
             const bool english = form_.config().english;
-            form_.dialogs().message(
-                propertiesSummary(paths), platform::MessageIcon::Information, platform::Ok,
-                english ? QStringLiteral("Properties") : QString::fromUtf8("Tulajdonságok"));
+            form_.dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
+                                    platform::Ok, platform::Texts(english).text("Properties"));
         };
         host.open = [this](const QString& path) {
             QString error;
@@ -142,9 +142,7 @@ void SearchCommands::openZed(ResultModel& results) {
     }
     if (list.isEmpty()) {
         form_.dialogs().message(
-            english
-                ? QStringLiteral("No files selected!\ror \rAccess denied")
-                : QString::fromUtf8("Nincs file kiválasztva!\rvagy \rA hozzáféfés le van tiltva"),
+            platform::Texts(english).text("No files selected!\ror \rAccess denied"),
             platform::MessageIcon::Information, platform::Ok);
         return;
     }
@@ -196,9 +194,8 @@ QString SearchCommands::propertiesSummary(const QStringList& paths) const {
             bytes += std::uint64_t(st->st_size);
         }
     }
-    QString text =
-        english ? QStringLiteral("%1 items: %2 files, %3 folders\r\nSize of the files: %4 bytes")
-                : QString::fromUtf8("%1 elem: %2 fájl, %3 mappa\r\nA fájlok mérete: %4 bájt");
+    QString text = platform::Texts(english).text(
+        "%1 items: %2 files, %3 folders\r\nSize of the files: %4 bytes");
     text = text.arg(paths.size())
                .arg(files)
                .arg(folders)

@@ -23,6 +23,7 @@
 #include "platform/networkmounts.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/uricopy.h"
 #include "platform/volumes.h"
 
@@ -56,7 +57,7 @@ QString withSlash(const QString& folder) {
 
 ShellCommands::ShellCommands(MainForm& form)
     : QObject(&form), form_(form), mounts_(new platform::NetworkMounts(this)) {
-    getAssocAction = newAction(this, QStringLiteral("Get Assoc"));
+    getAssocAction = newAction(this, QStringLiteral("Társítás lekérése"));
     runAsAdministratorAction = newAction(this, QStringLiteral("Futtatás rendszergazdaként"));
     // The keys other Linux file managers use, beside Ctrl+Alt+C and Ctrl+Alt+V.
     cutAction = newAction(&form, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -131,8 +132,20 @@ ShellCommands::ShellCommands(MainForm& form)
 
 ShellCommands::~ShellCommands() = default;
 
-QString ShellCommands::tr2(const char* english, const char* hungarian) const {
-    return form_.config().english ? QString::fromUtf8(english) : QString::fromUtf8(hungarian);
+platform::Texts ShellCommands::texts() const {
+    return platform::Texts(form_.config().english);
+}
+
+void ShellCommands::retranslate() {
+    const platform::Texts t = texts();
+    cutAction->setText(t.text("Cut"));
+    copyFilesAction->setText(t.text("Copy"));
+    pasteFilesAction->setText(t.text("Paste"));
+    const LanguageTable& language = form_.language();
+    if (language.isLoaded()) {
+        getAssocAction->setText(language.text(86));
+        runAsAdministratorAction->setText(language.text(81));
+    }
 }
 
 void ShellCommands::warn(const QString& text) {
@@ -274,17 +287,13 @@ void ShellCommands::restartElevated(const QString& folder) {
 QString ShellCommands::elevationEndText(int exitCode, bool english) {
     switch (exitCode) {
     case platform::ElevatedStart::Cancelled:
-        return english ? QStringLiteral("Running as administrator was cancelled.")
-                       : QString::fromUtf8("A rendszergazdaként futtatás megszakadt.");
+        return platform::Texts(english).text("Running as administrator was cancelled.");
     case platform::ElevatedStart::NotAuthorised:
-        return english ? QStringLiteral("Running as administrator was not authorised, or pkexec "
-                                        "failed.")
-                       : QString::fromUtf8("A rendszergazdaként futtatás nem engedélyezett, "
-                                           "vagy a pkexec hibát jelzett.");
+        return platform::Texts(english).text(
+            "Running as administrator was not authorised, or pkexec "
+            "failed.");
     case 0:
-        return english ? QStringLiteral("The administrator's window ended before it opened.")
-                       : QString::fromUtf8("A rendszergazdai ablak a megnyílása előtt "
-                                           "bezárult.");
+        return platform::Texts(english).text("The administrator's window ended before it opened.");
     default:
         return english
                    ? QStringLiteral("Running as administrator failed (exit code %1).").arg(exitCode)
@@ -296,11 +305,9 @@ QString ShellCommands::elevationEndText(int exitCode, bool english) {
 
 QString ShellCommands::elevationErrorText(int error, bool english) {
     if (error == ENOENT && QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty()) {
-        return english ? QStringLiteral("pkexec is not installed: install the package pkexec (or "
-                                        "policykit-1) to run programs as administrator.")
-                       : QString::fromUtf8("A pkexec nincs telepítve: a rendszergazdaként "
-                                           "futtatáshoz telepítsd a pkexec (vagy policykit-1) "
-                                           "csomagot.");
+        return platform::Texts(english).text(
+            "pkexec is not installed: install the package pkexec (or "
+            "policykit-1) to run programs as administrator.");
     }
     return platform::systemErrorText(error);
 }
@@ -351,7 +358,7 @@ void ShellCommands::pasteFromClipboard() {
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) {
-        warn(tr2("The clipboard holds no files.", "A vágólapon nincs fájl."));
+        warn(texts().text("The clipboard holds no files."));
         return;
     }
     transfer(form_.activePanel(), platform::FileClipboard::read(*data), false);
@@ -388,7 +395,7 @@ void ShellCommands::transfer(PanelWidget* panel, const platform::FileClipboard::
                              bool confirm) {
     const PanelState& state = panel->panel().state();
     if (state.shellMode || state.rootView || state.folder.isEmpty()) {
-        warn(tr2("Files can only be put into a folder.", "Fájlokat csak könyvtárba lehet tenni."));
+        warn(texts().text("Files can only be put into a folder."));
         return;
     }
     if (!contents.error.isEmpty()) {
@@ -396,9 +403,8 @@ void ShellCommands::transfer(PanelWidget* panel, const platform::FileClipboard::
         return;
     }
     if (contents.empty()) {
-        warn(contents.malformedLines > 0
-                 ? tr2("The list of files could not be read.", "A fájllista nem olvasható.")
-                 : tr2("The clipboard holds no files.", "A vágólapon nincs fájl."));
+        warn(contents.malformedLines > 0 ? texts().text("The list of files could not be read.")
+                                         : texts().text("The clipboard holds no files."));
         return;
     }
     if (contents.paths.empty()) {
@@ -448,15 +454,13 @@ void ShellCommands::transferFound(PanelWidget* panel,
     }
     QStringList problems;
     if (!missing.isEmpty()) {
-        problems << tr2("These files do not exist:", "Ezek a fájlok nem léteznek:") << missing;
+        problems << texts().text("These files do not exist:") << missing;
     }
     if (!refused.isEmpty()) {
-        problems << tr2("These addresses cannot be copied:", "Ezek a címek nem másolhatók:")
-                 << refused;
+        problems << texts().text("These addresses cannot be copied:") << refused;
     }
     if (contents.malformedLines > 0) {
-        problems << tr2("%1 lines were not file names.", "%1 sor nem fájlnév volt.")
-                        .arg(contents.malformedLines);
+        problems << texts().text("%1 lines were not file names.").arg(contents.malformedLines);
     }
     if (!problems.isEmpty()) {
         warn(problems.join(QLatin1Char('\n')));
@@ -527,20 +531,19 @@ void ShellCommands::transferFound(PanelWidget* panel,
 
 void ShellCommands::Shelldialog1Click() {
     // The folder chosen is not used: the dialog only shows the file system.
-    form_.dialogs().chooseFolder(QStringLiteral("Select a Folder :"), QString());
+    form_.dialogs().chooseFolder(texts().text("Select a Folder :"), QString());
 }
 
 void ShellCommands::connectNetworkDrive() {
     const std::optional<QString> address = form_.dialogs().inputText(
         form_.connectNetworkAction->text(),
-        tr2("Address (smb://, sftp://, ftp://, dav://):", "Cím (smb://, sftp://, ftp://, dav://):"),
-        QString());
+        texts().text("Address (smb://, sftp://, ftp://, dav://):"), QString());
     if (!address || address->trimmed().isEmpty()) {
         return;
     }
     const QString uri = address->trimmed();
     if (!platform::NetworkMounts::isNetworkAddress(uri)) {
-        warn(tr2("Not a network address: ", "Nem hálózati cím: ") + uri);
+        warn(texts().text("Not a network address: ") + uri);
         return;
     }
     QPointer<MainForm> window(&form_);
@@ -551,12 +554,12 @@ void ShellCommands::connectNetworkDrive() {
                            return std::nullopt;
                        }
                        const std::optional<QString> name =
-                           form_.dialogs().inputText(message, tr2("User:", "Felhasználó:"), user);
+                           form_.dialogs().inputText(message, texts().text("User:"), user);
                        if (!name) {
                            return std::nullopt;
                        }
                        const std::optional<QString> password =
-                           form_.dialogs().inputPassword(message, tr2("Password:", "Jelszó:"));
+                           form_.dialogs().inputPassword(message, texts().text("Password:"));
                        if (!password) {
                            return std::nullopt;
                        }
@@ -567,9 +570,8 @@ void ShellCommands::connectNetworkDrive() {
 void ShellCommands::disconnectNetworkDrive() {
     const std::vector<platform::NetworkMount> mounts = platform::NetworkMounts::list();
     if (mounts.empty()) {
-        form_.dialogs().message(
-            tr2("No network place is connected.", "Nincs csatlakoztatott hálózati hely."),
-            platform::MessageIcon::Information, platform::Ok);
+        form_.dialogs().message(texts().text("No network place is connected."),
+                                platform::MessageIcon::Information, platform::Ok);
         return;
     }
     QStringList names;
@@ -579,7 +581,7 @@ void ShellCommands::disconnectNetworkDrive() {
     QInputDialog dialog(&form_);
     dialog.setObjectName(QStringLiteral("disconnectDialog"));
     dialog.setWindowTitle(form_.disconnectNetworkAction->text());
-    dialog.setLabelText(tr2("Network place:", "Hálózati hely:"));
+    dialog.setLabelText(texts().text("Network place:"));
     dialog.setComboBoxItems(names);
     dialog.setComboBoxEditable(false);
     if ((execDialog ? execDialog(dialog) : dialog.exec()) != QDialog::Accepted) {
@@ -604,8 +606,8 @@ void ShellCommands::remoteDesktop() {
             return;
         }
     }
-    form_.dialogs().message(tr2("No remote desktop program is installed (tried: %1).",
-                                "Nincs telepítve távoli asztal program (próbált: %1).")
+    form_.dialogs().message(texts()
+                                .text("No remote desktop program is installed (tried: %1).")
                                 .arg(clients.join(QStringLiteral(", "))),
                             platform::MessageIcon::Information, platform::Ok);
 }

@@ -6,6 +6,7 @@
 // dialog and the network menu.
 #include "platform/fileclipboard.h"
 #include "platform/itemset.h"
+#include "platform/texts.h"
 
 #include <QObject>
 #include <QPoint>
@@ -76,6 +77,9 @@ public:
     // The list a drag of ours started from, while it runs.
     PanelWidget* dragSource() const { return dragSource_; }
 
+    // The language was chosen: the actions that only keys and the popup menu reach take its texts.
+    void retranslate();
+
     // Shows a modal dialog and returns its result; tests fill the dialog and answer here.
     std::function<int(class QDialog& dialog)> execDialog;
 
@@ -115,7 +119,7 @@ private:
     void transferFound(PanelWidget* panel, const platform::FileClipboard::Contents& contents,
                        bool confirm, FoundPaths found);
     void warn(const QString& text);
-    QString tr2(const char* english, const char* hungarian) const;
+    platform::Texts texts() const;
 
     MainForm& form_;
     platform::NetworkMounts* mounts_;

@@ -39,7 +39,7 @@ QString ConsoleTexts::tooLarge(qint64 limit) const {
 }
 
 QString ConsoleTexts::notText() const {
-    return english_ ? QStringLiteral("not a text file") : QString::fromUtf8("nem szöveges fájl");
+    return platform::Texts(english_).text("not a text file");
 }
 
 QString ConsoleTexts::notRegularFile() const {

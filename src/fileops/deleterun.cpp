@@ -5,6 +5,7 @@
 #include "platform/job.h"
 #include "platform/path.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -50,7 +51,8 @@ DeleteRun::DeleteRun(QStringList paths, bool english, platform::RunView& view)
     : paths_(std::move(paths)), english_(english), view_(view) {}
 
 QString DeleteRun::question(const QStringList& paths) {
-    QString text = QStringLiteral("Are you sure delete?\r\r");
+    const platform::Texts texts = platform::Texts::current();
+    QString text = texts.text("Are you sure delete?") + QStringLiteral("\r\r");
     if (paths.size() < 5) {
         for (const QString& path : paths) {
             text += platform::Path::fromString(path).displayText() + QStringLiteral("\r\n");
@@ -61,7 +63,7 @@ QString DeleteRun::question(const QStringList& paths) {
         }
     }
     text += QStringLiteral("\r\t ∑ ") + QString::number(paths.size()) +
-            (paths.size() == 1 ? QStringLiteral(" File") : QStringLiteral(" File(s)"));
+            (paths.size() == 1 ? texts.text(" File") : texts.text(" File(s)"));
     return text;
 }
 

@@ -263,8 +263,7 @@ void FileCommands::moveSelection() {
                                platform::Ok);
         return;
     }
-    const QString listing =
-        CommandTexts::moveListing(withSeparator(p->pathText()), selection.names);
+    const QString listing = texts.moveListing(withSeparator(p->pathText()), selection.names);
     std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
     if (!items) {
         return;
@@ -298,7 +297,7 @@ void FileCommands::deleteSelection() {
                                platform::Ok);
         return;
     }
-    const QString listing = CommandTexts::deleteListing(folder, selection.names, int(rows.size()));
+    const QString listing = texts.deleteListing(folder, selection.names, int(rows.size()));
     std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
     if (!items) {
         return;
@@ -350,7 +349,7 @@ void FileCommands::createFolder() {
     }
     const QString& name = *answer;
     if (CommandTexts::hasForbiddenCharacter(name)) {
-        host_.dialogs->message(CommandTexts::invalidName(name), platform::MessageIcon::Warning,
+        host_.dialogs->message(texts.invalidName(name), platform::MessageIcon::Warning,
                                platform::Ok);
         return;
     }
@@ -369,8 +368,8 @@ void FileCommands::createFolder() {
     const QString folder = ps.folder;
     connect(job.get(), &platform::Job::finished, this, [this, p, q, outcome, path, name, folder] {
         if (outcome->existed) {
-            host_.dialogs->message(CommandTexts::folderExists(path), platform::MessageIcon::Warning,
-                                   platform::Ok);
+            host_.dialogs->message(CommandTexts(host_.settings().english).folderExists(path),
+                                   platform::MessageIcon::Warning, platform::Ok);
         }
         if (!outcome->error.isEmpty()) {
             host_.dialogs->message(outcome->error, platform::MessageIcon::Warning, platform::Ok);

@@ -13,6 +13,7 @@
 #include "platform/memoryadvice.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
 
@@ -646,9 +647,7 @@ void Panel::enterFolder(const QString& path, bool parent) {
             return;
         }
         const QString text =
-            english()
-                ? QStringLiteral("Access denied\r\nRun as Administrator?")
-                : QStringLiteral("A hozzáféfés le van tiltva\r\nMegnyitod rendszergazdaként?");
+            platform::Texts(english()).text("Access denied\r\nRun as Administrator?");
         const platform::Button answer = services_.dialogs.message(
             text, platform::MessageIcon::Warning, platform::Yes | platform::No);
         if (answer == platform::Yes) {

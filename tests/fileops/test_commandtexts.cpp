@@ -27,8 +27,8 @@ TEST(CommandTexts, CopySummaryShowsAtMostTwoNamesAndTheCount) {
         {true, 1, "\rDestination:\r/d/\r\rSource:\r/s/f1\r\r1 Object"},
         {true, 2, "\rDestination:\r/d/\r\rSource:\r/s/f1\r/s/f2\r\r\r2 Object"},
         {true, 3, "\rDestination:\r/d/\r\rSource:\r/s/f1\r/s/f2\r\r...\r\r∑ 3 Objects"},
-        {false, 1, "\rCél:\r/d/\r\rForrás:\r/s/f1\r\r1 Object"},
-        {false, 12, "\rCél:\r/d/\r\rForrás:\r/s/f1\r/s/f2\r\r...\r\r∑ 12 Objects"},
+        {false, 1, "\rCél:\r/d/\r\rForrás:\r/s/f1\r\r1 objektum"},
+        {false, 12, "\rCél:\r/d/\r\rForrás:\r/s/f1\r/s/f2\r\r...\r\r∑ 12 objektum"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CommandTexts(c.english).copySummary("/d/", "/s/", numbered(c.count)), c.expected)
@@ -41,20 +41,20 @@ TEST(CommandTexts, MoveListingStopsAfterNinePaths) {
     for (int i = 1; i <= 9; ++i) {
         nine += QStringLiteral("\r/s/f%1").arg(i);
     }
-    EXPECT_EQ(CommandTexts::moveListing("/s/", numbered(9)), "\r" + nine + "\r\r9 Object");
-    EXPECT_EQ(CommandTexts::moveListing("/s/", numbered(10)),
+    EXPECT_EQ(CommandTexts(true).moveListing("/s/", numbered(9)), "\r" + nine + "\r\r9 Object");
+    EXPECT_EQ(CommandTexts(true).moveListing("/s/", numbered(10)),
               "\r" + nine + "\r...\r\r∑ 10 Objects");
 }
 
 TEST(CommandTexts, DeleteListingCountsTheListsSelectedRows) {
-    EXPECT_EQ(CommandTexts::deleteListing("/s/", numbered(1), 1), "\r/s/f1\r\r\t1 Object");
+    EXPECT_EQ(CommandTexts(true).deleteListing("/s/", numbered(1), 1), "\r/s/f1\r\r\t1 Object");
     // ".." selected with one file: the list counts two rows, so the plural line shows.
-    EXPECT_EQ(CommandTexts::deleteListing("/s/", numbered(1), 2), "\r/s/f1\r\r\t∑ 1 Objects");
+    EXPECT_EQ(CommandTexts(true).deleteListing("/s/", numbered(1), 2), "\r/s/f1\r\r\t∑ 1 Objects");
     QString nine;
     for (int i = 1; i <= 9; ++i) {
         nine += QStringLiteral("/s/f%1\r").arg(i);
     }
-    EXPECT_EQ(CommandTexts::deleteListing("/s/", numbered(10), 10),
+    EXPECT_EQ(CommandTexts(true).deleteListing("/s/", numbered(10), 10),
               "\r" + nine + "\r\t∑ 10 Objects\r...");
 }
 
@@ -76,6 +76,12 @@ TEST(CommandTexts, FixedTextsInBothLanguages) {
     EXPECT_EQ(en.workerRunning(),
               "The process is not finished yet,\rPlease close the running process!");
     EXPECT_EQ(hu.workerRunning(), "A folyamat még fut\rkilépés előtt kérem zárja be!");
+    // The counts and the new folder's refusals speak the interface language too.
+    EXPECT_EQ(hu.moveListing("/s/", numbered(1)), "\r\r/s/f1\r\r1 objektum");
+    EXPECT_EQ(en.invalidName("a:b"), "Invalid name\ra:b");
+    EXPECT_EQ(hu.invalidName("a:b"), QString::fromUtf8("Érvénytelen név\ra:b"));
+    EXPECT_EQ(en.folderExists("/s/x"), "Directory Exist: \r/s/x");
+    EXPECT_EQ(hu.folderExists("/s/x"), QString::fromUtf8("A könyvtár már létezik: \r/s/x"));
 }
 
 TEST(CommandTexts, ForbiddenCharactersOfFolderNames) {

@@ -81,7 +81,7 @@ TEST_F(SetFormTest, TextsComeFromTheTableOrTheBuiltInHungarian) {
          "Igen",
          "Nem",
          "Kérjen megerősítést:",
-         "History törlése"},
+         "Előzmények törlése"},
         {"HUN.lng",
          false,
          {"Megjelenés-Stílusok", "Betük ", "Nyelv", "Vegyes"},

@@ -11,6 +11,7 @@
 #include "platform/folderlisting.h"
 #include "platform/processtable.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "settings/configfile.h"
 #include "settings/inifile.h"
 #include "settings/languagetable.h"
@@ -77,9 +78,8 @@ TWindow::TWindow(Services services, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     chooseFont = [this](const FontChoice& initial,
                         const std::function<void(const FontChoice&)>& apply) {
-        return ConsoleFontDialog::ask(
-            initial, services_.english ? QStringLiteral("Colour:") : QStringLiteral("Szín:"), apply,
-            this);
+        return ConsoleFontDialog::ask(initial, platform::Texts(services_.english).text("Colour:"),
+                                      apply, this);
     };
     buildWidgets();
     applyTexts();

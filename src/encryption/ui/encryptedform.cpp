@@ -6,6 +6,7 @@
 #include "encryption/ui/passwordpanel.h"
 #include "platform/dialogs.h"
 #include "platform/joblist.h"
+#include "platform/texts.h"
 #include "platform/ui/commandbutton.h"
 #include "platform/ui/runwindowview.h"
 #include "settings/languagetable.h"
@@ -121,7 +122,7 @@ void TEcryptedForm::applyTexts() {
     closeButton_->setText(text(30, QStringLiteral("Bezárás")));
     encryptButton_->setText(text(182, QStringLiteral("Titkosítás")));
     decryptButton_->setText(text(183, QStringLiteral("Visszafejtés")));
-    stopButton_->setText(QStringLiteral("Stop"));
+    stopButton_->setText(platform::Texts(english_).text("Stop"));
     Label1->clear();
     fileNameLabel_->clear();
 }

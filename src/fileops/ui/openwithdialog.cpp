@@ -1,10 +1,13 @@
 #include "fileops/ui/openwithdialog.h"
 
+#include "platform/texts.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,12 +16,13 @@ OpenWithDialog::OpenWithDialog(const QString& path, const QString& mimeType,
                                QWidget* parent)
     : QDialog(parent), applications_(applications), list_(new QListWidget(this)),
       command_(new QLineEdit(this)),
-      default_(new QCheckBox(
-          english ? QStringLiteral("Always use it for %1 files").arg(mimeType)
-                  : QStringLiteral("Mindig ezzel nyissa a(z) %1 fájlokat").arg(mimeType),
-          this)) {
+      // The type by its name in the interface language ("plain text document"), not its code.
+      default_(new QCheckBox(platform::Texts(english)
+                                 .text("Always use it for files of this type: %1")
+                                 .arg(QMimeDatabase().mimeTypeForName(mimeType).comment()),
+                             this)) {
     setObjectName(QStringLiteral("OpenWithDialog"));
-    setWindowTitle(english ? QStringLiteral("Open with") : QString::fromUtf8("Megnyitás ezzel"));
+    setWindowTitle(platform::Texts(english).text("Open with"));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(path, this);
     heading->setWordWrap(true);
@@ -26,9 +30,7 @@ OpenWithDialog::OpenWithDialog(const QString& path, const QString& mimeType,
     list_->setObjectName(QStringLiteral("applications"));
     for (const platform::Application& app : applications_) {
         auto* item = new QListWidgetItem(
-            app.isDefault ? app.name + (english ? QStringLiteral("  (default)")
-                                                : QString::fromUtf8("  (alapértelmezett)"))
-                          : app.name,
+            app.isDefault ? app.name + (platform::Texts(english).text("  (default)")) : app.name,
             list_);
         item->setToolTip(app.commandLine);
     }
@@ -36,11 +38,9 @@ OpenWithDialog::OpenWithDialog(const QString& path, const QString& mimeType,
         list_->setCurrentRow(0);
     }
     layout->addWidget(list_, 1);
-    layout->addWidget(new QLabel(english ? QStringLiteral("Or a command of your own:")
-                                         : QString::fromUtf8("Vagy saját parancs:"),
-                                 this));
+    layout->addWidget(new QLabel(platform::Texts(english).text("Or a command of your own:"), this));
     command_->setObjectName(QStringLiteral("command"));
-    command_->setPlaceholderText(QStringLiteral("program --option %f"));
+    command_->setPlaceholderText(platform::Texts(english).text("program --option %f"));
     layout->addWidget(command_);
     default_->setObjectName(QStringLiteral("setAsDefault"));
     layout->addWidget(default_);

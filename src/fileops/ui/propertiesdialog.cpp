@@ -65,11 +65,11 @@ QString PropertiesDialog::sizeText(std::uint64_t bytes) const {
     if (bytes < 1024) {
         return exact;
     }
-    return exact + QStringLiteral(" (") + platform::Texts(english_).size(bytes) + QLatin1Char(')');
+    return exact + QStringLiteral(" (") + texts_.size(bytes) + QLatin1Char(')');
 }
 
 PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidget* parent)
-    : QDialog(parent), english_(english) {
+    : QDialog(parent), texts_(english) {
     setObjectName(QStringLiteral("PropertiesDialog"));
     auto* layout = new QVBoxLayout(this);
     form_ = new QFormLayout;
@@ -82,10 +82,9 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     // The items are read on a worker: they may sit on a mount that does not answer.
-    setWindowTitle(paths.size() == 1
-                       ? tr2("Properties of ", "Tulajdonságok: ") +
-                             platform::Path::fromString(paths.front()).fileName()
-                       : tr2("Properties of %1 items", "%1 elem tulajdonságai").arg(paths.size()));
+    setWindowTitle(paths.size() == 1 ? texts_.text("Properties of ") +
+                                           platform::Path::fromString(paths.front()).fileName()
+                                     : texts_.text("Properties of %1 items").arg(paths.size()));
     auto* read = new platform::DeadlineCall(this);
     reading_ = true;
     read->start<std::vector<platform::ItemProperties>>(
@@ -101,8 +100,8 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
         [this](std::optional<std::vector<platform::ItemProperties>> items) {
             reading_ = false;
             if (!items) {
-                addRow(QStringLiteral("error"), tr2("Error:", "Hiba:"),
-                       tr2("(the drive does not answer)", "(a meghajtó nem válaszol)"));
+                addRow(QStringLiteral("error"), texts_.text("Error:"),
+                       texts_.text("(the drive does not answer)"));
             } else if (items->size() == 1) {
                 showItem(items->front());
             } else {
@@ -116,7 +115,7 @@ PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidg
 
 PropertiesDialog::PropertiesDialog(const platform::DriveProperties& drive, bool english,
                                    QWidget* parent)
-    : QDialog(parent), english_(english) {
+    : QDialog(parent), texts_(english) {
     setObjectName(QStringLiteral("PropertiesDialog"));
     auto* layout = new QVBoxLayout(this);
     form_ = new QFormLayout;
@@ -125,30 +124,26 @@ PropertiesDialog::PropertiesDialog(const platform::DriveProperties& drive, bool 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     const platform::Volume& v = drive.volume;
-    setWindowTitle(tr2("Properties of ", "Tulajdonságok: ") + v.mountPoint);
-    addRow(QStringLiteral("label"), tr2("Label:", "Címke:"), v.label);
-    addRow(QStringLiteral("mountPoint"), tr2("Mount point:", "Csatolási pont:"), v.mountPoint);
-    addRow(QStringLiteral("device"), tr2("Device:", "Eszköz:"), v.device);
-    addRow(QStringLiteral("fsType"), tr2("File system:", "Fájlrendszer:"), v.fsType);
+    setWindowTitle(texts_.text("Properties of ") + v.mountPoint);
+    addRow(QStringLiteral("label"), texts_.text("Label:"), v.label);
+    addRow(QStringLiteral("mountPoint"), texts_.text("Mount point:"), v.mountPoint);
+    addRow(QStringLiteral("device"), texts_.text("Device:"), v.device);
+    addRow(QStringLiteral("fsType"), texts_.text("File system:"), v.fsType);
     if (drive.space) {
         const std::uint64_t total = drive.space->totalBytes;
         const std::uint64_t free = drive.space->freeBytes;
-        addRow(QStringLiteral("capacity"), tr2("Capacity:", "Kapacitás:"), sizeText(total));
-        addRow(QStringLiteral("used"), tr2("Used:", "Foglalt:"),
+        addRow(QStringLiteral("capacity"), texts_.text("Capacity:"), sizeText(total));
+        addRow(QStringLiteral("used"), texts_.text("Used:"),
                sizeText(total >= free ? total - free : 0));
-        addRow(QStringLiteral("free"), tr2("Free:", "Szabad:"), sizeText(free));
+        addRow(QStringLiteral("free"), texts_.text("Free:"), sizeText(free));
     } else {
-        addRow(QStringLiteral("capacity"), tr2("Capacity:", "Kapacitás:"),
-               tr2("(the drive does not answer)", "(a meghajtó nem válaszol)"));
+        addRow(QStringLiteral("capacity"), texts_.text("Capacity:"),
+               texts_.text("(the drive does not answer)"));
     }
     fitWidth();
 }
 
 PropertiesDialog::~PropertiesDialog() = default;
-
-QString PropertiesDialog::tr2(const char* english, const char* hungarian) const {
-    return english_ ? QString::fromUtf8(english) : QString::fromUtf8(hungarian);
-}
 
 void PropertiesDialog::addRow(const QString& name, const QString& label, const QString& value,
                               int at) {
@@ -188,39 +183,37 @@ bool PropertiesDialog::summing() const {
 }
 
 void PropertiesDialog::showItem(const platform::ItemProperties& p) {
-    setWindowTitle(tr2("Properties of ", "Tulajdonságok: ") + p.name);
-    addRow(QStringLiteral("name"), tr2("Name:", "Név:"), p.name);
+    setWindowTitle(texts_.text("Properties of ") + p.name);
+    addRow(QStringLiteral("name"), texts_.text("Name:"), p.name);
     if (p.error != 0) {
-        addRow(QStringLiteral("error"), tr2("Error:", "Hiba:"), platform::systemErrorText(p.error));
+        addRow(QStringLiteral("error"), texts_.text("Error:"), platform::systemErrorText(p.error));
         return;
     }
-    addRow(QStringLiteral("type"), tr2("Type:", "Típus:"),
-           p.isLink ? tr2("Link to ", "Hivatkozás: ") + p.typeName : p.typeName);
-    addRow(QStringLiteral("location"), tr2("Location:", "Hely:"), p.location);
+    addRow(QStringLiteral("type"), texts_.text("Type:"),
+           p.isLink ? texts_.text("Link to ") + p.typeName : p.typeName);
+    addRow(QStringLiteral("location"), texts_.text("Location:"), p.location);
     if (p.isLink) {
-        addRow(QStringLiteral("linkTarget"), tr2("Link target:", "Hivatkozás célja:"),
-               p.linkTarget);
+        addRow(QStringLiteral("linkTarget"), texts_.text("Link target:"), p.linkTarget);
     }
     if (p.isFolder && !p.isLink) {
-        addRow(QStringLiteral("size"), tr2("Size:", "Méret:"), QString());
-        addRow(QStringLiteral("contents"), tr2("Contents:", "Tartalom:"), QString());
+        addRow(QStringLiteral("size"), texts_.text("Size:"), QString());
+        addRow(QStringLiteral("contents"), texts_.text("Contents:"), QString());
         startSum({p.path}, 0);
     } else {
-        addRow(QStringLiteral("size"), tr2("Size:", "Méret:"), sizeText(p.size));
+        addRow(QStringLiteral("size"), texts_.text("Size:"), sizeText(p.size));
     }
-    addRow(QStringLiteral("modified"), tr2("Modified:", "Módosítva:"),
+    addRow(QStringLiteral("modified"), texts_.text("Modified:"),
            platform::Formats::dateTimeSeconds(p.modified));
-    addRow(QStringLiteral("accessed"), tr2("Accessed:", "Megnyitva:"),
+    addRow(QStringLiteral("accessed"), texts_.text("Accessed:"),
            platform::Formats::dateTimeSeconds(p.accessed));
-    addRow(QStringLiteral("created"), tr2("Created:", "Létrehozva:"),
+    addRow(QStringLiteral("created"), texts_.text("Created:"),
            p.created.isValid() ? platform::Formats::dateTimeSeconds(p.created)
-                               : tr2("(not known)", "(nem ismert)"));
-    addRow(QStringLiteral("permissions"), tr2("Permissions:", "Jogosultságok:"),
+                               : texts_.text("(not known)"));
+    addRow(QStringLiteral("permissions"), texts_.text("Permissions:"),
            platform::ItemProperties::permissionText(p.mode) + QStringLiteral("  (") +
                QString::number(p.mode & 07777, 8).rightJustified(4, QLatin1Char('0')) +
                QLatin1Char(')'));
-    addRow(QStringLiteral("owner"), tr2("Owner:", "Tulajdonos:"),
-           p.owner + QLatin1Char(':') + p.group);
+    addRow(QStringLiteral("owner"), texts_.text("Owner:"), p.owner + QLatin1Char(':') + p.group);
 }
 
 void PropertiesDialog::showItems(const std::vector<platform::ItemProperties>& items) {
@@ -241,12 +234,12 @@ void PropertiesDialog::showItems(const std::vector<platform::ItemProperties>& it
             bytes += p.size;
         }
     }
-    addRow(QStringLiteral("count"), tr2("Items:", "Elemek:"),
-           tr2("%1 files, %2 folders", "%1 fájl, %2 könyvtár").arg(files).arg(folders));
+    addRow(QStringLiteral("count"), texts_.text("Items:"),
+           texts_.text("%1 files, %2 folders").arg(files).arg(folders));
     if (!location.isEmpty()) {
-        addRow(QStringLiteral("location"), tr2("Location:", "Hely:"), location);
+        addRow(QStringLiteral("location"), texts_.text("Location:"), location);
     }
-    addRow(QStringLiteral("size"), tr2("Total size:", "Teljes méret:"), sizeText(bytes));
+    addRow(QStringLiteral("size"), texts_.text("Total size:"), sizeText(bytes));
     if (!toSum.isEmpty()) {
         startSum(toSum, bytes);
     }
@@ -285,7 +278,7 @@ void PropertiesDialog::startSum(const QStringList& folders, std::uint64_t fileBy
             }
             return result;
         });
-    setValue(QStringLiteral("size"), tr2("summing ...", "összegzés ..."));
+    setValue(QStringLiteral("size"), texts_.text("summing ..."));
     progress_->show();
     connect(sumJob_.get(), &platform::Job::finished, this, [this, totals, fileBytes] {
         progress_->hide();
@@ -294,15 +287,13 @@ void PropertiesDialog::startSum(const QStringList& folders, std::uint64_t fileBy
             int row = -1;
             QFormLayout::ItemRole role{};
             form_->getWidgetPosition(findChild<QWidget*>(QStringLiteral("size")), &row, &role);
-            addRow(QStringLiteral("unreadable"), tr2("Not read:", "Nem olvasható:"),
-                   tr2("%1 items, first: %2", "%1 elem, az első: %2")
-                       .arg(totals->unreadable)
-                       .arg(totals->firstReason),
-                   row < 0 ? -1 : row + 1);
+            addRow(
+                QStringLiteral("unreadable"), texts_.text("Not read:"),
+                texts_.text("%1 items, first: %2").arg(totals->unreadable).arg(totals->firstReason),
+                row < 0 ? -1 : row + 1);
         }
-        setValue(QStringLiteral("contents"), totals->entries >= 0
-                                                 ? tr2("%1 items", "%1 elem").arg(totals->entries)
-                                                 : QString());
+        setValue(QStringLiteral("contents"),
+                 totals->entries >= 0 ? texts_.text("%1 items").arg(totals->entries) : QString());
         Q_EMIT sumDone();
     });
     sumJob_->start();

@@ -6,6 +6,7 @@
 // label whose object name says what it is ("size", "type", "created", ...), so tests and screen
 // readers find it.
 #include "platform/itemproperties.h"
+#include "platform/texts.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -51,9 +52,8 @@ private:
     void startSum(const QStringList& folders, std::uint64_t fileBytes);
     // Sizes as the panels show them: digit groups, then a short form ("1,234,567 (1.18 MiB)").
     QString sizeText(std::uint64_t bytes) const;
-    QString tr2(const char* english, const char* hungarian) const;
 
-    bool english_;
+    platform::Texts texts_;
     bool reading_ = false;
     QFormLayout* form_ = nullptr;
     QProgressBar* progress_ = nullptr;

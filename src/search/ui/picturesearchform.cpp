@@ -7,6 +7,7 @@
 #include "platform/formats.h"
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/threadpools.h"
 #include "platform/thumbnailcache.h"
 #include "settings/languagetable.h"
@@ -65,7 +66,7 @@ int existence(const platform::Path& path) {
 } // namespace
 
 TkepkeresoForm::TkepkeresoForm(const PictureSearchServices& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
+    : QDialog(parent), services_(services), texts_(services.english) {
     setObjectName(QStringLiteral("TkepkeresoForm"));
     // A window of its own with its own taskbar entry.
     setWindowFlags(Qt::Window);
@@ -117,10 +118,6 @@ TkepkeresoForm::~TkepkeresoForm() {
     run_.stop();
 }
 
-QString TkepkeresoForm::tr2(const char* english, const char* hungarian) const {
-    return services_.english ? QString::fromUtf8(english) : QString::fromUtf8(hungarian);
-}
-
 void TkepkeresoForm::buildWidgets() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +130,7 @@ void TkepkeresoForm::buildWidgets() {
     auto* leftLayout = new QVBoxLayout(leftPanel_);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
-    startButton_ = new QPushButton(QStringLiteral("Start"), leftPanel_);
+    startButton_ = new QPushButton(texts_.text("Start"), leftPanel_);
     startButton_->setObjectName(QStringLiteral("Start"));
     connect(startButton_, &QPushButton::clicked, this, &TkepkeresoForm::startOrStop);
     leftLayout->addWidget(startButton_);
@@ -201,14 +198,13 @@ void TkepkeresoForm::buildActions() {
         list_->addAction(action);
         return action;
     };
-    propertiesAction_ = make(tr2("Properties", "Tulajdonságok"), QKeySequence(Qt::Key_F2),
-                             &TkepkeresoForm::showProperties);
-    runAction_ =
-        make(tr2("Run", "Futtatás"), QKeySequence(Qt::Key_R), &TkepkeresoForm::runSelected);
-    copyAction_ = make(tr2("Copy to clipboard", "Másolás a vágólapra"),
-                       QKeySequence(Qt::CTRL | Qt::Key_C), &TkepkeresoForm::copySelected);
+    propertiesAction_ =
+        make(texts_.text("Properties"), QKeySequence(Qt::Key_F2), &TkepkeresoForm::showProperties);
+    runAction_ = make(texts_.text("Run"), QKeySequence(Qt::Key_R), &TkepkeresoForm::runSelected);
+    copyAction_ = make(texts_.text("Copy to clipboard"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                       &TkepkeresoForm::copySelected);
     deleteAction_ =
-        make(tr2("Delete", "Törlés"), QKeySequence(Qt::Key_F8), &TkepkeresoForm::deleteSelected);
+        make(texts_.text("Delete"), QKeySequence(Qt::Key_F8), &TkepkeresoForm::deleteSelected);
 }
 
 search::PictureZoom::Geometry TkepkeresoForm::geometry() const {
@@ -235,8 +231,8 @@ void TkepkeresoForm::startSearch() {
     for (int i = 0; i < 2; ++i) {
         status_[i]->clear();
     }
-    status_[2]->setText(QStringLiteral("Searching..."));
-    startButton_->setText(QStringLiteral("Stop"));
+    status_[2]->setText(texts_.text("Searching..."));
+    startButton_->setText(texts_.text("Stop"));
     searching_ = true;
     run_.start(platform::Path::fromString(services_.folder));
 }
@@ -248,14 +244,14 @@ void TkepkeresoForm::stopSearch() {
     for (int i = 0; i < 3; ++i) {
         status_[i]->clear();
     }
-    startButton_->setText(QStringLiteral("Start"));
+    startButton_->setText(texts_.text("Start"));
 }
 
 void TkepkeresoForm::searchFinished() {
     searching_ = false;
-    startButton_->setText(QStringLiteral("Start"));
-    status_[2]->setText(QStringLiteral("Done ") + platform::Formats::grouped(model_.count()));
-    setWindowTitle(QStringLiteral("Searching Pictures"));
+    startButton_->setText(texts_.text("Start"));
+    status_[2]->setText(texts_.text("Done %1").arg(platform::Formats::grouped(model_.count())));
+    setWindowTitle(texts_.text("Searching Pictures"));
     visibleTimer_.start();
 }
 
@@ -337,17 +333,16 @@ void TkepkeresoForm::previewLoaded(const search::PicturePreview::Result& result,
     using Status = viewer::PictureLoader::Status;
     const QString shown = platform::Path::fromString(path).displayText();
     if (result.tooLarge) {
-        status_[1]->setText(
-            shown + QStringLiteral("  ") +
-            tr2("Too large to show: %1 x %2 px", "Túl nagy a megjelenítéshez: %1 x %2 képpont")
-                .arg(result.size.width())
-                .arg(result.size.height()));
+        status_[1]->setText(shown + QStringLiteral("  ") +
+                            texts_.text("Too large to show: %1 x %2 px")
+                                .arg(result.size.width())
+                                .arg(result.size.height()));
         return;
     }
     if (result.status == Status::NotDecodable) {
         const platform::Button answer = services_.dialogs.message(
-            QStringLiteral("I Cant open this file: \r") + shown + QStringLiteral("\r") +
-                QStringLiteral("Sould I try to open it with the default program?"),
+            texts_.text("I Cant open this file: \r") + shown + QStringLiteral("\r") +
+                texts_.text("Sould I try to open it with the default program?"),
             platform::MessageIcon::Question, platform::Yes | platform::No);
         if (answer == platform::Yes) {
             QString reason;
@@ -461,7 +456,7 @@ void TkepkeresoForm::showProperties() {
     if (!summaries.isEmpty()) {
         services_.dialogs.message(summaries.join(QStringLiteral("\n\n")),
                                   platform::MessageIcon::Information, platform::Ok,
-                                  tr2("Properties", "Tulajdonságok"));
+                                  texts_.text("Properties"));
     }
 }
 
@@ -492,8 +487,8 @@ void TkepkeresoForm::deleteSelected() {
     }
     names += QStringLiteral("\r...");
     const platform::Button answer = services_.dialogs.message(
-        QStringLiteral("Are you sure delete?\r") + names, platform::MessageIcon::Warning,
-        platform::Yes | platform::No | platform::Cancel);
+        texts_.text("Are you sure delete?") + QStringLiteral("\r") + names,
+        platform::MessageIcon::Warning, platform::Yes | platform::No | platform::Cancel);
     if (answer == platform::Yes) {
         QStringList failures;
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {

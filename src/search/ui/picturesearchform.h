@@ -10,6 +10,8 @@
 #include "search/picturethumbnailqueue.h"
 #include "search/picturezoom.h"
 
+#include "platform/texts.h"
+
 #include <QDialog>
 #include <QTimer>
 #include <memory>
@@ -98,9 +100,9 @@ private:
     void copySelected();
     void deleteSelected();
     void warning(const QString& text);
-    QString tr2(const char* english, const char* hungarian) const;
 
     PictureSearchServices services_;
+    platform::Texts texts_;
     search::PictureListModel model_;
     search::PictureSearchRun run_;
     search::PictureThumbnailQueue* thumbnails_ = nullptr;

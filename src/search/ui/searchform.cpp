@@ -5,6 +5,7 @@
 #include "search/searchrun.h"
 
 #include "platform/dialogs.h"
+#include "platform/texts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,9 +93,9 @@ void SearchForm::build() {
     folderBox_->setEditable(true);
     folderBox_->setInsertPolicy(QComboBox::NoInsert);
     folderBox_->setEditText(QStringLiteral("*"));
-    dirsBox_ = new QCheckBox(QStringLiteral("Dirs"), general);
+    dirsBox_ = new QCheckBox(QStringLiteral("Mappák"), general);
     dirsBox_->setObjectName(QStringLiteral("DirCheckBox"));
-    onlyDirsBox_ = new QCheckBox(QStringLiteral("Only dirs"), general);
+    onlyDirsBox_ = new QCheckBox(QStringLiteral("Csak mappák"), general);
     onlyDirsBox_->setObjectName(QStringLiteral("onlydirCheckBox"));
     searchButton_ = makeButton("KeresesButton", QStringLiteral("Keresés"), general);
     mirror_ = new QListView(general);
@@ -161,8 +162,9 @@ void SearchForm::build() {
     sizeAmount_->setObjectName(QStringLiteral("FileMeretEdit"));
     sizeUnit_ = new QComboBox(extended);
     sizeUnit_->setObjectName(QStringLiteral("FileMeretBitesComboBox"));
-    sizeUnit_->addItems({QStringLiteral("bytes"), QStringLiteral("Kbyte"), QStringLiteral("Mbyte"),
-                         QStringLiteral("Gbyte")});
+    const platform::Texts texts(host_.english());
+    sizeUnit_->addItems(
+        {texts.text("bytes"), texts.text("Kbyte"), texts.text("Mbyte"), texts.text("Gbyte")});
     grid->addWidget(betweenDates_, 0, 0);
     grid->addWidget(startDate_, 0, 1);
     grid->addWidget(startTime_, 0, 2);
@@ -327,8 +329,8 @@ void SearchForm::retranslate() {
     fillUnits(olderUnit_);
     andLabel_->setText(text(67, QStringLiteral("és")));
     older_->setText(text(119, QStringLiteral("Régebbi mint:")));
-    dirsBox_->setText(text(189, QStringLiteral("Dirs")));
-    onlyDirsBox_->setText(text(190, QStringLiteral("Only dirs")));
+    dirsBox_->setText(text(189, QStringLiteral("Mappák")));
+    onlyDirsBox_->setText(text(190, QStringLiteral("Csak mappák")));
 }
 
 void SearchForm::setStartFolder(const QString& folder) {
@@ -426,8 +428,7 @@ void SearchForm::deleteSelected() {
     if (rows.empty()) {
         return;
     }
-    QString question =
-        host_.english() ? QStringLiteral("Are you sure delete?") : QStringLiteral("Valóban törli?");
+    QString question = platform::Texts(host_.english()).text("Are you sure delete?");
     question += QStringLiteral("\r\n");
     QStringList paths;
     for (int row : rows) {

@@ -9,6 +9,7 @@
 #include "platform/job.h"
 #include "platform/joblist.h"
 #include "platform/path.h"
+#include "platform/texts.h"
 #include "platform/ui/commandbutton.h"
 #include "platform/ui/progressoperationui.h"
 #include "platform/ui/runwindowview.h"
@@ -26,13 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString Working = QStringLiteral("Working ...");
-const QString Done = QStringLiteral("Done");
-
-} // namespace
 
 ZipEncForm::ZipEncForm(ZipEncHost host, QStringList list, QWidget* parent)
     : QDialog(parent), host_(std::move(host)), list_(std::move(list)),
@@ -58,7 +52,7 @@ QString ZipEncForm::text(int line, const QString& builtIn) const {
 }
 
 QString ZipEncForm::completionText() const {
-    return text(186, Done);
+    return text(186, platform::Texts(english()).text("Done"));
 }
 
 QString ZipEncForm::startFolder() const {
@@ -83,7 +77,7 @@ void ZipEncForm::buildWidgets() {
         platform::commandButton(*this, "AllPropertiesButton", QStringLiteral("All Properties"));
     closeButton_ = platform::commandButton(*this, "CloseButton", QStringLiteral("Close"));
     twofish_ = new QRadioButton(QStringLiteral("TwoFish"), this);
-    none_ = new QRadioButton(QStringLiteral("None"), this);
+    none_ = new QRadioButton(platform::Texts(english()).textIn("no encryption", "None"), this);
 
     PasswordPanel::Options options;
     options.repeat = true;
@@ -201,7 +195,7 @@ void ZipEncForm::showDone() {
     bar_->setValue(bar_->maximum());
     gauge_->setValue(gauge_->maximum());
     nameLabel_->clear();
-    statusLabel_->setText(Done);
+    statusLabel_->setText(platform::Texts(english()).text("Done"));
 }
 
 std::shared_ptr<platform::RunWindowView>
@@ -211,7 +205,7 @@ ZipEncForm::runView(std::shared_ptr<platform::OperationUi> conflicts,
     controls.list = listBox_;
     controls.name = nameLabel_;
     controls.status = statusLabel_;
-    controls.working = Working;
+    controls.working = platform::Texts(english()).text("Working ...");
     controls.bar = bar_;
     controls.gauge = gauge_;
     controls.removed = std::move(removed);
@@ -265,7 +259,7 @@ void ZipEncForm::zipRun(bool unpacking) {
           [this](const platform::OperationResult& result) {
               showDone();
               if (result.failures.empty()) {
-                  host_.dialogs->message(QStringLiteral("Done in"),
+                  host_.dialogs->message(platform::Texts(english()).text("Done in"),
                                          platform::MessageIcon::Information, platform::Ok);
               } else {
                   host_.dialogs->message(archive::ZipRun::failureText(result.failures),
@@ -336,7 +330,7 @@ void ZipEncForm::DeleteClick() {
     gauge_->setRange(0, int(list_.size()));
     if (!run->confirm()) {
         nameLabel_->clear();
-        statusLabel_->setText(Done);
+        statusLabel_->setText(platform::Texts(english()).text("Done"));
         return;
     }
     auto summary = std::make_shared<DeleteRun::Summary>();
@@ -351,7 +345,8 @@ void ZipEncForm::DeleteClick() {
 }
 
 void ZipEncForm::CancelClick() {
-    if (host_.dialogs->message(QStringLiteral("Are you sure?"), platform::MessageIcon::Warning,
+    if (host_.dialogs->message(platform::Texts(english()).text("Are you sure?"),
+                               platform::MessageIcon::Warning,
                                platform::Ok | platform::Cancel) != platform::Ok) {
         return;
     }

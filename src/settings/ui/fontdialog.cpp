@@ -1,5 +1,7 @@
 #include "settings/ui/fontdialog.h"
 
+#include "platform/texts.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
@@ -15,17 +17,15 @@
 
 FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     : QDialog(parent), family_(new QFontComboBox(this)), sizes_(new QListWidget(this)),
-      bold_(new QCheckBox(english ? QStringLiteral("Bold") : QStringLiteral("Félkövér"), this)),
-      italic_(new QCheckBox(english ? QStringLiteral("Italic") : QStringLiteral("Dőlt"), this)),
-      underline_(
-          new QCheckBox(english ? QStringLiteral("Underline") : QStringLiteral("Aláhúzott"), this)),
-      strikeOut_(
-          new QCheckBox(english ? QStringLiteral("Strikeout") : QStringLiteral("Áthúzott"), this)),
+      bold_(new QCheckBox(platform::Texts(english).text("Bold"), this)),
+      italic_(new QCheckBox(platform::Texts(english).text("Italic"), this)),
+      underline_(new QCheckBox(platform::Texts(english).text("Underline"), this)),
+      strikeOut_(new QCheckBox(platform::Texts(english).text("Strikeout"), this)),
       sample_(new QLineEdit(this)),
       buttons_(new QDialogButtonBox(
           QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this)) {
     setObjectName(QStringLiteral("FontDialog"));
-    setWindowTitle(english ? QStringLiteral("Font") : QStringLiteral("Betűtípus"));
+    setWindowTitle(platform::Texts(english).text("Font"));
     for (int size = MinSize; size <= MaxSize; ++size) {
         sizes_->addItem(QString::number(size));
     }
@@ -34,13 +34,11 @@ FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     sample_->setAlignment(Qt::AlignCenter);
     sample_->setMinimumHeight(48);
 
-    auto* styleBox =
-        new QGroupBox(english ? QStringLiteral("Style") : QStringLiteral("Stílus"), this);
+    auto* styleBox = new QGroupBox(platform::Texts(english).text("Style"), this);
     auto* styleLayout = new QVBoxLayout(styleBox);
     styleLayout->addWidget(bold_);
     styleLayout->addWidget(italic_);
-    auto* effectsBox =
-        new QGroupBox(english ? QStringLiteral("Effects") : QStringLiteral("Effektusok"), this);
+    auto* effectsBox = new QGroupBox(platform::Texts(english).text("Effects"), this);
     auto* effectsLayout = new QVBoxLayout(effectsBox);
     effectsLayout->addWidget(underline_);
     effectsLayout->addWidget(strikeOut_);
@@ -49,16 +47,14 @@ FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     boxes->addWidget(effectsBox);
 
     auto* familyColumn = new QVBoxLayout;
-    auto* familyLabel =
-        new QLabel(english ? QStringLiteral("&Font:") : QStringLiteral("&Betűtípus:"), this);
+    auto* familyLabel = new QLabel(platform::Texts(english).text("&Font:"), this);
     familyLabel->setBuddy(family_);
     familyColumn->addWidget(familyLabel);
     familyColumn->addWidget(family_);
     familyColumn->addLayout(boxes);
     familyColumn->addStretch(1);
     auto* sizeColumn = new QVBoxLayout;
-    auto* sizeLabel =
-        new QLabel(english ? QStringLiteral("&Size:") : QStringLiteral("&Méret:"), this);
+    auto* sizeLabel = new QLabel(platform::Texts(english).text("&Size:"), this);
     sizeLabel->setBuddy(sizes_);
     sizeColumn->addWidget(sizeLabel);
     sizeColumn->addWidget(sizes_, 1);
@@ -66,8 +62,7 @@ FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     columns->addLayout(familyColumn, 1);
     columns->addLayout(sizeColumn);
 
-    auto* sampleBox =
-        new QGroupBox(english ? QStringLiteral("Sample") : QStringLiteral("Minta"), this);
+    auto* sampleBox = new QGroupBox(platform::Texts(english).text("Sample"), this);
     auto* sampleLayout = new QVBoxLayout(sampleBox);
     sampleLayout->addWidget(sample_);
 

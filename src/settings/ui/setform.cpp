@@ -200,7 +200,7 @@ void TSetForm::applyTexts() {
         switches_[i]->setStateTexts(on, off);
     }
     clearFilters_->setText(text(191, QStringLiteral("Szűrők törlése")));
-    clearHistory_->setText(text(192, QStringLiteral("History törlése")));
+    clearHistory_->setText(text(192, QStringLiteral("Előzmények törlése")));
 }
 
 void TSetForm::fillStyles() {
