@@ -303,6 +303,10 @@ TEST_F(ZedTest, DeleteRemovesFilesLastFirstFromDiskAndBothLists) {
     }
     EXPECT_EQ(dialogs.messages().size(), 1) << "no box after a delete that went through";
     EXPECT_EQ(form->statusLabel()->text(), QStringLiteral("Done"));
+    // Nothing is left to work on.
+    for (QPushButton* command : {form->zipButton(), form->unzipButton(), form->deleteButton()}) {
+        EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+    }
 }
 
 TEST_F(ZedTest, DeleteAnsweredNoDeletesNothing) {

@@ -159,8 +159,8 @@ void ZipEncForm::applyTexts() {
 }
 
 void ZipEncForm::updateCryptButtons(int minimumLength) {
-    const bool on =
-        !running() && twofish_->isChecked() && password_->password().size() >= minimumLength;
+    const bool on = !running() && !list_.isEmpty() && twofish_->isChecked() &&
+                    password_->password().size() >= minimumLength;
     encryptButton_->setEnabled(on);
     decryptButton_->setEnabled(on);
 }
@@ -179,9 +179,13 @@ bool ZipEncForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ZipEncForm::setRunning(bool running) {
-    for (QWidget* w : std::initializer_list<QWidget*>{zipButton_, unzipButton_, deleteButton_,
-                                                      twofish_, none_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{twofish_, none_}) {
         w->setEnabled(!running);
+    }
+    // Once every entry was deleted there is nothing left to work on.
+    for (QWidget* w : std::initializer_list<QWidget*>{zipButton_, unzipButton_, deleteButton_,
+                                                      propertiesButton_}) {
+        w->setEnabled(!running && !list_.isEmpty());
     }
     if (running) {
         encryptButton_->setEnabled(false);
