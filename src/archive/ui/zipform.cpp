@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,25 +72,8 @@ void TZipForm::buildWidgets() {
     cancelButton_ = platform::commandButton(*this, "cancelButton");
     closeButton_ = platform::commandButton(*this, "closeButton");
 
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {zipButton_, unzipButton_, cancelButton_}) {
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(12);
-    password_->addButtons(*buttons);
-    buttons->addStretch(1);
-    buttons->addWidget(closeButton_);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(listFrame_, 1);
-    left->addWidget(nameLabel_);
-    left->addWidget(progressBar_);
-    left->addWidget(gauge_);
-    left->addLayout(password_->fieldsLayout());
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
+    password_->layOut(*this, {listFrame_, nameLabel_, progressBar_, gauge_},
+                      {zipButton_, unzipButton_, cancelButton_}, closeButton_);
     resize(720, 420);
 
     connect(zipButton_, &QPushButton::clicked, this, &TZipForm::ZipClick);

@@ -13,13 +13,11 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -89,26 +87,8 @@ void TEcryptedForm::buildWidgets() {
     decryptButton_->setEnabled(false);
     stopButton_->setEnabled(false);
 
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {encryptButton_, decryptButton_, stopButton_}) {
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(12);
-    password_->addButtons(*buttons);
-    buttons->addStretch(1);
-    buttons->addWidget(closeButton_);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(listBox_, 1);
-    left->addWidget(fileNameLabel_);
-    left->addWidget(progressBar_);
-    left->addWidget(gauge_);
-    left->addWidget(Label1);
-    left->addLayout(password_->fieldsLayout());
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
+    password_->layOut(*this, {listBox_, fileNameLabel_, progressBar_, gauge_, Label1},
+                      {encryptButton_, decryptButton_, stopButton_}, closeButton_);
     resize(720, 420);
 
     connect(password_->edit(), &QLineEdit::textChanged, this, &TEcryptedForm::applyPasswordRule);

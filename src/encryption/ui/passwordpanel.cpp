@@ -126,6 +126,28 @@ void PasswordPanel::addButtons(QBoxLayout& column) const {
     }
 }
 
+void PasswordPanel::layOut(QWidget& window, const QList<QWidget*>& left,
+                           const QList<QPushButton*>& commands, QPushButton* close) {
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : commands) {
+        buttons->addWidget(b);
+    }
+    buttons->addSpacing(12);
+    addButtons(*buttons);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto* column = new QVBoxLayout;
+    for (QWidget* w : left) {
+        column->addWidget(w, w == left.first() ? 1 : 0);
+    }
+    column->addLayout(fieldsLayout());
+
+    auto* layout = new QHBoxLayout(&window);
+    layout->addLayout(column, 1);
+    layout->addLayout(buttons);
+}
+
 void PasswordPanel::generate() {
     edit_->clear();
     const QString generated = encryption::PasswordGenerator::generate();

@@ -4,6 +4,7 @@
 // second field to type a new password again, the show-password button, and Generate, Save
 // and Load Password. A generated or loaded password is not typed: both fields take it. The
 // windows place the controls in their own layouts.
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -49,6 +50,11 @@ public:
     QLayout* fieldsLayout();
     // Generate, Save and Load, one below the other.
     void addButtons(QBoxLayout& column) const;
+    // The layout of the encryption and zip windows: on the left the list (which takes the
+    // room there is), what shows below it and the password fields; on the right the run
+    // commands, these buttons and Close.
+    void layOut(QWidget& window, const QList<QWidget*>& left, const QList<QPushButton*>& commands,
+                QPushButton* close);
 
     void generate();
     void save() const;
