@@ -6,6 +6,7 @@
 #include "console/commandlist.h"
 #include "console/consoletexts.h"
 #include "console/datafiles.h"
+#include "console/programlookup.h"
 #include "console/terminal.h"
 #include "console/toolstarter.h"
 #include "console/ui/redirectionwindow.h"
@@ -22,13 +23,11 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStandardPaths>
 
 ConsoleCommands::ConsoleCommands(MainForm& form, platform::Launcher& launcher,
                                  std::function<QString()> activeFolder)
-    : findProgram([](const QString& name) { return QStandardPaths::findExecutable(name); }),
-      defaultApplication(platform::defaultApplicationCommand), form_(form), launcher_(launcher),
-      activeFolder_(std::move(activeFolder)),
+    : findProgram(console::ProgramLookup::find), defaultApplication(platform::defaultApplication),
+      form_(form), launcher_(launcher), activeFolder_(std::move(activeFolder)),
       table_(console::ToolsTable::load(console::DataFiles::find(console::ToolsTable::FileName))) {
     bar_ = new ToolsBar(table_, &form);
     form.addToolBar(Qt::TopToolBarArea, bar_);
@@ -74,12 +73,11 @@ void ConsoleCommands::openRedirectionWindow() {
     // Message boxes stand over the console window: over the main window they would bring it
     // in front of the console.
     platform::WidgetDialogs windowDialogs;
-    const bool realDialogs = dynamic_cast<platform::WidgetDialogs*>(&form_.dialogs()) != nullptr;
-    TWindow window(
-        TWindow::Services{form_.language(), realDialogs ? windowDialogs : form_.dialogs(),
-                          launcher_, form_.config().english, form_.configPath(),
-                          [] { return platform::FolderListing::currentFolder(); }, QString()},
-        &form_);
+    TWindow window(TWindow::Services{form_.language(), form_.windowDialogs(windowDialogs),
+                                     launcher_, form_.config().english, form_.configPath(),
+                                     [] { return platform::FolderListing::currentFolder(); },
+                                     QString()},
+                   &form_);
     windowDialogs.setParent(&window);
     window.setWindowState(Qt::WindowMaximized);
     window.exec();
@@ -87,7 +85,8 @@ void ConsoleCommands::openRedirectionWindow() {
 
 void ConsoleCommands::openTerminal() {
     const QString folder = activeFolder_();
-    const console::Terminal::Result result = console::Terminal(launcher_).open(folder);
+    const console::Terminal::Result result =
+        console::Terminal::fromEnvironment(launcher_, form_.config().english).open(folder);
     if (result.error == 0) {
         return;
     }
@@ -146,7 +145,8 @@ void ConsoleCommands::runTool(const console::ToolButton& tool) {
         folder = QDir::homePath();
     }
     const console::ToolStarter starter(
-        {launcher_, console::Terminal(launcher_), findProgram, defaultApplication});
+        {launcher_, console::Terminal::fromEnvironment(launcher_, form_.config().english),
+         findProgram, defaultApplication});
     const console::ToolStarter::Result result =
         starter.start(table_.programs(QString::fromLatin1(tool.name)), folder);
     if (!result.started) {

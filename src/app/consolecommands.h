@@ -2,6 +2,7 @@
 // The console side of the main window: the tools toolbar, the command-line box under the
 // panels, the terminal ("open command prompt") and the console window ("I/O").
 #include "console/toolstable.h"
+#include "platform/defaultapplication.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +37,7 @@ public:
 
     // How a tool's programs and the default applications are found; tests replace them.
     std::function<QString(const QString&)> findProgram;
-    std::function<QStringList(const QString&)> defaultApplication;
+    std::function<platform::DefaultApplication(const QString&)> defaultApplication;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

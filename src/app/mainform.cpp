@@ -34,6 +34,7 @@
 #include "platform/systemerror.h"
 #include "platform/texts.h"
 #include "platform/ui/progressoperationui.h"
+#include "platform/ui/widgetdialogs.h"
 #include "platform/volumes.h"
 
 #include <QAction>
@@ -218,11 +219,14 @@ void MainForm::buildWidgets() {
             writeStatus(w);
         });
         connect(w, &PanelWidget::deleteRequested, deleteAction, &QAction::trigger);
-        // A sum that left out folders it could not read says so, with the first reason.
+        // A sum that left out folders it could not read says so, with the first reason;
+        // otherwise the status line shows the new total.
         connect(&w->panel(), &Panel::folderSizeDone, this,
                 [this, w](int row, int unreadable, const QString& reason) {
                     const auto& entries = w->panel().state().entries;
                     if (unreadable == 0 || row < 0 || size_t(row) >= entries.size()) {
+                        // The total counts the sum the moment it is there.
+                        writeStatus(w);
                         return;
                     }
                     const QString name = entries[size_t(row)].RealName;
@@ -488,14 +492,15 @@ void MainForm::applyPanelSettings(PanelWidget* widget, const PanelSetting& setti
     widget->panel().setStartPosition(setting.folder, setting.drive, setting.sortColumn,
                                      setting.ascending);
     PanelState& state = widget->panel().state();
+    // The first listing is unfiltered, and the box shows the mask it uses: "*" is offered
+    // first when the stored list lacks it.
+    QStringList masks = setting.filters;
+    if (!masks.contains(QStringLiteral("*"))) {
+        masks.prepend(QStringLiteral("*"));
+    }
     widget->filterBox()->clear();
-    for (const QString& mask : setting.filters) {
-        widget->filterBox()->addItem(mask);
-    }
-    if (widget->filterBox()->count() == 0) {
-        widget->filterBox()->addItem(QStringLiteral("*"));
-    }
-    widget->filterBox()->setCurrentIndex(0);
+    widget->filterBox()->addItems(masks);
+    widget->filterBox()->setCurrentIndex(int(masks.indexOf(QStringLiteral("*"))));
     state.filter = QStringLiteral("*");
     state.changed = true;
 
@@ -773,7 +778,10 @@ void MainForm::afterRead(PanelWidget* w) {
     const Panel& panel = w->panel();
     w->pathLabel()->setText(panel.pathText());
     w->pathEdit()->setText(panel.pathText());
-    shellNameEdit_->clear();
+    // The line above the command line names the shell place the active panel shows.
+    if (w == activePanel()) {
+        shellNameEdit_->setText(panel.state().shellMode ? panel.state().shellPath : QString());
+    }
     writeStatus(w);
     writeDriveSize(w);
     PanelWidget* other = w == left_ ? right_ : left_;
@@ -782,6 +790,13 @@ void MainForm::afterRead(PanelWidget* w) {
         writeDriveSize(other);
     }
     updateBottomPath();
+}
+
+platform::Dialogs& MainForm::windowDialogs(platform::WidgetDialogs& own) {
+    if (dynamic_cast<platform::WidgetDialogs*>(&services_.dialogs) == nullptr) {
+        return services_.dialogs;
+    }
+    return own;
 }
 
 void MainForm::writeStatus(PanelWidget* w) {

@@ -41,6 +41,7 @@ class JobList;
 class MountWatcher;
 class ShellNamespace;
 class Volumes;
+class WidgetDialogs;
 } // namespace platform
 
 struct MainFormServices {
@@ -67,6 +68,10 @@ public:
     AppConfig& config() { return config_; }
     const LanguageTable& language() const { return language_; }
     platform::Dialogs& dialogs() { return services_.dialogs; }
+    // The dialogs of a window of its own: own, which the caller sets over that window (over
+    // the main window they would bring the main window in front of it), when the program's
+    // dialogs are the real ones; tests' scripted dialogs as they are.
+    platform::Dialogs& windowDialogs(platform::WidgetDialogs& own);
     platform::Launcher& launcher() { return services_.launcher; }
     const platform::Volumes& volumes() const { return services_.volumes; }
     const QString& configPath() const { return configPath_; }
@@ -108,8 +113,10 @@ public:
     PanelPopupMenu* popupMenu() const { return popupMenu_; }
     // The settings dialog and the style changes.
     SettingsCommands* settingsCommands() const { return settingsCommands_.get(); }
-    // The command-line box under the panels.
+    // The command-line box under the panels, and the line above it that names the shell place
+    // the active panel shows.
     QComboBox* commandLine() const { return commandLine_; }
+    QLineEdit* shellNameEdit() const { return shellNameEdit_; }
     // The keys users bring from other two-panel file managers.
     PanelKeys* panelKeys() const { return panelKeys_; }
     // The tools toolbar, the command line, the terminal and the console window.

@@ -96,10 +96,12 @@ void PanelKeys::markByMask(PanelWidget* panel, bool mark) {
     const bool english = form_.config().english;
     const std::optional<QString> mask = form_.dialogs().inputText(
         mark ? (platform::Texts(english).text("Mark")) : (platform::Texts(english).text("Unmark")),
-        platform::Texts(english).text("Files matching:"), lastMask_);
+        platform::Texts(english).text("Files matching:"), mark ? lastMarkMask_ : lastUnmarkMask_);
     if (!mask || mask->trimmed().isEmpty()) {
         return;
     }
-    lastMask_ = mask->trimmed();
-    panel->markMatching(lastMask_, mark);
+    // Each question offers what it was last answered with: unmarking starts from "*", not from
+    // the mask that marked.
+    (mark ? lastMarkMask_ : lastUnmarkMask_) = mask->trimmed();
+    panel->markMatching(mask->trimmed(), mark);
 }

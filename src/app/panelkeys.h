@@ -42,5 +42,6 @@ private:
     void nextTab();
 
     MainForm& form_;
-    QString lastMask_ = QStringLiteral("*");
+    QString lastMarkMask_ = QStringLiteral("*");
+    QString lastUnmarkMask_ = QStringLiteral("*");
 };

@@ -48,6 +48,7 @@ PanelPopupEntries::Visibility PanelPopupEntries::onOpening(const Visibility& bef
     }
     Visibility shown;
     shown.getAssoc = !state.entries[std::size_t(row)].IsDir;
+    shown.runAsAdministrator = state.entries[std::size_t(row)].IsFile;
     shown.rename = !state.shellMode;
     return shown;
 }

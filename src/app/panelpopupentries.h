@@ -49,12 +49,14 @@ public:
     struct Visibility {
         bool rename = true;
         bool getAssoc = true;
+        bool runAsAdministrator = true;
         bool operator==(const Visibility&) const = default;
     };
 
     // What the menu shows when it opens over a panel: with a selected row (the first of
-    // selectedRows, which are in row order), "Get Assoc" only when that row is not a folder and
-    // rename only when the panel is not in shell-place mode; with no selected row, as before.
+    // selectedRows, which are in row order), "Get Assoc" only when that row is not a folder,
+    // "Run as administrator" only when it is a file, and rename only when the panel is not in
+    // shell-place mode; with no selected row, as before.
     static Visibility onOpening(const Visibility& before, const PanelState& state,
                                 const std::vector<int>& selectedRows);
 };

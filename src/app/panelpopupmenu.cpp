@@ -84,6 +84,9 @@ void PanelPopupMenu::bal_PopupMenuPopup(PanelWidget* panel) {
     if (QAction* assoc = entryAction(Entry::GetAssoc)) {
         assoc->setVisible(shown_.getAssoc);
     }
+    if (QAction* elevated = entryAction(Entry::RunAsAdministrator)) {
+        elevated->setVisible(shown_.runAsAdministrator);
+    }
 }
 
 void PanelPopupMenu::openFromMouse(PanelWidget* panel, const QPoint& viewportPos,

@@ -47,6 +47,10 @@ SearchCommands::SearchCommands(MainForm& form) : QObject(&form), form_(form) {}
 
 SearchCommands::~SearchCommands() = default;
 
+platform::Dialogs& SearchCommands::dialogs() {
+    return form_.windowDialogs(windowDialogs_);
+}
+
 void SearchCommands::open() {
     if (window_ && window_->isVisible()) {
         window_->showNormal();
@@ -61,7 +65,7 @@ void SearchCommands::open() {
     side_ = active;
     if (!window_) {
         SearchHost host;
-        host.dialogs = &form_.dialogs();
+        host.dialogs = &dialogs();
         host.text = [this](int line, const QString& builtIn) {
             return form_.language().isLoaded() ? form_.language().text(line) : builtIn;
         };
@@ -74,8 +78,7 @@ void SearchCommands::open() {
             platform::ItemSetResult built = platform::ItemSet::fromPaths(paths);
             if (!built.items) {
                 if (!built.error.isEmpty()) {
-                    form_.dialogs().message(built.error, platform::MessageIcon::Warning,
-                                            platform::Ok);
+                    dialogs().message(built.error, platform::MessageIcon::Warning, platform::Ok);
                 }
                 form_.refreshPanels();
                 return;
@@ -92,7 +95,7 @@ void SearchCommands::open() {
         };
         host.properties = [this](const QStringList& paths) {
             const bool english = form_.config().english;
-            form_.dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
+            dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
                                     platform::Ok, platform::Texts(english).text("Properties"));
         };
         host.open = [this](const QString& path) {
@@ -101,13 +104,14 @@ void SearchCommands::open() {
             if (result == platform::Launcher::NoApplication) {
                 form_.shellCommands()->openWith(path);
             } else if (result != 0 && !error.isEmpty()) {
-                form_.dialogs().message(error, platform::MessageIcon::Warning, platform::Ok);
+                dialogs().message(error, platform::MessageIcon::Warning, platform::Ok);
             }
         };
         host.refreshPanels = [this] { form_.refreshPanels(); };
         host.zed = [this](ResultModel& results) { openZed(results); };
         window_ = new SearchForm(std::move(host), &form_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
+        windowDialogs_.setParent(window_);
     }
     window_->setStartFolder(active->panel().state().folder);
     window_->setWindowModality(Qt::ApplicationModal);
@@ -141,20 +145,21 @@ void SearchCommands::openZed(ResultModel& results) {
         }
     }
     if (list.isEmpty()) {
-        form_.dialogs().message(
+        dialogs().message(
             platform::Texts(english).text("No files selected!\ror \rAccess denied"),
             platform::MessageIcon::Information, platform::Ok);
         return;
     }
+    // The archive window stands over the search window, and its dialogs over it.
+    platform::WidgetDialogs zedDialogs;
     ZipEncHost host;
-    host.dialogs = &form_.dialogs();
+    host.dialogs = &form_.windowDialogs(zedDialogs);
     host.jobs = &form_.jobs();
     host.language = &form_.language();
     host.english = [this] { return form_.config().english; };
     host.refreshPanels = [this] { form_.refreshPanels(); };
-    host.properties = [this](const QStringList& paths) {
-        form_.dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
-                                platform::Ok);
+    host.properties = [this, shown = host.dialogs](const QStringList& paths) {
+        shown->message(propertiesSummary(paths), platform::MessageIcon::Information, platform::Ok);
     };
     // A file deleted in the window leaves the search results at the same position; the rows
     // after it move up.
@@ -172,7 +177,9 @@ void SearchCommands::openZed(ResultModel& results) {
             }
         }
     };
-    ZipEncForm window(std::move(host), list, form_.window());
+    QWidget* over = window_ ? static_cast<QWidget*>(window_) : form_.window();
+    ZipEncForm window(std::move(host), list, over);
+    zedDialogs.setParent(&window);
     window.setWindowTitle(form_.windowTitle());
     window.exec();
 }

@@ -3,6 +3,7 @@
 // and what its result commands need from the main window: the jump into the panel it was
 // opened from, F3, the trash, properties, opening, and the results archive window.
 #include "panels/ui/panelwidget.h"
+#include "platform/ui/widgetdialogs.h"
 #include "search/ui/searchform.h"
 
 #include <QObject>
@@ -33,7 +34,11 @@ public:
     QString propertiesSummary(const QStringList& paths) const;
 
 private:
+    // The questions and messages of the search window, which stand over it.
+    platform::Dialogs& dialogs();
+
     MainForm& form_;
+    platform::WidgetDialogs windowDialogs_;
     QPointer<SearchForm> window_;
     QPointer<PanelWidget> side_;
 };

@@ -21,6 +21,7 @@
 #include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/networkmounts.h"
+#include "platform/path.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/texts.h"
@@ -253,7 +254,17 @@ void ShellCommands::GetAssoc1Click() {
 void ShellCommands::Futtatsrendszergazdaknt1Click() {
     PanelWidget* panel = form_.activePanel();
     const QString path = selectedFile(panel);
-    if (path.isEmpty() || !ShellRules::runsAsAdministrator(path)) {
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!ShellRules::runsAsAdministrator(path)) {
+        // Only programs are started; a document would otherwise get no answer at all.
+        form_.dialogs().message(
+            platform::Texts(form_.config().english)
+                .text("%1\r\nis not a program: only programs (executable files) can be run "
+                      "as administrator.")
+                .arg(platform::Path::fromString(path).displayText()),
+            platform::MessageIcon::Information, platform::Ok);
         return;
     }
     const int error = form_.launcher().startElevated(path, {}, panel->panel().state().folder);
@@ -536,7 +547,7 @@ void ShellCommands::Shelldialog1Click() {
 
 void ShellCommands::connectNetworkDrive() {
     const std::optional<QString> address = form_.dialogs().inputText(
-        form_.connectNetworkAction->text(),
+        form_.connectNetworkAction->iconText(), // the menu's text without its "&"
         texts().text("Address (smb://, sftp://, ftp://, dav://):"), QString());
     if (!address || address->trimmed().isEmpty()) {
         return;
@@ -580,7 +591,7 @@ void ShellCommands::disconnectNetworkDrive() {
     }
     QInputDialog dialog(&form_);
     dialog.setObjectName(QStringLiteral("disconnectDialog"));
-    dialog.setWindowTitle(form_.disconnectNetworkAction->text());
+    dialog.setWindowTitle(form_.disconnectNetworkAction->iconText());
     dialog.setLabelText(texts().text("Network place:"));
     dialog.setComboBoxItems(names);
     dialog.setComboBoxEditable(false);

@@ -13,16 +13,29 @@ namespace console {
 
 class Terminal {
 public:
-    // variable is the value of $TERMINAL (empty when unset).
-    Terminal(platform::Launcher& launcher, QString variable);
+    // When the window of a program run in the terminal stays open after it ends, until a key
+    // is pressed: a terminal closes with its program, and a message of a program that fails at
+    // once would be gone before it could be read.
+    enum class Hold {
+        OnFailure, // when it ends with a status other than 0 (not installed, no rights, ...)
+        Always,    // also after success: programs that print a report and end
+    };
+
+    // variable is the value of $TERMINAL (empty when unset); english chooses the language of
+    // the line that asks for a key.
+    Terminal(platform::Launcher& launcher, QString variable, bool english = true);
     // The same with $TERMINAL read from the environment.
-    explicit Terminal(platform::Launcher& launcher);
+    static Terminal fromEnvironment(platform::Launcher& launcher, bool english);
 
     // The terminals in the order they are tried.
     QStringList candidates() const;
     // The argument vector that has terminal run program: "--" for gnome-terminal, "-x" for
     // xfce4-terminal, "-e" for the others.
     static QStringList argvFor(const QString& terminal, const QStringList& program);
+    // program run by sh so that the window stays until a key is pressed as hold says;
+    // statusLabel precedes a failed program's exit status, prompt asks for the key.
+    static QStringList heldProgram(const QStringList& program, Hold hold,
+                                   const QString& statusLabel, const QString& prompt);
 
     struct Result {
         int error = 0;     // 0, or the errno of the last attempt
@@ -30,11 +43,13 @@ public:
         bool folderGone = false;
     };
     // Opens a terminal in folder, running program when one is given. Does not wait.
-    Result open(const QString& folder, const QStringList& program = {}) const;
+    Result open(const QString& folder, const QStringList& program = {},
+                Hold hold = Hold::OnFailure) const;
 
 private:
     platform::Launcher& launcher_;
     QString variable_;
+    bool english_;
 };
 
 } // namespace console

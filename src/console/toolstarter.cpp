@@ -1,5 +1,6 @@
 #include "console/toolstarter.h"
 
+#include "console/programlookup.h"
 #include "platform/launcher.h"
 
 #include <cerrno>
@@ -9,7 +10,18 @@ namespace console {
 namespace {
 
 const QLatin1String terminalPrefix("terminal:");
+const QLatin1String heldTerminalPrefix("terminal-hold:");
 const QLatin1String defaultPrefix("default:");
+
+// The prefix of an entry that runs in the terminal; empty for the other forms.
+QLatin1String terminalForm(const QString& entry) {
+    for (const QLatin1String prefix : {terminalPrefix, heldTerminalPrefix}) {
+        if (entry.startsWith(prefix, Qt::CaseInsensitive)) {
+            return prefix;
+        }
+    }
+    return QLatin1String();
+}
 
 // Words as a shell would split them: blanks separate, '...' keeps everything, "..." keeps
 // all but \" and \\, and a backslash outside quotes takes the next character as it is.
@@ -63,29 +75,46 @@ QStringList splitWords(const QString& text) {
 ToolStarter::ToolStarter(Services services) : services_(std::move(services)) {}
 
 QStringList ToolStarter::argumentsOf(const QString& entry) {
-    QString command = entry.trimmed();
-    if (command.startsWith(terminalPrefix, Qt::CaseInsensitive)) {
-        command = command.mid(terminalPrefix.size());
+    const QString command = entry.trimmed();
+    return splitWords(command.mid(terminalForm(command).size()));
+}
+
+int ToolStarter::startInTerminal(QStringList argv, const QString& folder,
+                                 Terminal::Hold hold) const {
+    const QStringList needed = ProgramLookup::needed(argv);
+    for (const QString& program : needed) {
+        if (services_.findProgram(program).isEmpty()) {
+            return ENOENT;
+        }
     }
-    return splitWords(command);
+    // The terminal's own PATH may lack the folder the program was found in.
+    argv.first() = services_.findProgram(argv.first());
+    return services_.terminal.open(folder, argv, hold).error;
 }
 
 int ToolStarter::startOne(const QString& entry, const QString& folder) const {
     const QString trimmed = entry.trimmed();
     if (trimmed.startsWith(defaultPrefix, Qt::CaseInsensitive)) {
-        const QStringList argv =
+        const platform::DefaultApplication application =
             services_.defaultApplication(trimmed.mid(defaultPrefix.size()).trimmed());
-        return argv.isEmpty() ? ENOENT : services_.launcher.startCommand(argv, folder);
+        if (application.command.isEmpty()) {
+            return ENOENT;
+        }
+        // An editor such as vim has no window: it needs the terminal its entry asks for.
+        return application.terminal
+                   ? startInTerminal(application.command, folder, Terminal::Hold::OnFailure)
+                   : services_.launcher.startCommand(application.command, folder);
     }
     const QStringList argv = argumentsOf(trimmed);
     if (argv.isEmpty()) {
         return EINVAL;
     }
-    if (trimmed.startsWith(terminalPrefix, Qt::CaseInsensitive)) {
-        if (services_.findProgram(argv.first()).isEmpty()) {
-            return ENOENT;
-        }
-        return services_.terminal.open(folder, argv).error;
+    const QLatin1String form = terminalForm(trimmed);
+    if (form == heldTerminalPrefix) {
+        return startInTerminal(argv, folder, Terminal::Hold::Always);
+    }
+    if (form == terminalPrefix) {
+        return startInTerminal(argv, folder, Terminal::Hold::OnFailure);
     }
     return services_.launcher.startCommand(argv, folder);
 }

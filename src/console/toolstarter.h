@@ -1,6 +1,7 @@
 #pragma once
 // Starting the first program of a tool's list that is installed; nothing waits for it.
 #include "console/terminal.h"
+#include "platform/defaultapplication.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,11 @@ public:
     struct Services {
         platform::Launcher& launcher;
         Terminal terminal;
-        // Where a program name is found on PATH; empty when it is not installed.
+        // Where a program that runs in the terminal is installed; empty when it is not
+        // (ProgramLookup::find).
         std::function<QString(const QString&)> findProgram;
-        // The command line of the default application for a MIME type; empty when none.
-        std::function<QStringList(const QString&)> defaultApplication;
+        // The default application for a MIME type; its command is empty when there is none.
+        std::function<platform::DefaultApplication(const QString&)> defaultApplication;
     };
 
     struct Result {
@@ -35,11 +37,13 @@ public:
     // Tries the entries of a tool in order in folder (see ToolsTable for their forms).
     Result start(const QStringList& programs, const QString& folder) const;
 
-    // The form an entry names: a plain program, one in the terminal, or a default application.
+    // The program and arguments an entry names, without the form it is written in.
     static QStringList argumentsOf(const QString& entry);
 
 private:
     int startOne(const QString& entry, const QString& folder) const;
+    // ENOENT when a program argv needs is not installed.
+    int startInTerminal(QStringList argv, const QString& folder, Terminal::Hold hold) const;
 
     Services services_;
 };

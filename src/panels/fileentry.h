@@ -5,9 +5,13 @@
 // numbers and flags are packed at the end.
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 struct TFileEntry {
+    // What date_tim holds for an item without a date (times before 1970 are negative).
+    static constexpr std::int64_t NoDate = std::numeric_limits<std::int64_t>::min();
+
     // What only drives and shell items have.
     struct ShellNames {
         QString shortName;   // the display name
@@ -21,8 +25,8 @@ struct TFileEntry {
     QString folder;
     std::shared_ptr<const ShellNames> shellNames; // none for entries of a folder
     double size = 0;
-    double sumsize = 0;         // the folder size asked for with Space
-    std::int64_t date_tim = -1; // last-write time, ms since the epoch (UTC); negative: no date
+    double sumsize = 0;             // the folder size asked for with Space
+    std::int64_t date_tim = NoDate; // last-write time, ms since the epoch (UTC)
     std::int32_t ImageIndex = 0;
     std::int32_t attr = 0;
     std::int32_t ItemIndex = -1;

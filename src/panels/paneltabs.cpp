@@ -108,3 +108,9 @@ QString PanelTabs::shortened(const QString& text, int maxLength) {
     }
     return text.left(head) + ellipsis + tail;
 }
+
+QString PanelTabs::barText(const QString& caption) {
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
+}

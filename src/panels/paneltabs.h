@@ -49,6 +49,9 @@ public:
     static QString shortened(const QString& text, int maxLength = MaxCaptionLength);
     // The caption a folder gets from its path: "/" for the root, else the last component.
     static QString folderCaption(const QString& folder);
+    // What the tab strip is given for a caption: a "&" of a folder's name is shown, not taken
+    // as the tab's shortcut key.
+    static QString barText(const QString& caption);
 
 private:
     std::vector<Tab> tabs_;

@@ -58,19 +58,21 @@ QString RowFormatter::groupedTwoDecimals(double value) {
 }
 
 QString RowFormatter::dateText(std::int64_t ms) {
-    if (ms < 0) {
+    if (ms == TFileEntry::NoDate) {
         return QString();
     }
     // The files of a folder often share their second (unpacked or copied together): the
     // texts of the last seconds shown are kept. The zone is read once, so a second always
     // gives the same text.
     struct Kept {
-        std::int64_t second = -1;
+        std::int64_t second = TFileEntry::NoDate; // no second yet
         QString text;
     };
     thread_local std::array<Kept, 64> kept;
-    const std::int64_t second = ms / 1000;
-    Kept& slot = kept[std::size_t(second % std::int64_t(kept.size()))];
+    // Rounded down, so the last second before 1970 is not taken for the first one after it.
+    const std::int64_t second = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    const std::int64_t size = std::int64_t(kept.size());
+    Kept& slot = kept[std::size_t((second % size + size) % size)];
     if (slot.second != second) {
         slot.second = second;
         slot.text = formattedDate(ms);

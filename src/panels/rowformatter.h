@@ -33,7 +33,7 @@ public:
     static QString grouped(double value);
     // "###,###.00": digit grouping, two decimals.
     static QString groupedTwoDecimals(double value);
-    // "yyyy.mm.dd hh:nn" in local time; empty for a negative time.
+    // "yyyy.mm.dd hh:nn" in local time, times before 1970 too; empty for TFileEntry::NoDate.
     static QString dateText(std::int64_t msecsSinceEpoch);
     // Five positions from "-----": r a h s e.
     static QString attributeText(std::int32_t attr);

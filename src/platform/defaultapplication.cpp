@@ -2,6 +2,7 @@
 
 #include "platform/textdecoding.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <memory>
 
@@ -23,33 +24,38 @@ bool isFieldCode(const char* word) {
 
 } // namespace
 
-QStringList defaultApplicationCommand(const QString& mimeType) {
+DefaultApplication defaultApplication(const QString& mimeType) {
     const QByteArray type = mimeType.toUtf8();
     std::unique_ptr<GAppInfo, GObjectUnref> app(
         g_app_info_get_default_for_type(type.constData(), FALSE));
     if (!app) {
         return {};
     }
+    DefaultApplication result;
+    result.terminal = G_IS_DESKTOP_APP_INFO(app.get()) &&
+                      g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(app.get()), "Terminal");
     const char* commandLine = g_app_info_get_commandline(app.get());
     if (!commandLine) {
         const char* executable = g_app_info_get_executable(app.get());
-        return executable ? QStringList{fileNameFromBytes(executable)} : QStringList{};
+        if (executable) {
+            result.command << fileNameFromBytes(executable);
+        }
+        return result;
     }
     char** rawWords = nullptr;
     if (!g_shell_parse_argv(commandLine, nullptr, &rawWords, nullptr)) {
         return {};
     }
     std::unique_ptr<char*, StrvFree> words(rawWords);
-    QStringList argv;
     for (char** word = rawWords; *word; ++word) {
         if (isFieldCode(*word)) {
             continue;
         }
         QString text = fileNameFromBytes(*word);
         text.replace(QStringLiteral("%%"), QStringLiteral("%"));
-        argv << text;
+        result.command << text;
     }
-    return argv;
+    return result;
 }
 
 } // namespace platform

@@ -6,8 +6,15 @@
 
 namespace platform {
 
-// The command line of the type's default application with its file and URL placeholders
-// left out; empty when the type has none.
-QStringList defaultApplicationCommand(const QString& mimeType);
+struct DefaultApplication {
+    // The command line with its file and URL placeholders left out; empty when the type has
+    // no default application.
+    QStringList command;
+    // The desktop entry asks for a terminal (Terminal=true): the program has no window of its
+    // own.
+    bool terminal = false;
+};
+
+DefaultApplication defaultApplication(const QString& mimeType);
 
 } // namespace platform

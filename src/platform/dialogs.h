@@ -43,10 +43,6 @@ public:
                                  const QString& filter) = 0;
     virtual QString chooseFolder(const QString& title, const QString& start) = 0;
     virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
-    // The same, offering fixed-pitch families only (for hex and text views).
-    virtual std::optional<QFont> chooseFixedPitchFont(const QFont& initial) {
-        return chooseFont(initial);
-    }
 };
 
 } // namespace platform

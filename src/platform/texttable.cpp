@@ -79,6 +79,12 @@ const TextPair rows[] = {
     // ---- Console: why a command list was not read.
     {"not a regular file (a pipe, a device or a folder)",
      "nem közönséges fájl (cső, eszköz vagy mappa)"},
+    // ---- Terminal: the last lines of a window kept open after its program.
+    {"exit status", "kilépési kód"},
+    {"Press a key to close this window.", "Nyomj meg egy billentyűt az ablak bezárásához."},
+    // ---- Shell commands.
+    {"%1\r\nis not a program: only programs (executable files) can be run as administrator.",
+     "%1\r\nnem program: csak programot (futtatható fájlt) lehet rendszergazdaként futtatni."},
     // ---- Zip archives: reasons and the failure box.
     {"No password!", "Nincs jelszó!"},
     {"The encryption header is missing", "Hiányzik a titkosítás fejléce"},
@@ -220,7 +226,8 @@ const TextPair rows[] = {
     {"I Cant open this file: \r", "Nem tudom megnyitni ezt a fájlt: \r"},
     {"Sould I try to open it with the default program?",
      "Megpróbáljam megnyitni az alapértelmezett programmal?"},
-    {"Too large for the text view: shown in hex", "Túl nagy a szöveges nézethez: hexában látható"},
+    {"The file is larger than %1 MiB, too large for the text view: it is shown in hex.",
+     "A fájl nagyobb %1 MiB-nál, túl nagy a szöveges nézethez: hexában látható."},
     {"File not Found", "A fájl nem található"},
     {"Lister - [%1]   FileSize: %2 bytes, number of rows: %3",
      "Nézőke - [%1]   FileMéret: %2 bájt,  sorok száma:%3"},

@@ -76,8 +76,16 @@ HexNavigator::Move HexNavigator::home(const View&) {
     return Move{0, 0, false};
 }
 
+qint64 HexNavigator::lastLine(const View& view) {
+    return view.fileSize > 0 ? (view.fileSize - 1) / 16 : 0;
+}
+
 HexNavigator::Move HexNavigator::end(const View& view) {
-    return Move{bottomOffset(view), view.scrollMaximum, false};
+    return Move{std::max<qint64>(0, lastLine(view) - view.visible + 1), view.scrollMaximum, false};
+}
+
+int HexNavigator::endRow(const View& view) {
+    return int(lastLine(view) - end(view).offset);
 }
 
 HexNavigator::Move HexNavigator::wheelDown(const View& view) {

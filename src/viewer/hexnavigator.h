@@ -36,9 +36,12 @@ public:
     static Move pageDown(const View& view, int focusRow);
     static Move up(const View& view, int focusRow);
     static Move down(const View& view, int focusRow);
-    // Ctrl+Home and Ctrl+End: the first and the last screen.
+    // Ctrl+Home and Ctrl+End: the first and the last screen. The last screen ends with the
+    // file's last line, which is line maxOffset - 1 when the size is a multiple of 16.
     static Move home(const View& view);
     static Move end(const View& view);
+    // The row that shows the file's last line once end() has moved the view.
+    static int endRow(const View& view);
     static Move wheelDown(const View& view);
     static Move wheelUp(const View& view);
     // position: the scroll bar's position after its own action (used by Track).
@@ -48,6 +51,8 @@ public:
     static QString percentText(const View& view);
 
 private:
+    // The index of the file's last line (0 for an empty file).
+    static qint64 lastLine(const View& view);
     static Move afterKey(const View& before, qint64 offset, int focusRow);
     static Move afterScrollStep(const View& view, qint64 offset);
     static int positionFor(const View& view, double line);

@@ -38,7 +38,9 @@ protected:
     std::unique_ptr<MainForm> start() {
         auto form = startForm();
         form->consoleCommands()->findProgram = [](const QString&) { return QString(); };
-        form->consoleCommands()->defaultApplication = [](const QString&) { return QStringList(); };
+        form->consoleCommands()->defaultApplication = [](const QString&) {
+            return platform::DefaultApplication{};
+        };
         return form;
     }
 
@@ -82,6 +84,23 @@ TEST_F(ConsoleCommandsTest, ToolsStartTheFirstInstalledProgramOrSayWhatWasTried)
         EXPECT_TRUE(message.contains(QLatin1String(program))) << program;
     }
     EXPECT_EQ(launcher.commands.size(), 1);
+}
+
+TEST_F(ConsoleCommandsTest, TheTextEditorOfATerminalEntryStartsInTheTerminal) {
+    auto form = start();
+    form->consoleCommands()->findProgram = [](const QString& name) {
+        return name == "vim" ? QStringLiteral("/usr/bin/vim") : QString();
+    };
+    form->consoleCommands()->defaultApplication = [](const QString& mime) {
+        return mime == "text/plain" ? platform::DefaultApplication{{"vim"}, true}
+                                    : platform::DefaultApplication{};
+    };
+    tool(*form, "NotepadToolButton")->click();
+    ASSERT_EQ(launcher.commands.size(), 1);
+    EXPECT_TRUE(launcher.commands.front().startsWith("xterm -e sh -c "));
+    EXPECT_TRUE(launcher.commands.front().contains(" /usr/bin/vim@"))
+        << launcher.commands.front().toStdString();
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(ConsoleCommandsTest, TerminalOpensInTheActivePanelsFolder) {

@@ -103,6 +103,51 @@ TEST_F(MainFormTest, StatusLineFollowsSelectionsMadeByTheProgram) {
         << left->statusLabel()->text().toStdString();
 }
 
+TEST_F(MainFormTest, StatusLineShowsTheSumOfSpaceOnceItIsThere) {
+    writeFile(path("left/sub/big.bin"), QByteArray(20 * 1024, 'x'));
+    writeConfig();
+    auto form = startForm();
+    PanelWidget* left = form->leftPanel();
+    form->setActivePanel(left);
+    left->selectRow(left->panel().findFolderRow("sub"));
+    EXPECT_TRUE(left->statusLabel()->text().startsWith("0 k / "))
+        << left->statusLabel()->text().toStdString();
+    QTest::keyClick(left->list(), Qt::Key_Space);
+    settle(*form);
+    // The cursor has not moved: the line follows the sum by itself.
+    EXPECT_TRUE(left->statusLabel()->text().startsWith("20 k / 20 / k - 0 / 2 files 1 / 1"))
+        << left->statusLabel()->text().toStdString();
+}
+
+TEST_F(MainFormTest, FilterBoxesShowTheMaskTheListingUses) {
+    // Stored lists without "*": the panels list everything, and their boxes say so.
+    struct Case {
+        const char* name;
+        QString stored;
+        QStringList offered;
+    };
+    const std::vector<Case> cases = {
+        {"masks without *", "[FILTER]\n*.TXT=0\n*.log=1\n", {"*", "*.TXT", "*.log"}},
+        {"* among them", "[FILTER]\n!x=0\n*=1\n*.txt=2\n", {"!x", "*", "*.txt"}},
+        {"none", "", {"*"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeConfig(c.stored);
+        auto form = startForm();
+        for (PanelWidget* w : {form->leftPanel(), form->rightPanel()}) {
+            QStringList offered;
+            for (int i = 0; i < w->filterBox()->count(); ++i) {
+                offered << w->filterBox()->itemText(i);
+            }
+            EXPECT_EQ(offered, c.offered);
+            EXPECT_EQ(w->filterBox()->currentText(), "*");
+            EXPECT_EQ(w->panel().state().filter, "*");
+        }
+        EXPECT_GE(rowOf(form->leftPanel(), "sub"), 0);
+    }
+}
+
 // With the Hungarian texts, Qt's own buttons speak Hungarian too; the English texts take Qt's
 // translation away again.
 TEST_F(MainFormTest, QtOwnButtonsFollowTheLanguage) {

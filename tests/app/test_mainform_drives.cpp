@@ -140,6 +140,24 @@ TEST_F(MainFormDrivesTest, PathBoxOpensDriveRootsAndPlaces) {
     EXPECT_EQ(left->panel().state().folder, "/");
 }
 
+TEST_F(MainFormDrivesTest, AnAmpersandInAFolderNameIsShownInItsTab) {
+    makeTree({"left/Tom & Jerry/"});
+    writeConfig();
+    auto form = start();
+    PanelWidget* left = form->leftPanel();
+    form->setActivePanel(left);
+    form->addTabAction->trigger();
+    left->selectRow(left->panel().findFolderRow("Tom & Jerry"));
+    QTest::keyClick(left->list(), Qt::Key_Return);
+    settle(*form);
+    QTabBar* bar = left->tabBar();
+    ASSERT_EQ(bar->count(), 1);
+    EXPECT_EQ(form->chrome(left)->tabs().at(0).caption, "Tom & Jerry");
+    // The strip draws "&&" as "&"; a single "&" would underline the " " and take Alt+Space.
+    EXPECT_EQ(bar->tabText(0), "Tom && Jerry");
+    EXPECT_TRUE(QKeySequence::mnemonic(bar->tabText(0)).isEmpty());
+}
+
 TEST_F(MainFormDrivesTest, TabsFollowNavigationAndSurviveARestart) {
     writeConfig();
     {

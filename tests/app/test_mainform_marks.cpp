@@ -316,6 +316,25 @@ TEST_F(MarksTest, KeyboardHabitsUsersBring) {
         dialogs.inputAnswers = {QString("*")};
         key(left, Qt::Key_Minus, Qt::KeypadModifier);
         EXPECT_TRUE(left->markedRows().empty());
+        // Each question offers its own last answer: unmarking does not start from "*.txt".
+        ASSERT_EQ(dialogs.calls.size(), 2u);
+        EXPECT_EQ(dialogs.calls[0].initial, "*");
+        EXPECT_EQ(dialogs.calls[1].title, "Unmark");
+        EXPECT_EQ(dialogs.calls[1].initial, "*");
+        dialogs.inputAnswers = {QString("*.log"), QString("d*")};
+        key(left, Qt::Key_Plus, Qt::KeypadModifier);
+        key(left, Qt::Key_Minus, Qt::KeypadModifier);
+        EXPECT_EQ(dialogs.calls[2].initial, "*.txt");
+        EXPECT_EQ(dialogs.calls[3].initial, "*");
+        dialogs.inputAnswers = {QString("*"), QString("*")};
+        key(left, Qt::Key_Minus, Qt::KeypadModifier);
+        key(left, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(dialogs.calls[4].initial, "d*");
+        EXPECT_EQ(dialogs.calls[5].initial, "*.log");
+        dialogs.inputAnswers = {QString("*")};
+        key(left, Qt::Key_Minus, Qt::KeypadModifier);
+        EXPECT_TRUE(left->markedRows().empty());
+        dialogs.clear();
 
         // Ctrl+H: the dot files go in both panels, and come back.
         keys->hiddenAction->trigger();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     const PanelState& state = left->panel().state();
     ASSERT_TRUE(state.shellMode);
     ASSERT_EQ(state.shellPath, "::trash");
+    // The line above the command line names the place the panel shows.
+    EXPECT_EQ(form->shellNameEdit()->text(), "::trash");
     const int fileRow = rowOf(left, "note.txt");
     const int folderRow = rowOf(left, "box");
     ASSERT_GE(fileRow, 0);
@@ -98,6 +101,7 @@ TEST_F(MainFormPlacesTest, MovingThroughThePlaceKeepsItAndOnlyOpeningLeavesIt) {
     settle(*form);
     EXPECT_FALSE(state.shellMode);
     EXPECT_EQ(state.folder, trash() + "/files/box/");
+    EXPECT_EQ(form->shellNameEdit()->text(), QString());
     EXPECT_TRUE(dialogs.calls.empty());
 }
 

@@ -41,15 +41,15 @@ struct OpeningCase {
 TEST(PanelPopupEntriesTest, OpeningRuleFollowsTheFirstSelectedRowAndThePanelMode) {
     PanelState state;
     state.entries = {entry("..", true), entry("docs", true), entry("a.txt", false)};
-    const Visibility hidden{false, false};
-    const Visibility shown{true, true};
+    const Visibility hidden{false, false, false};
+    const Visibility shown{true, true, true};
     const std::vector<OpeningCase> cases = {
-        {"a file in a folder", false, {2}, hidden, {true, true}},
-        {"a folder", false, {1}, shown, {true, false}},
-        {"the parent row", false, {0}, shown, {true, false}},
-        {"a folder first among several", false, {1, 2}, shown, {true, false}},
-        {"a file in a shell place", true, {2}, shown, {false, true}},
-        {"a folder in a shell place", true, {1}, shown, {false, false}},
+        {"a file in a folder", false, {2}, hidden, {true, true, true}},
+        {"a folder", false, {1}, shown, {true, false, false}},
+        {"the parent row", false, {0}, shown, {true, false, false}},
+        {"a folder first among several", false, {1, 2}, shown, {true, false, false}},
+        {"a file in a shell place", true, {2}, shown, {false, true, true}},
+        {"a folder in a shell place", true, {1}, shown, {false, false, false}},
         {"no selected row keeps hidden entries hidden", true, {}, hidden, hidden},
         {"no selected row keeps shown entries shown", false, {}, shown, shown},
     };
@@ -133,10 +133,11 @@ TEST_F(PanelPopupMenuTest, OffersTheCommandsOfTheProductInOrderWithTheirKeys) {
                                          caption(96) + "\tCtrl+Alt+V",
                                          "-",
                                          caption(15)}));
-    // "Get Assoc" is for files only.
+    // "Get Assoc" and "Run as administrator" are for files only.
     menu->hide();
     rightClick(form->leftPanel(), "sub");
     EXPECT_FALSE(form->popupMenu()->entryAction(Entry::GetAssoc)->isVisible());
+    EXPECT_FALSE(form->popupMenu()->entryAction(Entry::RunAsAdministrator)->isVisible());
 }
 
 TEST_F(PanelPopupMenuTest, RightClickActivatesThePanelAndSelectsLikeAFileManager) {

@@ -3,15 +3,19 @@
 #include "mainformfixture.h"
 
 #include "app/searchcommands.h"
+#include "platform/ui/widgetdialogs.h"
 #include "search/resultmodel.h"
 #include "search/ui/searchform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +85,32 @@ TEST_F(SearchCommandsTest, DeleteMovesTheResultsToTheTrashAndRereadsThePanels) {
     settle(*form);
     EXPECT_FALSE(QFile::exists(path("left/other.bin")));
     EXPECT_EQ(rowOf(form->leftPanel(), QStringLiteral("other.bin")), -1);
+    window->close();
+}
+
+TEST_F(SearchCommandsTest, TheSearchWindowsQuestionsStandOverIt) {
+    // The program's own dialogs: a box over the main window would bring the main window in
+    // front of the search window.
+    platform::WidgetDialogs real;
+    auto form = std::make_unique<MainForm>(MainFormServices{volumes, real, launcher});
+    real.setParent(form.get());
+    form->show();
+    settle(*form);
+    SearchForm* window = openSearch(*form);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(search(*window, QStringLiteral("*.bin")));
+    auto* list = window->findChild<QListView*>(QStringLiteral("ListBox1"));
+    list->selectionModel()->select(window->results().index(0), QItemSelectionModel::Select);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        owner = box->parentWidget();
+        box->reject(); // Esc: Cancel
+    });
+    window->deleteSelected();
+    EXPECT_EQ(owner, window);
+    EXPECT_TRUE(QFile::exists(path("left/other.bin")));
     window->close();
 }
 

@@ -135,7 +135,7 @@ TEST_F(SettingsCommandsTest, ClearFiltersLeavesTheStarAloneAndListsEverythingAga
     writeConfig("[FILTER]\n*.txt=0\n*.log=1\n");
     auto form = startForm();
     PanelWidget* left = form->leftPanel();
-    ASSERT_EQ(left->filterBox()->count(), 2);
+    ASSERT_EQ(left->filterBox()->count(), 3); // "*" comes first
     left->panel().applyFilter("*.txt");
     settle(*form);
     ASSERT_LT(rowOf(left, "b.log"), 0);

@@ -237,6 +237,37 @@ TEST_F(ShellCommandsTest, EnterOnAFileNothingOpensOffersOpenWith) {
     EXPECT_EQ(launcher.opened.size(), 3);
 }
 
+TEST_F(ShellCommandsTest, RunAsAdministratorOnADocumentSaysOnlyProgramsRun) {
+    const QString tool = path("left/tool.sh");
+    writeFile(tool, "#!/bin/sh\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto form = startForm();
+    PanelWidget* left = form->leftPanel();
+    form->setActivePanel(left);
+    left->selectRow(rowOf(left, "a b.txt"));
+    form->shellCommands()->runAsAdministratorAction->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().front(),
+              path("left/a b.txt") + "\r\nis not a program: only programs (executable files) "
+                                     "can be run as administrator.");
+    EXPECT_TRUE(launcher.elevated.isEmpty());
+
+    dialogs.clear();
+    left->selectRow(rowOf(left, "tool.sh"));
+    form->shellCommands()->runAsAdministratorAction->trigger();
+    EXPECT_EQ(launcher.elevated, QStringList{tool + " @" + path("left/")});
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
+}
+
+TEST_F(ShellCommandsTest, NetworkDialogTitlesShowNoShortcutMarks) {
+    auto form = startForm();
+    ASSERT_EQ(form->connectNetworkAction->text(), "&Connect network drive");
+    form->connectNetworkAction->trigger();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, platform::ScriptedDialogs::Kind::InputText);
+    EXPECT_EQ(dialogs.last().title, "Connect network drive");
+}
+
 TEST_F(ShellCommandsTest, RestartAsAdministratorClosesOnlyOnceTheNewWindowIsUp) {
     // Stand-ins for pkexec: it gets the elevated program and its arguments.
     const auto script = [this](const QString& name, const QByteArray& body) {

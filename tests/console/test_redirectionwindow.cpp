@@ -1,5 +1,6 @@
 // The console window driven as a user would: typing a command, picking one from the lists,
 // refused commands, the terminal programs, Esc and closing, the font and the texts.
+#include "console/terminal.h"
 #include "console/ui/outputarea.h"
 #include "console/ui/redirectionwindow.h"
 #include "console/vxsthread.h"
@@ -7,11 +8,17 @@
 #include "settings/configfile.h"
 #include "settings/inifile.h"
 #include "settings/languagetable.h"
+#include "settings/ui/fontdialog.h"
 #include "support/fakelauncher.h"
 #include "support/scripteddialogs.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -176,13 +184,25 @@ TEST_F(RedirectionWindowTest, RefusedCommands) {
     }
 }
 
-TEST_F(RedirectionWindowTest, FtpAndDiskpartOpenInATerminal) {
+TEST_F(RedirectionWindowTest, FtpAndDiskpartOpenInATerminalThatStaysWhenTheyFail) {
     launcher.installed = QStringList{"xterm"};
     const auto window = open();
+    // cfdisk is found in an sbin folder the terminal's PATH may lack: it gets the full path.
+    window->findProgram = [](const QString& name) {
+        return name == "cfdisk" ? "/usr/sbin/cfdisk" : name == "ftp" ? "/usr/bin/ftp" : QString();
+    };
+    const auto inTerminal = [this](const QString& program) {
+        return console::Terminal::argvFor("xterm",
+                                          console::Terminal::heldProgram(
+                                              {program}, console::Terminal::Hold::OnFailure,
+                                              "exit status", "Press a key to close this window."))
+                   .join(' ') +
+               "@" + work();
+    };
     typeCommand(*window, "tftp example.org");
     typeCommand(*window, "diskpart");
     EXPECT_EQ(launcher.commands,
-              (QStringList{"xterm -e ftp@" + work(), "xterm -e cfdisk@" + work()}));
+              (QStringList{inTerminal("/usr/bin/ftp"), inTerminal("/usr/sbin/cfdisk")}));
     EXPECT_FALSE(window->running());
     EXPECT_EQ(window->output()->text().text(), QString());
     EXPECT_TRUE(dialogs.calls.empty());
@@ -191,6 +211,16 @@ TEST_F(RedirectionWindowTest, FtpAndDiskpartOpenInATerminal) {
     typeCommand(*window, "ftp");
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().front().contains("x-terminal-emulator, gnome-terminal"));
+
+    // "sftp" counts as "ftp": without ftp the window says so instead of a terminal that
+    // closes at once.
+    dialogs.clear();
+    launcher.installed = QStringList{"xterm"};
+    launcher.commands.clear();
+    window->findProgram = [](const QString&) { return QString(); };
+    typeCommand(*window, "sftp user@example.org");
+    EXPECT_EQ(dialogs.messages(), QStringList{"ftp is not installed."});
+    EXPECT_TRUE(launcher.commands.isEmpty());
 }
 
 TEST_F(RedirectionWindowTest, ListEntriesFilterAndModes) {
@@ -339,4 +369,41 @@ TEST_F(RedirectionWindowTest, FontIsPrimedFromTheConfigurationAndStoredOnOk) {
     EXPECT_EQ(window->output()->font().pointSize(), 14);
     EXPECT_EQ(window->output()->textColor(), QColor(255, 0, 0));
     EXPECT_NE(window->output()->font(), before);
+}
+
+TEST_F(RedirectionWindowTest, TheFontDialogOffersFixedPitchSizesSixToSixteenAColourAndApply) {
+    const QString config = dir.filePath("vxcmd.ini");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Window]\nName=DejaVu Sans Mono\nSize=11\nColor=16777215\nCharSet=255\n");
+    file.close();
+    const auto window = open(config);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->familyBox()->fontFilters(), QFontComboBox::MonospacedFonts);
+        QStringList sizes;
+        for (int i = 0; i < dialog->sizeList()->count(); ++i) {
+            sizes << dialog->sizeList()->item(i)->text();
+        }
+        EXPECT_EQ(sizes.join(' '), "6 7 8 9 10 11 12 13 14 15 16");
+        EXPECT_EQ(dialog->sizeList()->currentItem()->text(), "11");
+        EXPECT_FALSE(dialog->italicBox()->isChecked());
+        ASSERT_NE(dialog->colorBox(), nullptr);
+        EXPECT_EQ(dialog->chosenColor(), QColor(255, 255, 255));
+        dialog->sizeList()->setCurrentRow(2);
+        dialog->colorBox()->setCurrentIndex(dialog->colorBox()->findData(QColor(255, 255, 0)));
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Apply), Qt::LeftButton);
+        EXPECT_EQ(window->output()->font().pointSize(), 8);
+        EXPECT_EQ(window->output()->textColor(), QColor(255, 255, 0));
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->fontButton(), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    IniFile ini;
+    ini.load(config);
+    EXPECT_EQ(ini.readInt("Window", "Size", 0), 8);
+    EXPECT_EQ(ini.readInt("Window", "Style", -1), 0) << "upright and regular";
 }

@@ -1,5 +1,6 @@
 // The tools toolbar's table and starting a tool: the first installed program of its list,
 // else a message naming all that were tried.
+#include "console/programlookup.h"
 #include "console/toolstable.h"
 #include "console/toolstarter.h"
 #include "settings/languagetable.h"
@@ -124,9 +125,44 @@ TEST(ToolStarter, EntriesAreSplitLikeAShellWouldWithoutOne) {
     }
 }
 
+namespace {
+
+// A starter whose launcher knows the programs in installed and whose lookup finds the ones in
+// onPath under /usr/bin. text/plain's default application is gedit; text/x-vi's is vi, whose
+// desktop entry asks for a terminal.
+ToolStarter starterWith(platform::FakeLauncher& launcher, const QStringList& installed,
+                        const QStringList& onPath) {
+    launcher.installed = installed;
+    return ToolStarter(
+        {launcher, console::Terminal(launcher, QString()),
+         [onPath](const QString& program) {
+             return onPath.contains(program) ? "/usr/bin/" + program : QString();
+         },
+         [](const QString& mime) {
+             if (mime == QLatin1String("text/plain")) {
+                 return platform::DefaultApplication{{"gedit", "--new-window"}, false};
+             }
+             if (mime == QLatin1String("text/x-vi")) {
+                 return platform::DefaultApplication{{"vi"}, true};
+             }
+             return platform::DefaultApplication{};
+         }});
+}
+
+// What xterm is started with to run program, kept open as hold says.
+QString inXterm(const QStringList& program, console::Terminal::Hold hold) {
+    return console::Terminal::argvFor(
+               "xterm", console::Terminal::heldProgram(program, hold, "exit status",
+                                                       "Press a key to close this window."))
+        .join(' ');
+}
+
+} // namespace
+
 TEST(ToolStarter, TriesInOrder) {
     QTemporaryDir dir;
     const QString at = QLatin1Char('@') + dir.path();
+    using Hold = console::Terminal::Hold;
     struct Case {
         const char* name;
         QStringList installed; // programs the launcher finds
@@ -151,13 +187,20 @@ TEST(ToolStarter, TriesInOrder) {
          true,
          "gnome-control-center date time" + at,
          {}},
-        {"in the terminal",
+        {"in the terminal, kept open when it fails",
          {"xterm"},
          {"htop"},
          {"plasma-systemmonitor", "terminal: htop -d 5"},
          true,
-         "xterm -e htop -d 5" + at,
+         inXterm({"/usr/bin/htop", "-d", "5"}, Hold::OnFailure) + at,
          {"plasma-systemmonitor"}},
+        {"a report kept open until a key",
+         {"xterm"},
+         {"lscpu"},
+         {"terminal-hold: inxi -F", "terminal-hold: lscpu"},
+         true,
+         inXterm({"/usr/bin/lscpu"}, Hold::Always) + at,
+         {"terminal-hold: inxi -F"}},
         {"terminal program missing",
          {"xterm"},
          {},
@@ -165,6 +208,13 @@ TEST(ToolStarter, TriesInOrder) {
          false,
          {},
          {"terminal: htop", "terminal: top"}},
+        {"sudo needs the program it runs",
+         {"xterm"},
+         {"sudo"},
+         {"terminal-hold: sudo ufw status", "terminal-hold: sudo -l"},
+         true,
+         inXterm({"/usr/bin/sudo", "-l"}, Hold::Always) + at,
+         {"terminal-hold: sudo ufw status"}},
         {"default application",
          {"gedit"},
          {},
@@ -172,6 +222,20 @@ TEST(ToolStarter, TriesInOrder) {
          true,
          "gedit --new-window" + at,
          {}},
+        {"default application that asks for a terminal",
+         {"xterm", "vi"},
+         {"vi"},
+         {"default: text/x-vi", "kate"},
+         true,
+         inXterm({"/usr/bin/vi"}, Hold::OnFailure) + at,
+         {}},
+        {"default terminal application not installed",
+         {"xterm", "kate"},
+         {},
+         {"default: text/x-vi", "kate"},
+         true,
+         "kate" + at,
+         {"default: text/x-vi"}},
         {"nothing installed",
          {},
          {},
@@ -183,21 +247,59 @@ TEST(ToolStarter, TriesInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::FakeLauncher launcher;
-        launcher.installed = c.installed;
-        const QStringList onPath = c.onPath;
-        ToolStarter starter({launcher, console::Terminal(launcher, QString()),
-                             [onPath](const QString& program) {
-                                 return onPath.contains(program) ? "/usr/bin/" + program
-                                                                 : QString();
-                             },
-                             [](const QString& mime) {
-                                 return mime == QLatin1String("text/plain")
-                                            ? QStringList{"gedit", "--new-window"}
-                                            : QStringList{};
-                             }});
+        const ToolStarter starter = starterWith(launcher, c.installed, c.onPath);
         const ToolStarter::Result result = starter.start(c.programs, dir.path());
         EXPECT_EQ(result.started, c.started);
         EXPECT_EQ(launcher.commands, c.command.isEmpty() ? QStringList() : QStringList{c.command});
         EXPECT_EQ(result.tried, c.tried);
+    }
+}
+
+TEST(ToolStarter, EveryShippedButtonSaysSoWhenItsProgramsAreMissing) {
+    // A terminal and the shell are there, nothing else: no button may start a terminal that
+    // only reports "not found" and closes.
+    QTemporaryDir dir;
+    const ToolsTable table =
+        ToolsTable::load(QStringLiteral(TANDREL_SOURCE_DATA "/") + ToolsTable::FileName);
+    for (const ToolButton& button : ToolsTable::buttons()) {
+        if (button.kind != ToolButton::Kind::Programs) {
+            continue;
+        }
+        SCOPED_TRACE(button.name);
+        platform::FakeLauncher launcher;
+        const ToolStarter starter = starterWith(launcher, {"xterm"}, {"sh", "bash"});
+        const ToolStarter::Result result = starter.start(table.programs(button.name), dir.path());
+        EXPECT_FALSE(result.started);
+        EXPECT_TRUE(launcher.commands.isEmpty()) << launcher.commands.join('\n').toStdString();
+        EXPECT_EQ(result.tried.size(), table.programs(button.name).size());
+    }
+}
+
+TEST(ProgramLookup, PathThenTheSbinFoldersAndWhatSudoRuns) {
+    QTemporaryDir dir;
+    QFile program(dir.filePath("tandrel-tool"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8());
+    EXPECT_EQ(console::ProgramLookup::find("tandrel-tool"), dir.filePath("tandrel-tool"));
+    EXPECT_EQ(console::ProgramLookup::find(dir.filePath("tandrel-tool")),
+              dir.filePath("tandrel-tool"));
+    EXPECT_EQ(console::ProgramLookup::find("tandrel-no-such-tool"), QString());
+    EXPECT_EQ(console::ProgramLookup::find(dir.filePath("gone")), QString());
+    qputenv("PATH", path);
+
+    const std::vector<std::pair<QStringList, QStringList>> cases = {
+        {{"htop", "-d", "5"}, {"htop"}},
+        {{"sudo", "ufw", "status"}, {"sudo", "ufw"}},
+        {{"/usr/bin/pkexec", "--disable-internal-agent", "gparted"},
+         {"/usr/bin/pkexec", "gparted"}},
+        {{"sudo", "-l"}, {"sudo"}},
+        {{}, {}},
+    };
+    for (const auto& [argv, needed] : cases) {
+        EXPECT_EQ(console::ProgramLookup::needed(argv), needed) << argv.join(' ').toStdString();
     }
 }

@@ -178,7 +178,7 @@ TEST(RowFormatter, RowsOfEachKind) {
     EXPECT_EQ(r.columns[3], "ra---");
     EXPECT_FALSE(r.dimmed);
 
-    TFileEntry hidden = file(".profile", 0, -1, 0x22);
+    TFileEntry hidden = file(".profile", 0, TFileEntry::NoDate, 0x22);
     r = RowFormatter::format(panel, hidden, 2);
     EXPECT_EQ(r.caption, ".profile");
     EXPECT_EQ(r.columns[2], "");
@@ -201,6 +201,26 @@ TEST(RowFormatter, RowsOfEachKind) {
     EXPECT_FALSE(r.dimmed);
 
     EXPECT_EQ(RowFormatter::attributeText(0x4000 | 0x4 | 0x2 | 0x20 | 0x1), "rahse");
+}
+
+TEST(RowFormatter, DatesBefore1970AreShown) {
+    const auto ms = [](int year, int month, int day, int hour, int minute, int msec = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute).addMSecs(msec))
+            .toMSecsSinceEpoch();
+    };
+    const std::vector<std::pair<std::int64_t, QString>> cases = {
+        {ms(1969, 7, 20, 20, 17), "1969.07.20 20:17"},
+        {ms(1901, 12, 14, 8, 45), "1901.12.14 08:45"},
+        {ms(1969, 12, 31, 23, 59, 59500), "1969.12.31 23:59"},
+        {ms(1970, 1, 1, 0, 0), "1970.01.01 00:00"},
+        {TFileEntry::NoDate, ""},
+    };
+    // Twice: the second round is answered from the texts kept for recent seconds.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [when, text] : cases) {
+            EXPECT_EQ(RowFormatter::dateText(when), text) << when;
+        }
+    }
 }
 
 TEST(StatusLine, WithAndWithoutSubfolders) {

@@ -92,27 +92,42 @@ TEST(ShellProcess, GroupLookUpsAndSignals) {
     EXPECT_FALSE(shell.signalGroup(SIGTERM)) << "a reaped group is never signalled";
 }
 
-TEST(DefaultApplication, CommandLineWithoutPlaceholders) {
-    // A desktop entry of our own made the default for a type nobody else handles.
+TEST(DefaultApplication, CommandLineWithoutPlaceholdersAndTheTerminalFlag) {
+    // Desktop entries of our own made the defaults for types nobody else handles.
     const QString data = qEnvironmentVariable("XDG_DATA_HOME");
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     ASSERT_FALSE(data.isEmpty());
     QDir(data).mkpath("applications");
-    QFile entry(data + "/applications/tandrel-test-viewer.desktop");
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Test viewer\n"
-                "Exec=sh -c \"exit 0\" %F --zoom=100%% %u\n"
-                "MimeType=application/x-tandrel-test;\n");
-    entry.close();
+    const auto writeEntry = [&data](const char* name, const QByteArray& lines) {
+        QFile entry(data + "/applications/" + name);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\n" + lines);
+    };
+    writeEntry("tandrel-test-viewer.desktop", "Name=Test viewer\n"
+                                              "Exec=sh -c \"exit 0\" %F --zoom=100%% %u\n"
+                                              "MimeType=application/x-tandrel-test;\n");
+    writeEntry("tandrel-test-editor.desktop", "Name=Test editor\nExec=vi %F\nTerminal=true\n"
+                                              "MimeType=application/x-tandrel-terminal;\n");
     QFile apps(config + "/mimeapps.list");
     ASSERT_TRUE(apps.open(QIODevice::WriteOnly | QIODevice::Append));
-    apps.write("[Default Applications]\napplication/x-tandrel-test=tandrel-test-viewer.desktop\n");
+    apps.write("[Default Applications]\napplication/x-tandrel-test=tandrel-test-viewer.desktop\n"
+               "application/x-tandrel-terminal=tandrel-test-editor.desktop\n");
     apps.close();
     // GIO notices new desktop entries through a file monitor once it has read them before.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return !platform::defaultApplicationCommand("application/x-tandrel-test").isEmpty(); },
+        [] {
+            return !platform::defaultApplication("application/x-tandrel-test").command.isEmpty() &&
+                   !platform::defaultApplication("application/x-tandrel-terminal")
+                        .command.isEmpty();
+        },
         5000));
-    EXPECT_EQ(platform::defaultApplicationCommand("application/x-tandrel-test"),
-              (QStringList{"sh", "-c", "exit 0", "--zoom=100%"}));
-    EXPECT_TRUE(platform::defaultApplicationCommand("application/x-tandrel-nothing").isEmpty());
+    const platform::DefaultApplication viewer =
+        platform::defaultApplication("application/x-tandrel-test");
+    EXPECT_EQ(viewer.command, (QStringList{"sh", "-c", "exit 0", "--zoom=100%"}));
+    EXPECT_FALSE(viewer.terminal);
+    const platform::DefaultApplication editor =
+        platform::defaultApplication("application/x-tandrel-terminal");
+    EXPECT_EQ(editor.command, QStringList{"vi"});
+    EXPECT_TRUE(editor.terminal);
+    EXPECT_TRUE(platform::defaultApplication("application/x-tandrel-nothing").command.isEmpty());
 }

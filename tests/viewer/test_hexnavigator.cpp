@@ -46,7 +46,7 @@ TEST(HexNavigator, Keys) {
         {"down from another row moves the cursor only", Key::Down, 100, 12, 100},
         {"down stops at the last screen", Key::Down, 971, 29, 971},
         {"ctrl+home", Key::Home, 500, 4, 0},
-        {"ctrl+end", Key::End, 5, 4, 971},
+        {"ctrl+end ends the screen with the last line", Key::End, 5, 4, 970},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +73,30 @@ TEST(HexNavigator, Keys) {
             break;
         }
         EXPECT_EQ(move.offset, c.expected);
+    }
+}
+
+TEST(HexNavigator, CtrlEndPutsTheLastLineOnTheLastRow) {
+    struct Case {
+        const char* name;
+        qint64 fileSize;
+        int visible;
+        qint64 offset;
+        int row;
+    };
+    const Case cases[] = {
+        {"a multiple of 16: line 999 is the last", 16000, 30, 970, 29},
+        {"a part line after 1000 whole ones", 16005, 30, 971, 29},
+        {"fewer lines than rows", 20, 30, 0, 1},
+        {"exactly one screen", 16 * 30, 30, 0, 29},
+        {"an empty file", 0, 30, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HexNavigator::View v = view(0, c.fileSize / 16, c.visible);
+        v.fileSize = c.fileSize;
+        EXPECT_EQ(HexNavigator::end(v).offset, c.offset);
+        EXPECT_EQ(HexNavigator::endRow(v), c.row);
     }
 }
 

@@ -64,13 +64,24 @@ TEST_F(HexPanelTest, KeysMoveTheFirstLine) {
     key(Qt::Key_Down);
     EXPECT_EQ(panel.offset(), v + 1);
     key(Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(panel.offset(), 1000 - v + 1);
+    EXPECT_EQ(panel.offset(), 1000 - v);
     EXPECT_EQ(panel.percentLabel()->text(),
-              viewer::HexNavigator::percentText({1000 - v + 1, v, 1000, 16000, 1000}));
+              viewer::HexNavigator::percentText({1000 - v, v, 1000, 16000, 1000}));
     EXPECT_EQ(panel.scrollBar()->value(), 1000);
-    // The last line sits in the row before the last, which is empty: 1000 lines end at 999.
-    EXPECT_TRUE(row(v - 2).startsWith(QStringLiteral("000003E70:")));
-    EXPECT_TRUE(row(v - 1).isEmpty());
+    // 1000 lines end at line 999: it fills the last row, and the cursor is on it.
+    EXPECT_TRUE(row(v - 1).startsWith(QStringLiteral("000003E70:")));
+    EXPECT_EQ(panel.list()->currentIndex().row(), v - 1);
+    // A part line after them is the last row then.
+    open(16 * 1000 + 5);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(panel.offset(), 1000 - v + 1);
+    EXPECT_TRUE(row(v - 1).startsWith(QStringLiteral("000003E80:")));
+    EXPECT_EQ(panel.list()->currentIndex().row(), v - 1);
+    // Fewer lines than rows: the cursor goes to the last line, not to an empty row.
+    open(20);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(panel.offset(), 0);
+    EXPECT_EQ(panel.list()->currentIndex().row(), 1);
     key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(panel.offset(), 0);
     EXPECT_EQ(panel.scrollBar()->value(), 0);

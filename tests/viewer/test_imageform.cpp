@@ -7,21 +7,28 @@
 #include "viewer/ui/textview.h"
 
 #include "settings/languagetable.h"
+#include "settings/ui/fontdialog.h"
 #include "support/fakelauncher.h"
 #include "support/scripteddialogs.h"
 #include "viewertestdata.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFontComboBox>
 #include <QImageWriter>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -244,6 +251,29 @@ TEST_F(ImageFormTest, HexCaptionAndLimits) {
     EXPECT_TRUE(empty->hexPanel()->list()->model()->index(0, 0).data().toString().isEmpty());
 }
 
+TEST_F(ImageFormTest, ATextFileTooLargeForTheTextViewIsShownInHexAndSaysSo) {
+    const QString huge = dir.filePath(QStringLiteral("huge.txt"));
+    const int fd = ::open(huge.toUtf8().constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, viewer::TextLoader::SizeLimit + 1), 0);
+    ::close(fd);
+    for (const bool inEnglish : {true, false}) {
+        english = inEnglish;
+        dialogs.clear();
+        auto form = open(huge);
+        EXPECT_TRUE(form->hexPanelWidget()->isVisible());
+        EXPECT_FALSE(form->textPanel()->isVisible());
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{inEnglish ? QStringLiteral("The file is larger than 512 MiB, too "
+                                                         "large for the text view: it is shown "
+                                                         "in hex.")
+                                        : QString::fromUtf8("A fájl nagyobb 512 MiB-nál, túl "
+                                                            "nagy a szöveges nézethez: hexában "
+                                                            "látható.")});
+        EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Information);
+    }
+}
+
 TEST_F(ImageFormTest, IconStripListsTheIcons) {
     const QString path = viewerData(QStringLiteral("five.exe"));
     auto form = open(path);
@@ -324,14 +354,49 @@ TEST_F(ImageFormTest, FontIsStoredAndUsed) {
                "[ImageForm]\nName=DejaVu Sans Mono\nSize=20\n");
     auto form = open(file(QStringLiteral("data.bin"), "abc"));
     EXPECT_EQ(form->hexPanel()->list()->font().pointSize(), 12);
-    dialogs.fontAnswers = {QFont(QStringLiteral("DejaVu Sans Mono"), 9)};
+    QFont primed;
+    form->chooseFont = [&](const QFont& initial, const std::function<void(const QFont&)>& apply) {
+        primed = initial;
+        // Apply shows the font in the hex list at once.
+        apply(QFont(QStringLiteral("DejaVu Sans Mono"), 14));
+        EXPECT_EQ(form->hexPanel()->list()->font().pointSize(), 14);
+        return std::optional<QFont>(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+    };
     form->fontAction()->trigger();
+    EXPECT_EQ(primed.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(primed.pointSize(), 12) << "a stored size outside 6..16 becomes 12";
     EXPECT_EQ(form->hexPanel()->list()->font().pointSize(), 9);
     EXPECT_EQ(form->textView()->font().pointSize(), 9);
     EXPECT_TRUE(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("vxcmd.ini"))))
                     .contains(QStringLiteral("Size=9")));
-    EXPECT_EQ(dialogs.last().kind, platform::ScriptedDialogs::Kind::ChooseFont);
-    EXPECT_EQ(dialogs.last().initial, QStringLiteral("DejaVu Sans Mono"));
+}
+
+TEST_F(ImageFormTest, TheFontDialogOffersFixedPitchSizesSixToSixteenAndApply) {
+    writeBytes(dir.filePath(QStringLiteral("vxcmd.ini")),
+               "[ImageForm]\nName=DejaVu Sans Mono\nSize=10\n");
+    auto form = open(file(QStringLiteral("data.bin"), "abc"));
+    // The window's own dialog, answered the way a hand would: Apply, then OK.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->familyBox()->fontFilters(), QFontComboBox::MonospacedFonts);
+        EXPECT_EQ(dialog->sizeList()->count(), 11);
+        EXPECT_EQ(dialog->sizeList()->item(10)->text(), QStringLiteral("16"));
+        // The stored font is upright: no style name of the family makes it italic.
+        EXPECT_FALSE(dialog->italicBox()->isChecked());
+        EXPECT_FALSE(dialog->chosenFont().italic());
+        dialog->sizeList()->setCurrentRow(8);
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Apply), Qt::LeftButton);
+        EXPECT_EQ(form->hexPanel()->list()->font().pointSize(), 14);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseClick(dialog->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    form->fontAction()->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(form->textView()->font().pointSize(), 14);
+    EXPECT_FALSE(form->textView()->font().italic());
 }
 
 TEST_F(ImageFormTest, EscCloses) {

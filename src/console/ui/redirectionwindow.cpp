@@ -3,6 +3,7 @@
 #include "console/commandrules.h"
 #include "console/consoletexts.h"
 #include "console/datafiles.h"
+#include "console/programlookup.h"
 #include "console/terminal.h"
 #include "console/ui/outputarea.h"
 #include "console/vxsthread.h"
@@ -74,12 +75,11 @@ FontSetting settingOf(const FontChoice& choice, int charset) {
 } // namespace
 
 TWindow::TWindow(Services services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)) {
+    : QDialog(parent), findProgram(console::ProgramLookup::find), services_(std::move(services)) {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     chooseFont = [this](const FontChoice& initial,
                         const std::function<void(const FontChoice&)>& apply) {
-        return ConsoleFontDialog::ask(initial, platform::Texts(services_.english).text("Colour:"),
-                                      apply, this);
+        return ConsoleFontDialog::ask(initial, services_.english, apply, this);
     };
     buildWidgets();
     applyTexts();
@@ -442,10 +442,19 @@ void TWindow::lookUpProcesses() {
     }
 }
 
-void TWindow::openInTerminal(const QStringList& program) {
-    const QString folder = services_.folder ? services_.folder() : QString();
-    const console::Terminal terminal(services_.launcher);
+void TWindow::openInTerminal(QStringList program) {
     const console::ConsoleTexts texts(services_.english);
+    const QString found = program.isEmpty() ? QString() : findProgram(program.first());
+    if (found.isEmpty()) {
+        services_.dialogs.message(texts.programNotInstalled(program.value(0)),
+                                  platform::MessageIcon::Warning, platform::Ok);
+        return;
+    }
+    // The terminal's own PATH may lack the folder the program was found in (cfdisk).
+    program.first() = found;
+    const QString folder = services_.folder ? services_.folder() : QString();
+    const console::Terminal terminal =
+        console::Terminal::fromEnvironment(services_.launcher, services_.english);
     const console::Terminal::Result result = terminal.open(folder, program);
     if (result.error == 0) {
         return;

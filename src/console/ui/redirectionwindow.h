@@ -74,6 +74,9 @@ public:
                                             const std::function<void(const FontChoice&)>& apply)>
         chooseFont;
 
+    // Where the programs that open in a terminal are installed; tests replace it.
+    std::function<QString(const QString&)> findProgram;
+
     // Runs the command in the first line of the output area.
     void RunCommand();
     // Ends what the window started.
@@ -106,7 +109,7 @@ private:
     void startRunner(const QString& command, const QString& folder);
     void clearPanels(int from, int to);
     void setPanel(int panel, const QString& text);
-    void openInTerminal(const QStringList& program);
+    void openInTerminal(QStringList program);
 
     Services services_;
     bool commandReady_ = true;

@@ -52,7 +52,7 @@ void AttributeCommand::FileAttrubutes() {
         const TFileEntry& entry = state.entries[size_t(row)];
         name = entry.RealName;
         folder = state.folder;
-        if (entry.date_tim >= 0) {
+        if (entry.date_tim != TFileEntry::NoDate) {
             date = QDateTime::fromMSecsSinceEpoch(entry.date_tim);
         }
         isFile = entry.IsFile;

@@ -141,8 +141,9 @@ void PanelChrome::syncTabBar() {
     }
     for (int i = 0; i < tabs_.count(); ++i) {
         const PanelTabs::Tab& tab = tabs_.at(i);
-        if (bar->tabText(i) != tab.caption) {
-            bar->setTabText(i, tab.caption);
+        const QString text = PanelTabs::barText(tab.caption);
+        if (bar->tabText(i) != text) {
+            bar->setTabText(i, text);
         }
         bar->setTabToolTip(i, PanelTabs::isPlace(tab.target)
                                   ? services_.shell.displayName(tab.target)

@@ -150,14 +150,4 @@ std::optional<QFont> WidgetDialogs::chooseFont(const QFont& initial) {
     return font;
 }
 
-std::optional<QFont> WidgetDialogs::chooseFixedPitchFont(const QFont& initial) {
-    bool ok = false;
-    const QFont font =
-        QFontDialog::getFont(&ok, initial, parent_, QString(), QFontDialog::MonospacedFonts);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return font;
-}
-
 } // namespace platform

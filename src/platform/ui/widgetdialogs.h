@@ -28,7 +28,6 @@ public:
                          const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& start) override;
     std::optional<QFont> chooseFont(const QFont& initial) override;
-    std::optional<QFont> chooseFixedPitchFont(const QFont& initial) override;
 
     // "\r\n" and a lone "\r" become "\n".
     static QString normalizeLineBreaks(const QString& text);

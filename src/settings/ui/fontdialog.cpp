@@ -3,6 +3,7 @@
 #include "platform/texts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QGroupBox>
@@ -10,10 +11,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The sixteen colours a font dialog offers.
+const QColor basicColors[] = {
+    QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),
+    QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(128, 128, 128),
+    QColor(192, 192, 192), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),
+    QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255),
+};
+
+QIcon swatch(const QColor& color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, 15, 15);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 FontDialog::FontDialog(const QFont& initial, bool english, QWidget* parent)
     : QDialog(parent), family_(new QFontComboBox(this)), sizes_(new QListWidget(this)),
@@ -114,14 +138,57 @@ QFont FontDialog::chosenFont() const {
     return font;
 }
 
+void FontDialog::offerFixedPitchOnly() {
+    const QSignalBlocker block(family_);
+    family_->setFontFilters(QFontComboBox::MonospacedFonts);
+    family_->setCurrentFont(initialFamily_);
+}
+
+void FontDialog::offerColor(const QColor& initial, const QString& caption) {
+    if (!colors_) {
+        colors_ = new QComboBox(this);
+        for (const QColor& color : basicColors) {
+            colors_->addItem(swatch(color), color.name(), color);
+        }
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(caption, this));
+        row->addWidget(colors_);
+        row->addStretch(1);
+        // Above the sample, which shows the colour too.
+        static_cast<QVBoxLayout*>(layout())->insertLayout(1, row);
+        connect(colors_, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
+    }
+    int current = colors_->findData(initial);
+    if (current < 0) {
+        colors_->addItem(swatch(initial), initial.name(), initial);
+        current = colors_->count() - 1;
+    }
+    colors_->setCurrentIndex(current);
+}
+
+QColor FontDialog::chosenColor() const {
+    return colors_ ? colors_->currentData().value<QColor>() : QColor();
+}
+
 void FontDialog::updateSample() {
     sample_->setFont(chosenFont());
+    if (colors_) {
+        // White text, the console's own, is shown on a dark ground.
+        const QColor text = chosenColor();
+        QPalette colors = sample_->palette();
+        colors.setColor(QPalette::Text, text);
+        colors.setColor(QPalette::Base, text.lightness() > 160 ? QColor(32, 32, 32) : Qt::white);
+        sample_->setPalette(colors);
+    }
 }
 
 std::optional<QFont> FontDialog::choose(const QFont& initial, bool english,
                                         const std::function<void(const QFont&)>& apply,
-                                        QWidget* parent) {
+                                        QWidget* parent, bool fixedPitchOnly) {
     FontDialog dialog(initial, english, parent);
+    if (fixedPitchOnly) {
+        dialog.offerFixedPitchOnly();
+    }
     if (apply) {
         connect(&dialog, &FontDialog::applied, &dialog, apply);
     }

@@ -254,8 +254,9 @@ bool HexPanel::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case Qt::Key_End:
         if (control) {
+            const int row = HexNavigator::endRow(view());
             apply(HexNavigator::end(view()));
-            selectRow(visibleRows() - 1);
+            selectRow(row);
             return true;
         }
         return false;

@@ -16,6 +16,7 @@
 #include "platform/systemerror.h"
 #include "platform/threadpools.h"
 #include "settings/languagetable.h"
+#include "settings/ui/fontdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +76,9 @@ TImageForm::TImageForm(const QString& path, const ViewerServices& services, QWid
     // A window of its own, with its own taskbar entry, not one owned by the main window.
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    chooseFont = [this](const QFont& initial, const std::function<void(const QFont&)>& apply) {
+        return FontDialog::choose(initial, services_.english, apply, this, true);
+    };
     buildWidgets();
     buildMenus();
     resizeTimer_.setSingleShot(true);
@@ -412,10 +416,16 @@ void TImageForm::loadText(viewer::TextLoader::Decoding decoding) {
                }
                textView_->viewport()->setCursor(Qt::IBeamCursor);
                if (result.error == EFBIG) {
-                   // Too large to decode as a whole: the hex view shows any size.
-                   status_[0]->setText(texts_.text("Too large for the text view: shown in hex"));
+                   // Too large to decode as a whole: the hex view shows any size. The status
+                   // line is the icon listing's, so the reason is said in a box.
                    showPanel(Panel::Hex);
                    Hexa();
+                   services_.dialogs.message(
+                       texts_
+                           .text("The file is larger than %1 MiB, too large for the text view: "
+                                 "it is shown in hex.")
+                           .arg(viewer::TextLoader::SizeLimit >> 20),
+                       platform::MessageIcon::Information, platform::Ok);
                } else if (result.error != 0) {
                    if (result.error != ECANCELED) {
                        warning(viewer::ViewedFile::errorText(result.error));
@@ -647,8 +657,11 @@ void TImageForm::SaveIconToBMP() {
 void TImageForm::BetukClick() {
     const FontSetting stored = viewer::ViewerFont::stored(
         services_.configPath, viewer::ViewerFont::fromFont(hexPanel_->list()->font(), font_));
+    // Apply shows the font in the hex list at once; OK keeps it for both views.
     const std::optional<QFont> chosen =
-        services_.dialogs.chooseFixedPitchFont(viewer::ViewerFont::toFont(stored));
+        chooseFont(viewer::ViewerFont::toFont(stored), [this, stored](const QFont& applied) {
+            hexPanel_->setListFont(applied, viewer::ViewerFont::color(stored));
+        });
     if (chosen) {
         font_ = viewer::ViewerFont::fromFont(*chosen, stored);
         fontChosen_ = true;

@@ -11,9 +11,12 @@
 #include "settings/configfile.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class HexPanel;
 class LanguageTable;
@@ -80,6 +83,11 @@ public:
     QAction* saveOneIconAction() const { return saveOneIconAction_; }
     QAction* saveAllBmpAction() const { return saveAllBmpAction_; }
     QAction* saveOneBmpAction() const { return saveOneBmpAction_; }
+
+    // The font question of "Betük": apply is called for each press of Apply. Tests replace it.
+    std::function<std::optional<QFont>(const QFont& initial,
+                                       const std::function<void(const QFont&)>& apply)>
+        chooseFont;
 
     // The menu commands.
     void KepClick();
