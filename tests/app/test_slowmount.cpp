@@ -12,9 +12,12 @@
 #include "platform/drivestates.h"
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
+#include "platform/threadpools.h"
 #include "platform/workerthreads.h"
+#include "search/ui/picturesearchform.h"
 #include "search/ui/searchform.h"
 #include "support/slowmount.h"
+#include "viewer/ui/imageform.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -438,4 +442,68 @@ TEST_F(SlowMountTest, TheZipWindowOfFilesOfASilentMountSaysTheDriveDoesNotAnswer
         << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+TEST_F(SlowMountTest, ClosingTheViewerWhileItWaitsForTheFilesContentLeavesNothingBehind) {
+    auto form = stallOn("file.txt");
+    mount.setDelay(0);
+    mount.setReadDelay(1500);
+    bool closed = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TImageForm*>(QApplication::activeModalWidget());
+        // Esc once the text is being read: the read waits for the mount.
+        if (!window || !window->busy()) {
+            return;
+        }
+        poll.stop();
+        QTest::keyClick(window, Qt::Key_Escape);
+        closed = true;
+    });
+    poll.start();
+    form->viewAction->trigger();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(form->findChild<TImageForm*>(), nullptr);
+    // The read comes back to a window that is gone: nothing runs for it, nothing is shown.
+    EXPECT_TRUE(
+        waitUntil([] { return platform::ThreadPools::work().activeThreadCount() == 0; }, StallMs));
+    pump(100);
+    EXPECT_TRUE(dialogs.calls.empty());
+    mount.setReadDelay(0);
+}
+
+TEST_F(SlowMountTest, ClosingThePictureSearchWhileItsPreviewWaitsForTheMountLeavesNothingBehind) {
+    auto form = stallOn("file.txt");
+    mount.setDelay(0);
+    bool closed = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TkepkeresoForm*>(QApplication::activeModalWidget());
+        if (!window) {
+            return;
+        }
+        poll.stop();
+        window->startOrStop();
+        EXPECT_TRUE(waitUntil([&] { return !window->searching(); }));
+        if (window->model().count() == 1) {
+            // The preview of the picture found waits for its content; Esc meanwhile.
+            mount.setReadDelay(300);
+            QListView* list = window->list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(window->model().index(0)).center());
+            closed = window->previewBusy();
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    poll.start();
+    form->pictureSearchAction->trigger();
+    poll.stop();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(
+        waitUntil([] { return platform::ThreadPools::work().activeThreadCount() == 0; }, 20000));
+    pump(100);
+    EXPECT_TRUE(dialogs.calls.empty());
+    mount.setReadDelay(0);
 }

@@ -57,11 +57,18 @@ public:
 
     // Every call of the file system waits this long from now on.
     void setDelay(int ms) {
-        writeControl(ms, error_);
+        delay_ = ms;
+        writeControl();
+    }
+    // Reading a file's content waits this long more: the file opens, its data do not come.
+    void setReadDelay(int ms) {
+        readDelay_ = ms;
+        writeControl();
     }
     // Listing the root fails with this errno (0: it works).
     void setError(int error) {
-        writeControl(delay_, error);
+        error_ = error;
+        writeControl();
     }
 
     // The calls that reached the mount from this process's main thread since the mount (or
@@ -104,13 +111,12 @@ private:
         return dir_.path() + QStringLiteral("/control");
     }
 
-    void writeControl(int delay, int error) {
-        delay_ = delay;
-        error_ = error;
+    void writeControl() {
         QFile f(controlPath() + QStringLiteral(".new"));
         if (f.open(QIODevice::WriteOnly)) {
-            f.write("delay=" + QByteArray::number(delay) + "\nerror=" + QByteArray::number(error) +
-                    "\n");
+            f.write("delay=" + QByteArray::number(delay_) +
+                    "\nreaddelay=" + QByteArray::number(readDelay_) +
+                    "\nerror=" + QByteArray::number(error_) + "\n");
             f.close();
             QFile::remove(controlPath());
             f.rename(controlPath());
@@ -127,5 +133,6 @@ private:
     QProcess daemon_;
     QString why_;
     int delay_ = 0;
+    int readDelay_ = 0;
     int error_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/texts.h"
 #include "platform/threadpools.h"
 #include "platform/thumbnailcache.h"
+#include "platform/windowwork.h"
 #include "settings/languagetable.h"
 #include "viewer/foldersummary.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,7 +30,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrent>
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
@@ -318,14 +319,15 @@ void TkepkeresoForm::showSelected() {
     const search::PictureZoom::Geometry g = geometry();
     const QSize box(g.areaWidth, g.panelHeight);
     ++previewPending_;
-    QtConcurrent::run(&platform::ThreadPools::work(), [path, box] {
-        return search::PicturePreview::load(path, box);
-    }).then(this, [this, generation, path](const search::PicturePreview::Result& result) {
-        --previewPending_;
-        if (generation == previewGeneration_ && !closing_) {
-            previewLoaded(result, path);
-        }
-    });
+    platform::runForWindow(
+        *this, platform::ThreadPools::work(),
+        [path, box] { return search::PicturePreview::load(path, box); },
+        [this, generation, path](const search::PicturePreview::Result& result) {
+            --previewPending_;
+            if (generation == previewGeneration_ && !closing_) {
+                previewLoaded(result, path);
+            }
+        });
 }
 
 void TkepkeresoForm::previewLoaded(const search::PicturePreview::Result& result,
@@ -406,15 +408,16 @@ void TkepkeresoForm::refinePicture() {
     // as large as the box.
     const QSize room = box + QSize(10, 6);
     ++previewPending_;
-    QtConcurrent::run(&platform::ThreadPools::work(), [path, room] {
-        return search::PicturePreview::load(path, room);
-    }).then(this, [this, generation](const search::PicturePreview::Result& result) {
-        --previewPending_;
-        if (generation == previewGeneration_ && !closing_ &&
-            result.status == viewer::PictureLoader::Status::Decoded) {
-            pictureBox_->setPicture(result.image);
-        }
-    });
+    platform::runForWindow(
+        *this, platform::ThreadPools::work(),
+        [path, room] { return search::PicturePreview::load(path, room); },
+        [this, generation](const search::PicturePreview::Result& result) {
+            --previewPending_;
+            if (generation == previewGeneration_ && !closing_ &&
+                result.status == viewer::PictureLoader::Status::Decoded) {
+                pictureBox_->setPicture(result.image);
+            }
+        });
 }
 
 void TkepkeresoForm::openPicture(int row) {

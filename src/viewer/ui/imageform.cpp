@@ -15,6 +15,7 @@
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
 #include "platform/threadpools.h"
+#include "platform/windowwork.h"
 #include "settings/languagetable.h"
 #include "settings/ui/fontdialog.h"
 
@@ -35,7 +36,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <type_traits>
 
@@ -307,11 +307,11 @@ void TImageForm::applyStoredFont() {
 template <typename Work, typename Done> void TImageForm::runJob(Work work, Done done) {
     ++pending_;
     using Result = std::invoke_result_t<Work>;
-    QtConcurrent::run(&platform::ThreadPools::work(), std::move(work))
-        .then(this, [this, done = std::move(done)](Result result) {
-            --pending_;
-            done(result);
-        });
+    platform::runForWindow(*this, platform::ThreadPools::work(), std::move(work),
+                           [this, done = std::move(done)](const Result& result) {
+                               --pending_;
+                               done(result);
+                           });
 }
 
 void TImageForm::warning(const QString& message) {

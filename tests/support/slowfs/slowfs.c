@@ -4,11 +4,13 @@
 //   tandrel-slowfs CONTROL MOUNTPOINT
 //
 // CONTROL is a text file read at every call: "delay=MS" makes each call wait MS
-// milliseconds, "error=ERRNO" makes listing the root folder fail with ERRNO after the wait.
+// milliseconds, "readdelay=MS" makes reading a file's content wait MS milliseconds more (a
+// file that opens but whose data do not come), "error=ERRNO" makes listing the root folder
+// fail with ERRNO after the wait.
 // Every call is also logged, before it waits, as "TID CALL PATH" to CONTROL.calls: the thread
 // of the caller, so a test can tell which of its threads asked the mount.
-// The tree: "/file.txt" (5 bytes) and "/folder/inner.txt". Writes fail with EROFS. Nothing is
-// cached by the kernel: every call of the caller reaches this server.
+// The tree: "/file.txt", "/picture.png" (5 bytes each, no picture) and "/folder/inner.txt". Writes
+// fail with EROFS. Nothing is cached by the kernel: every call of the caller reaches this server.
 #define FUSE_USE_VERSION 31
 
 #include <errno.h>
@@ -25,11 +27,12 @@ static FILE* callLog;
 
 struct Control {
     long delayMs;
+    long readDelayMs;
     int error;
 };
 
 static struct Control readControl(void) {
-    struct Control c = {0, 0};
+    struct Control c = {0, 0, 0};
     FILE* f = fopen(controlPath, "r");
     if (!f) {
         return c;
@@ -38,12 +41,22 @@ static struct Control readControl(void) {
     while (fgets(line, sizeof line, f)) {
         if (strncmp(line, "delay=", 6) == 0) {
             c.delayMs = atol(line + 6);
+        } else if (strncmp(line, "readdelay=", 10) == 0) {
+            c.readDelayMs = atol(line + 10);
         } else if (strncmp(line, "error=", 6) == 0) {
             c.error = atoi(line + 6);
         }
     }
     fclose(f);
     return c;
+}
+
+static void waitMs(long ms) {
+    if (ms > 0) {
+        struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+        }
+    }
 }
 
 // Logs the call, waits as the control file says; returns the error to give for a listing, or 0.
@@ -53,15 +66,19 @@ static int slowDown(const char* call, const char* path) {
         fflush(callLog);
     }
     const struct Control c = readControl();
-    if (c.delayMs > 0) {
-        struct timespec ts = {c.delayMs / 1000, (c.delayMs % 1000) * 1000000L};
-        while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-        }
+    waitMs(c.delayMs);
+    if (strcmp(call, "read") == 0) {
+        waitMs(c.readDelayMs);
     }
     return c.error;
 }
 
 static const char fileData[] = "hello";
+
+static int isFile(const char* path) {
+    return strcmp(path, "/file.txt") == 0 || strcmp(path, "/picture.png") == 0 ||
+           strcmp(path, "/folder/inner.txt") == 0;
+}
 
 static int slowGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
     (void)fi;
@@ -72,7 +89,7 @@ static int slowGetattr(const char* path, struct stat* st, struct fuse_file_info*
         st->st_nlink = 2;
         return 0;
     }
-    if (strcmp(path, "/file.txt") == 0 || strcmp(path, "/folder/inner.txt") == 0) {
+    if (isFile(path)) {
         st->st_mode = S_IFREG | 0644;
         st->st_nlink = 1;
         st->st_size = sizeof fileData - 1;
@@ -94,6 +111,7 @@ static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
     fill(buf, "..", NULL, 0, 0);
     if (strcmp(path, "/") == 0) {
         fill(buf, "file.txt", NULL, 0, 0);
+        fill(buf, "picture.png", NULL, 0, 0);
         fill(buf, "folder", NULL, 0, 0);
     } else if (strcmp(path, "/folder") == 0) {
         fill(buf, "inner.txt", NULL, 0, 0);
@@ -106,7 +124,7 @@ static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
 static int slowOpen(const char* path, struct fuse_file_info* fi) {
     slowDown("open", path);
     fi->direct_io = 1;
-    if (strcmp(path, "/file.txt") != 0 && strcmp(path, "/folder/inner.txt") != 0) {
+    if (!isFile(path)) {
         return -ENOENT;
     }
     return (fi->flags & O_ACCMODE) == O_RDONLY ? 0 : -EROFS;
@@ -171,8 +189,9 @@ int main(int argc, char** argv) {
     callLog = fopen(logPath, "a");
     // Foreground; several requests wait at once, as on a real mount. No attribute, entry or
     // page caching: a call made while the mount keeps silent waits, however recent the last.
-    char* args[] = {argv[0], "-f", "-o",
-                    "fsname=tandrel-slowfs,attr_timeout=0,entry_timeout=0,negative_timeout=0",
-                    argv[2], NULL};
+    char* args[] = {
+        argv[0], "-f",
+        "-o",    "fsname=tandrel-slowfs,attr_timeout=0,entry_timeout=0,negative_timeout=0",
+        argv[2], NULL};
     return fuse_main(5, args, &operations, NULL);
 }
