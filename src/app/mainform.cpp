@@ -4,8 +4,10 @@
 #include "app/commandline.h"
 #include "app/consolecommands.h"
 #include "app/encryptioncommand.h"
+#include "app/newfilecommand.h"
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
+#include "app/permanentdeletecommand.h"
 #include "app/picturesearchcommands.h"
 #include "app/searchcommands.h"
 #include "app/settingscommands.h"
@@ -119,6 +121,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     readConfiguration();
     settingsCommands_ = std::make_unique<SettingsCommands>(*this, services_.dialogs);
     panelKeys_ = new PanelKeys(*this);
+    new NewFileCommand(*this);
+    new PermanentDeleteCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and
@@ -614,6 +618,7 @@ void MainForm::loadLanguage() {
     if (shellCommands_) {
         shellCommands_->retranslate();
     }
+    Q_EMIT languageLoaded();
 }
 
 void MainForm::showEvent(QShowEvent* event) {

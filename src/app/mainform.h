@@ -163,6 +163,14 @@ public:
     // The shell places, for commands that resolve names inside them.
     const platform::ShellNamespace& shell() const { return *shell_; }
 
+    // The menus of the menu bar, for the commands that put their items there.
+    enum class MainMenu { File, Commands, Settings, Network, Help };
+    QMenu* mainMenu(MainMenu menu) const { return menus_[std::size_t(menu)]; }
+
+Q_SIGNALS:
+    // The interface texts were loaded (at the first show and when the language changes).
+    void languageLoaded();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

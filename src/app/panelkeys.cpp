@@ -12,6 +12,10 @@ PanelKeys::PanelKeys(MainForm& form) : QObject(&form), form_(form) {
         {QKeySequence(Qt::Key_F11), QKeySequence(Qt::CTRL | Qt::Key_R)});
     form.renameAction->setShortcuts(
         {QKeySequence(Qt::Key_F9), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    // Alt+Enter on the main keyboard and on the keypad.
+    form.propertiesAction->setShortcuts({QKeySequence(Qt::Key_F2),
+                                         QKeySequence(Qt::ALT | Qt::Key_Return),
+                                         QKeySequence(Qt::ALT | Qt::Key_Enter)});
     parentAction = add(QKeyCombination(Qt::CTRL, Qt::Key_PageUp), &PanelKeys::goUp);
     backAction = add(QKeyCombination(Qt::ALT, Qt::Key_Left), &PanelKeys::goBack);
     forwardAction = add(QKeyCombination(Qt::ALT, Qt::Key_Right), &PanelKeys::goForward);

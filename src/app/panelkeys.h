@@ -2,8 +2,8 @@
 // The keys that users of other two-panel file managers bring along, where the program's own
 // keys leave them free: Ctrl+R re-read, Ctrl+PgUp parent folder, Alt+Left and Alt+Right back
 // and forward, Ctrl+T, Ctrl+W and Ctrl+Tab for tabs, Ctrl+U swap the panels, Ctrl+H hidden
-// files, Shift+F6 rename; and in the lists keypad "+" and "-" to mark and unmark by a mask.
-// Keypad "*" (invert the marks) is the list's own.
+// files, Shift+F6 rename, Alt+Enter properties; and in the lists keypad "+" and "-" to mark
+// and unmark by a mask. Keypad "*" (invert the marks) is the list's own.
 #include <QObject>
 
 class MainForm;

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/fileoperation.h"
 #include "platform/joblist.h"
+#include "platform/texts.h"
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -112,12 +113,13 @@ std::optional<platform::ItemSet> FileCommands::itemsFromNames(const QString& fol
 
 platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::ItemSet items,
                                             const QString& destination, Panel* source,
-                                            bool background) {
+                                            bool background, bool permanently) {
     std::shared_ptr<platform::OperationUi> ui = host_.makeUi(!background);
     const QStringList sources = items.pathTexts();
     auto job = std::make_unique<platform::Job>(
         kind, sources, destination,
-        [kind, ui, items = std::move(items), destination](const platform::StopToken& stop) {
+        [kind, ui, items = std::move(items), destination,
+         permanently](const platform::StopToken& stop) {
             platform::FileOperation operation(*ui);
             operation.setStopFlag(stop.flag());
             switch (kind) {
@@ -126,7 +128,7 @@ platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::It
             case platform::JobKind::Move:
                 return operation.move(items, destination);
             default:
-                return operation.remove(items);
+                return permanently ? operation.removePermanently(items) : operation.remove(items);
             }
         });
     const int sourceRow = source != nullptr ? source->state().rememberedRow : -1;
@@ -203,7 +205,14 @@ void FileCommands::TorlesActionExecute() {
     if (host_.left->state().renaming || host_.right->state().renaming) {
         return;
     }
-    deleteSelection();
+    deleteSelection(false);
+}
+
+void FileCommands::deletePermanently() {
+    if (host_.left->state().renaming || host_.right->state().renaming) {
+        return;
+    }
+    deleteSelection(true);
 }
 
 void FileCommands::copySelection() {
@@ -277,7 +286,7 @@ void FileCommands::moveSelection() {
     startMove(std::move(*items), operatedFolder(qs), p);
 }
 
-void FileCommands::deleteSelection() {
+void FileCommands::deleteSelection(bool permanently) {
     Panel* p = host_.active();
     if (p == nullptr) {
         return;
@@ -302,10 +311,21 @@ void FileCommands::deleteSelection() {
     if (!items) {
         return;
     }
-    if (settings.confirmDelete &&
-        host_.dialogs->message(texts.deleteQuestion() + QStringLiteral("\r\n") + listing,
-                               platform::MessageIcon::Warning,
-                               platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
+    if (permanently) {
+        const platform::Texts table(settings.english);
+        if (host_.dialogs->message(table.text("Delete for good, without the trash?") +
+                                       QStringLiteral("\r\n") + listing + QStringLiteral("\r\r") +
+                                       table.text("Deleted items cannot be restored."),
+                                   platform::MessageIcon::Warning,
+                                   platform::Yes | platform::No | platform::Cancel,
+                                   table.text("Delete permanently")) != platform::Yes) {
+            return;
+        }
+    } else if (settings.confirmDelete &&
+               host_.dialogs->message(texts.deleteQuestion() + QStringLiteral("\r\n") + listing,
+                                      platform::MessageIcon::Warning,
+                                      platform::Yes | platform::No | platform::Cancel) !=
+                   platform::Yes) {
         return;
     }
     // The other panel must not stay inside what is about to go away.
@@ -320,7 +340,7 @@ void FileCommands::deleteSelection() {
         }
     }
     startOperation(platform::JobKind::Delete, std::move(*items), QString(), p,
-                   settings.threadDelete);
+                   settings.threadDelete, permanently);
 }
 
 void FileCommands::createFolder() {

@@ -88,6 +88,9 @@ public Q_SLOTS:
     void AthelyezesActionExecute();
     void UjKonyvtarLetrehozasaActionExecute();
     void TorlesActionExecute();
+    // Shift+Del, Shift+F8: the selection deleted for good, not moved to the trash, after a
+    // question of its own that says so (asked whatever the delete confirmation setting).
+    void deletePermanently();
 
 Q_SIGNALS:
     // A job ended and the panels were brought up to date.
@@ -96,7 +99,7 @@ Q_SIGNALS:
 private:
     void copySelection();
     void moveSelection();
-    void deleteSelection();
+    void deleteSelection(bool permanently);
     void createFolder();
 
     Panel* other(Panel* panel) const;
@@ -106,7 +109,8 @@ private:
                                                     const QStringList& names);
     // Runs one file operation as a job.
     platform::Job* startOperation(platform::JobKind kind, platform::ItemSet items,
-                                  const QString& destination, Panel* source, bool background);
+                                  const QString& destination, Panel* source, bool background,
+                                  bool permanently = false);
     // After a job: every panel that shows the destination, or the sources' folder of a move or
     // delete, reads it again; a panel inside a moved or deleted item goes to that folder. The
     // source panel's cursor goes back to the row it was on.

@@ -17,7 +17,18 @@
 
 namespace platform {
 
-enum class JobKind { Copy, Move, Delete, NewFolder, FolderSize, Zip, Unzip, Encrypt, Checksum };
+enum class JobKind {
+    Copy,
+    Move,
+    Delete,
+    NewFolder,
+    NewFile,
+    FolderSize,
+    Zip,
+    Unzip,
+    Encrypt,
+    Checksum
+};
 
 class Job : public QObject {
     Q_OBJECT

@@ -262,6 +262,13 @@ const TextPair rows[] = {
     {"Files matching:", "Ezekre illeszkedő fájlok:"},
     {"Access denied\r\nRun as Administrator?",
      "A hozzáféfés le van tiltva\r\nMegnyitod rendszergazdaként?"},
+    // ---- New file (Shift+F4).
+    {"New file", "Új fájl"},
+    {"A new file can only be made in a folder.", "Új fájl csak mappában hozható létre."},
+    // ---- Delete permanently (Shift+Del).
+    {"Delete permanently", "Végleges törlés"},
+    {"Delete for good, without the trash?", "Végleg törli, a lomtár nélkül?"},
+    {"Deleted items cannot be restored.", "A törölt elemek nem állíthatók vissza."},
     // ---- Clipboard, drag and drop.
     {"The list of files is too large (%1 bytes).", "A fájlok listája túl nagy (%1 bájt)."},
     // ---- Properties window.

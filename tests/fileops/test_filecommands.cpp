@@ -138,6 +138,41 @@ TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder
     EXPECT_FALSE(names(right).contains("b.txt"));
 }
 
+// Shift+Del: its own question, asked even with the delete question turned off; Yes deletes
+// past the trash, No keeps everything.
+TEST_F(FileCommandsTest, PermanentDeleteSaysSoAndBypassesTheTrash) {
+    settings.confirmDelete = false;
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    select(left, {"a.txt", "sub"});
+    dialogs.messageAnswers = {platform::No};
+    commands->deletePermanently();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    const QString l = path("left") + "/";
+    EXPECT_EQ(dialogs.last().text.toStdString(),
+              ("Delete for good, without the trash?\r\n\r" + l + "sub\r" + l +
+               "a.txt\r\r\t∑ 2 Objects\r\rDeleted items cannot be restored.")
+                  .toStdString());
+    EXPECT_EQ(dialogs.last().title, "Delete permanently");
+    EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
+    EXPECT_FALSE(commands->workersRunning());
+    EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
+
+    dialogs.messageAnswers = {platform::Yes};
+    commands->deletePermanently();
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("left/sub")));
+    EXPECT_FALSE(names(left).contains("a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(trash + "/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(trash + "/sub"));
+
+    // F8 still goes to the trash.
+    select(left, {"b.txt"});
+    commands->TorlesActionExecute();
+    ASSERT_TRUE(waitForWorkers());
+    EXPECT_TRUE(QFileInfo::exists(trash + "/b.txt"));
+}
+
 TEST_F(FileCommandsTest, DeleteIsIgnoredWhileARowIsRenamed) {
     select(left, {"a.txt"});
     right.panel().state().renaming = true;

@@ -1,0 +1,98 @@
+"""What two-panel users reach for every day, by its keys: Shift+F4 new file, Shift+Del and
+Shift+F8 delete for good, Alt+Enter properties."""
+
+import os
+
+from harness import DIR, Case, Failure
+from cases_files import EDITOR
+
+TREE = {"left/a.txt": "alpha", "left/b.txt": "bravo", "left/sub": DIR}
+
+
+def trashed(app, name) -> bool:
+    return os.path.lexists(os.path.join(app.home, ".local/share/Trash/files", name))
+
+
+def content(app, relative) -> bytes:
+    with open(app.path(relative), "rb") as f:
+        return f.read()
+
+
+def edited(app) -> str:
+    record = app.path("opened.txt")
+    app.wait_for(lambda: os.path.exists(record) and os.path.getsize(record) > 0,
+                 "the editor to be started")
+    with open(record, encoding="utf-8") as f:
+        return f.read().strip()
+
+
+def new_file(app):
+    app.cursor_to("sub")
+    app.key("shift+F4")
+    app.wait_active("^New file$")
+    app.type("notes.txt")
+    app.key("Return")
+    app.wait_file("left/notes.txt", "")
+    if edited(app) != app.path("left/notes.txt"):
+        raise Failure("the editor was given %r" % edited(app))
+
+
+def new_file_keeps_existing(app):
+    # The name under the cursor is offered; Enter opens that file as it is.
+    app.cursor_to("b.txt")
+    app.key("shift+F4")
+    app.wait_active("^New file$")
+    app.key("Return")
+    if edited(app) != app.path("left/b.txt"):
+        raise Failure("the editor was given %r" % edited(app))
+    if content(app, "left/b.txt") != b"bravo":
+        raise Failure("the existing file was changed")
+
+
+def delete_for_good(key):
+    def run(app):
+        app.mark("a.txt", "sub")
+        app.key(key)
+        app.wait_active("^Delete permanently$")
+        app.key("Return")
+        app.wait_main()
+        app.wait_gone("left/a.txt")
+        app.wait_gone("left/sub")
+        if trashed(app, "a.txt") or trashed(app, "sub"):
+            raise Failure("the items went to the trash")
+        if content(app, "left/b.txt") != b"bravo":
+            raise Failure("an unmarked file went too")
+    return run
+
+
+def delete_for_good_refused(app):
+    app.cursor_to("b.txt")
+    app.key("shift+F8")
+    app.wait_active("^Delete permanently$")
+    app.key("Escape")
+    app.wait_main()
+    app.key("F11")
+    app.wait_idle()
+    if not app.exists("left/b.txt"):
+        raise Failure("Esc deleted the file")
+
+
+def properties(app):
+    app.cursor_to("b.txt")
+    app.key("alt+Return")
+    app.wait_active("^Properties of b.txt$")
+    app.key("Escape")
+    app.wait_main()
+
+
+CASES = [
+    Case("Shift+F4 makes an empty file and opens it in the editor", new_file,
+         tree=dict(TREE, **EDITOR)),
+    Case("Shift+F4 on an existing file opens it unchanged", new_file_keeps_existing,
+         tree=dict(TREE, **EDITOR)),
+    Case("Shift+Del deletes the marked rows for good", delete_for_good("shift+Delete"),
+         tree=TREE),
+    Case("Shift+F8 deletes the marked rows for good", delete_for_good("shift+F8"), tree=TREE),
+    Case("Shift+F8 answered with Esc deletes nothing", delete_for_good_refused, tree=TREE),
+    Case("Alt+Enter shows the properties of the cursor row", properties, tree=TREE),
+]
