@@ -59,7 +59,7 @@ void NewFileCommand::run() {
     if (!answer || answer->isEmpty()) {
         return;
     }
-    const QString name = *answer;
+    const QString& name = *answer;
     if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
         name == QLatin1String("..")) {
         form_.dialogs().message(CommandTexts(texts.english()).invalidRenameName(name),

@@ -1,6 +1,7 @@
 #include "mainformfixture.h"
 
 #include "panels/ui/panelchrome.h"
+#include "platform/texts.h"
 #include "settings/inifile.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <variant>
 
 class MainFormTest : public MainFormFixture {
 protected:
@@ -207,12 +209,15 @@ TEST_F(MainFormTest, ActiveWindowFollowsOtherProgramsAndLeavesAFolderThatWentAwa
 
 // Every menu and menu entry shows its line of the language file, in both languages.
 TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
+    // An entry's language line, or the English form of a text of the program's own table for
+    // the commands no language file names.
+    using Entry = std::variant<int, const char*>;
     struct Menu {
         int title;
-        std::vector<int> entries; // language lines of the entries, separators left out
+        std::vector<Entry> entries; // separators left out
     };
     const std::vector<Menu> menus = {
-        {0, {72, 111, 97, 80, 205, 15}},
+        {0, {"New file", 72, 111, 97, 80, 205, "Delete permanently", 15}},
         {1, {16, 98, 17, 149}},
         {2, {18, 19}},
         {3, {23, 24, 25}},
@@ -244,8 +249,10 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
                     shown << entry->text();
                 }
             }
-            for (int line : menus[m].entries) {
-                expected << lines[line].trimmed();
+            for (const Entry& entry : menus[m].entries) {
+                expected << (std::holds_alternative<int>(entry)
+                                 ? lines[std::get<int>(entry)].trimmed()
+                                 : platform::Texts(type[0] == '1').text(std::get<1>(entry)));
             }
             EXPECT_EQ(shown, expected);
         }
