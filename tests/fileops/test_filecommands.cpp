@@ -142,35 +142,40 @@ TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder
 // past the trash, No keeps everything.
 TEST_F(FileCommandsTest, PermanentDeleteSaysSoAndBypassesTheTrash) {
     settings.confirmDelete = false;
+    // Names of this test's own: the trash is shared by the tests of one run.
+    makeFile("left/for-good.txt");
+    makeFolder("left/for-good/inner");
+    makeFile("left/to-trash.txt");
+    show(left, path("left"));
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
-    select(left, {"a.txt", "sub"});
+    select(left, {"for-good.txt", "for-good"});
     dialogs.messageAnswers = {platform::No};
     commands->deletePermanently();
     ASSERT_EQ(dialogs.calls.size(), 1u);
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.last().text.toStdString(),
-              ("Delete for good, without the trash?\r\n\r" + l + "sub\r" + l +
-               "a.txt\r\r\t∑ 2 Objects\r\rDeleted items cannot be restored.")
+              ("Delete for good, without the trash?\r\n\r" + l + "for-good\r" + l +
+               "for-good.txt\r\r\t∑ 2 Objects\r\rDeleted items cannot be restored.")
                   .toStdString());
     EXPECT_EQ(dialogs.last().title, "Delete permanently");
     EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
     EXPECT_FALSE(commands->workersRunning());
-    EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("left/for-good.txt")));
 
     dialogs.messageAnswers = {platform::Yes};
     commands->deletePermanently();
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_FALSE(QFileInfo::exists(path("left/a.txt")));
-    EXPECT_FALSE(QFileInfo::exists(path("left/sub")));
-    EXPECT_FALSE(names(left).contains("a.txt"));
-    EXPECT_FALSE(QFileInfo::exists(trash + "/a.txt"));
-    EXPECT_FALSE(QFileInfo::exists(trash + "/sub"));
+    EXPECT_FALSE(QFileInfo::exists(path("left/for-good.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("left/for-good")));
+    EXPECT_FALSE(names(left).contains("for-good.txt"));
+    EXPECT_FALSE(QFileInfo::exists(trash + "/for-good.txt"));
+    EXPECT_FALSE(QFileInfo::exists(trash + "/for-good"));
 
     // F8 still goes to the trash.
-    select(left, {"b.txt"});
+    select(left, {"to-trash.txt"});
     commands->TorlesActionExecute();
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_TRUE(QFileInfo::exists(trash + "/b.txt"));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/to-trash.txt"));
 }
 
 TEST_F(FileCommandsTest, DeleteIsIgnoredWhileARowIsRenamed) {
