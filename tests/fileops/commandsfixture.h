@@ -29,9 +29,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 #include <gtest/gtest.h>
 
-// Hands every call to the fixture's ScriptedOperationUi; can hold a worker at its start.
+// Hands every call to the fixture's ScriptedOperationUi, one at a time (operations running
+// side by side share it); can hold a worker at its start.
 class ForwardingUi : public platform::OperationUi {
 public:
     ForwardingUi(platform::ScriptedOperationUi& target, std::atomic<bool>& hold)
@@ -40,27 +42,49 @@ public:
         while (hold_) {
             QThread::msleep(2);
         }
+        const std::lock_guard lock(mutex());
         target_.started(kind);
     }
-    void progress(const platform::OperationProgress& p) override { target_.progress(p); }
-    bool cancelRequested() override { return target_.cancelRequested(); }
+    void progress(const platform::OperationProgress& p) override {
+        const std::lock_guard lock(mutex());
+        target_.progress(p);
+    }
+    bool cancelRequested() override {
+        const std::lock_guard lock(mutex());
+        return target_.cancelRequested();
+    }
     platform::ConflictAnswer askConflict(const platform::Conflict& c) override {
+        const std::lock_guard lock(mutex());
         return target_.askConflict(c);
     }
     platform::MergeAnswer askMerge(const platform::Conflict& c) override {
+        const std::lock_guard lock(mutex());
         return target_.askMerge(c);
     }
     platform::PermanentDeleteAnswer askPermanentDelete(const QString& path,
                                                        const QString& reason) override {
+        const std::lock_guard lock(mutex());
         return target_.askPermanentDelete(path, reason);
     }
-    void showMessage(const QString& text) override { target_.showMessage(text); }
+    void showMessage(const QString& text) override {
+        const std::lock_guard lock(mutex());
+        target_.showMessage(text);
+    }
     void showFailures(const std::vector<platform::OperationFailure>& f) override {
+        const std::lock_guard lock(mutex());
         target_.showFailures(f);
     }
-    void finished() override { target_.finished(); }
+    void finished() override {
+        const std::lock_guard lock(mutex());
+        target_.finished();
+    }
 
 private:
+    static std::mutex& mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+
     platform::ScriptedOperationUi& target_;
     std::atomic<bool>& hold_;
 };
