@@ -26,6 +26,8 @@ SettingsCommands::SettingsCommands(MainForm& form, platform::Dialogs& dialogs)
         applyStyle(form_.config().style);
     }
     connect(form_.settingsAction, &QAction::triggered, this, &SettingsCommands::open);
+    // The lists take a new style's colours when the palette change reaches them.
+    form_.leftPanel()->list()->installEventFilter(this);
     for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
         connect(&w->panel(), &Panel::readDone, dialog_, &TSetForm::panelsChanged);
     }
@@ -34,6 +36,13 @@ SettingsCommands::SettingsCommands(MainForm& form, platform::Dialogs& dialogs)
 
 SettingsCommands::~SettingsCommands() {
     delete dialog_;
+}
+
+bool SettingsCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && watched == form_.leftPanel()->list()) {
+        dialog_->listColoursChanged();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SettingsCommands::open() {

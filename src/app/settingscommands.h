@@ -42,6 +42,9 @@ public:
     void clearFilters() override;
     void clearHistory() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void closed();
     void colorDriveBoxes(const VisualStyle& style);

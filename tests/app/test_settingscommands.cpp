@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -175,6 +177,30 @@ TEST_F(SettingsCommandsTest, ChoosingAStyleSetsItEverywhereAndKeepsItForTheNextS
     form.reset();
     EXPECT_EQ(stored().readInt("MainForm", "Styles", -9), 16);
     EXPECT_EQ(stored().readInt("cbColor", "cbColor", -9), 0);
+}
+
+TEST_F(SettingsCommandsTest, TheFontsPageTakesTheColoursOfEachStyleChosen) {
+    writeConfig();
+    auto form = startForm();
+    TSetForm* dialog = openSettings(*form);
+    dialog->sectionList()->setCurrentRow(TSetForm::Styles);
+    for (const int style : {32, 16, 32}) {
+        SCOPED_TRACE(style);
+        dialog->chooseEntry(style);
+        dialog->sectionList()->setCurrentRow(TSetForm::Fonts);
+        QCoreApplication::processEvents();
+        const QColor base = QColor::fromRgb(StyleTable::at(style)->colors.base);
+        const QColor text = QColor::fromRgb(StyleTable::at(style)->colors.text);
+        ASSERT_EQ(form->leftPanel()->list()->palette().color(QPalette::Base).rgb(), base.rgb());
+        // The page looks like the lists: their ground, their text, in the sample too.
+        EXPECT_EQ(dialog->fontsPanel()->palette().color(QPalette::Window).rgb(), base.rgb());
+        EXPECT_EQ(dialog->fontsPanel()->palette().color(QPalette::WindowText).rgb(), text.rgb());
+        EXPECT_EQ(dialog->fontsFrame()->palette().color(QPalette::WindowText).rgb(), text.rgb());
+        EXPECT_EQ(dialog->sampleLabel()->palette().color(QPalette::Base).rgb(), base.rgb());
+        EXPECT_EQ(dialog->sampleLabel()->palette().color(QPalette::Text).rgb(), text.rgb());
+        dialog->sectionList()->setCurrentRow(TSetForm::Styles);
+    }
+    dialog->accept();
 }
 
 TEST_F(SettingsCommandsTest, StoredStyleIndexesAtStart) {

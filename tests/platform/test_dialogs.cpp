@@ -163,6 +163,28 @@ TEST(WidgetDialogs, InputTextReturnsTheTextOrNothing) {
     EXPECT_FALSE(dialogs.inputText("Rename", "New name:", "old.txt").has_value());
 }
 
+TEST(WidgetDialogs, AnInputBoxIsWideEnoughForItsTitle) {
+    // A short label under a long title: the window manager would cut the title
+    // ("Create…folder") if the box were only as wide as its label and field.
+    WidgetDialogs dialogs;
+    const QString title = QStringLiteral("Új könyvtár létehozása, a hosszabbik cím kedvéért");
+    int width = 0;
+    int needed = 0;
+    for (const bool password : {false, true}) {
+        whenModal([&](QWidget* w) {
+            width = w->width();
+            needed = w->fontMetrics().horizontalAdvance(title) + 160;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        if (password) {
+            dialogs.inputPassword(title, "Jelszó:");
+        } else {
+            dialogs.inputText(title, "Név:", QString());
+        }
+        EXPECT_GE(width, needed) << password;
+    }
+}
+
 TEST(WidgetDialogs, LineBreakNormalisation) {
     EXPECT_EQ(WidgetDialogs::normalizeLineBreaks("a\r\nb\rc\nd\r\n\r\ne"), "a\nb\nc\nd\n\ne");
     EXPECT_EQ(WidgetDialogs::normalizeLineBreaks("\r\r\n"), "\n\n");

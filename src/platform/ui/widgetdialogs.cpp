@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 namespace platform {
 
@@ -56,6 +57,16 @@ QString WidgetDialogs::normalizeLineBreaks(const QString& text) {
 // short texts under a long title otherwise give a box whose title is cut off.
 static int widthForTitle(const QWidget& dialog, const QString& title) {
     return dialog.fontMetrics().horizontalAdvance(title) + 160;
+}
+
+// An input box takes its minimum width from its widgets (its own minimum width is replaced
+// when its layout is set up), so the width the title needs goes to the text field.
+static void widenForTitle(QInputDialog& dialog, const QString& title) {
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        const int margins = dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+                            dialog.style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+        edit->setMinimumWidth(widthForTitle(dialog, title) - margins);
+    }
 }
 
 Button WidgetDialogs::message(const QString& text, MessageIcon icon, Buttons buttons,
@@ -108,7 +119,7 @@ std::optional<QString> WidgetDialogs::inputText(const QString& title, const QStr
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextValue(initial);
-    dialog.setMinimumWidth(widthForTitle(dialog, title));
+    widenForTitle(dialog, title);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -120,7 +131,7 @@ std::optional<QString> WidgetDialogs::inputPassword(const QString& title, const 
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
     dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setMinimumWidth(widthForTitle(dialog, title));
+    widenForTitle(dialog, title);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

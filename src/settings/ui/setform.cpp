@@ -314,6 +314,9 @@ void TSetForm::chooseStyle(int row) {
     host_.applyStyle(index);
     host_.config().style = index;
     styleChanged_ = true;
+}
+
+void TSetForm::listColoursChanged() {
     colorFontsPanel();
 }
 

@@ -68,6 +68,9 @@ public:
     void changeFont();
     // A panel ended a read: the style list shows once both panels are ready.
     void panelsChanged();
+    // The lists' colours changed (a style is applied a moment after it is chosen): the fonts
+    // section, which looks like the lists, follows them.
+    void listColoursChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
