@@ -235,17 +235,12 @@ void MainForm::buildWidgets() {
                     }
                     const QString name = entries[size_t(row)].RealName;
                     w->statusLabel()->setText(
-                        config_.english
-                            ? QStringLiteral("%1: %2 folder(s) could not be read (%3); the size "
-                                             "counts the rest")
-                                  .arg(name)
-                                  .arg(unreadable)
-                                  .arg(reason)
-                            : QStringLiteral("%1: %2 mappa nem olvasható (%3); a méret a többit "
-                                             "számolja")
-                                  .arg(name)
-                                  .arg(unreadable)
-                                  .arg(reason));
+                        platform::Texts(config_.english)
+                            .text("%1: %2 folder(s) could not be read (%3); the size counts the "
+                                  "rest")
+                            .arg(name)
+                            .arg(unreadable)
+                            .arg(reason));
                 });
         connect(w, &PanelWidget::columnWidthsChanged, this, [this](PanelWidget* source) {
             PanelWidget* other = source == left_ ? right_ : left_;
@@ -857,9 +852,8 @@ void MainForm::showReading(PanelWidget* w, bool reading) {
         target += QLatin1Char('/');
     }
     w->pathLabel()->setText(target);
-    w->statusLabel()->setText(config_.english
-                                  ? QStringLiteral("Reading %1 ... (Esc stops)").arg(target)
-                                  : QStringLiteral("%1 olvasása ... (Esc: leállítás)").arg(target));
+    w->statusLabel()->setText(
+        platform::Texts(config_.english).text("Reading %1 ... (Esc stops)").arg(target));
 }
 
 void MainForm::setActivePanel(PanelWidget* panel) {

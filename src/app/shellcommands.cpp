@@ -306,11 +306,9 @@ QString ShellCommands::elevationEndText(int exitCode, bool english) {
     case 0:
         return platform::Texts(english).text("The administrator's window ended before it opened.");
     default:
-        return english
-                   ? QStringLiteral("Running as administrator failed (exit code %1).").arg(exitCode)
-                   : QString::fromUtf8("A rendszergazdaként futtatás nem sikerült "
-                                       "(kilépési kód: %1).")
-                         .arg(exitCode);
+        return platform::Texts(english)
+            .text("Running as administrator failed (exit code %1).")
+            .arg(exitCode);
     }
 }
 

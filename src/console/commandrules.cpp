@@ -1,5 +1,7 @@
 #include "console/commandrules.h"
 
+#include "platform/texts.h"
+
 namespace console {
 
 QString CommandRules::refusedWord(const QString& command) {
@@ -13,7 +15,7 @@ QString CommandRules::refusedWord(const QString& command) {
 }
 
 QString CommandRules::refusedMessage(const QString& word) {
-    return word.toUpper() + QStringLiteral(" out of order");
+    return platform::Texts::current().text("%1 out of order").arg(word.toUpper());
 }
 
 CommandRules::OwnWindow CommandRules::ownWindow(const QString& command) {

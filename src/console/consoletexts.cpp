@@ -19,12 +19,9 @@ QString withReason(const QString& text, int error) {
 
 QString ConsoleTexts::droppedLine(qint64 characters, qsizetype limit) const {
     const QString mib = QString::number(limit / (1024 * 1024));
-    return english_ ? QStringLiteral("[... %1 characters of earlier output dropped: the last %2 "
-                                     "MiB are kept ...]")
-                          .arg(platform::Formats::grouped(characters), mib)
-                    : QString::fromUtf8("[... a korábbi kimenet %1 karaktere elhagyva: az utolsó "
-                                        "%2 MiB marad meg ...]")
-                          .arg(platform::Formats::grouped(characters), mib);
+    return platform::Texts(english_)
+        .text("[... %1 characters of earlier output dropped: the last %2 MiB are kept ...]")
+        .arg(platform::Formats::grouped(characters), mib);
 }
 
 QString ConsoleTexts::listUnreadable(const QString& name, const QString& reason) const {
@@ -32,10 +29,9 @@ QString ConsoleTexts::listUnreadable(const QString& name, const QString& reason)
 }
 
 QString ConsoleTexts::tooLarge(qint64 limit) const {
-    return english_ ? QStringLiteral("the file is larger than %1 bytes")
-                          .arg(platform::Formats::grouped(limit))
-                    : QString::fromUtf8("a fájl nagyobb %1 bájtnál")
-                          .arg(platform::Formats::grouped(limit));
+    return platform::Texts(english_)
+        .text("the file is larger than %1 bytes")
+        .arg(platform::Formats::grouped(limit));
 }
 
 QString ConsoleTexts::notText() const {
@@ -53,22 +49,18 @@ QString ConsoleTexts::folderGone(const QString& folder, int error) const {
 QString ConsoleTexts::toolNotInstalled(const QStringList& tried, int error) const {
     const QString list = tried.join(QStringLiteral("\n"));
     return withReason(
-        english_ ? QStringLiteral("None of these programs could be started:\n") + list
-                 : QString::fromUtf8("A következő programok egyike sem indítható:\n") + list,
-        error);
+        platform::Texts(english_).text("None of these programs could be started:\n") + list, error);
 }
 
 QString ConsoleTexts::terminalNotInstalled(const QStringList& tried, int error) const {
     const QString list = tried.join(QStringLiteral(", "));
-    return withReason(english_
-                          ? QStringLiteral("No terminal emulator could be started.\nTried: ") + list
-                          : QString::fromUtf8("Nem indítható terminál.\nKipróbálva: ") + list,
-                      error);
+    return withReason(
+        platform::Texts(english_).text("No terminal emulator could be started.\nTried: ") + list,
+        error);
 }
 
 QString ConsoleTexts::programNotInstalled(const QString& program) const {
-    return english_ ? QStringLiteral("%1 is not installed.").arg(program)
-                    : QString::fromUtf8("A(z) %1 nincs telepítve.").arg(program);
+    return platform::Texts(english_).text("%1 is not installed.").arg(program);
 }
 
 } // namespace console

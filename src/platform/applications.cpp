@@ -1,6 +1,7 @@
 #include "platform/applications.h"
 
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include <QMimeDatabase>
 #include <algorithm>
@@ -64,7 +65,8 @@ QString launchWith(GAppInfo* app, const QStringList& paths) {
     if (ok) {
         return {};
     }
-    return error ? QString::fromUtf8(error->message) : QStringLiteral("The program did not start.");
+    return error ? QString::fromUtf8(error->message)
+                 : Texts::current().text("The program did not start.");
 }
 
 } // namespace
@@ -109,7 +111,7 @@ QString Applications::defaultCommandLine(const QString& path) {
 QString Applications::setDefault(const QString& id, const QString& mimeType) {
     GObjectPtr<GAppInfo> app(findApp(id));
     if (!app) {
-        return QStringLiteral("No application %1 is installed.").arg(id);
+        return Texts::current().text("No application %1 is installed.").arg(id);
     }
     GError* raw = nullptr;
     if (g_app_info_set_as_default_for_type(app.get(), mimeType.toUtf8().constData(), &raw)) {
@@ -122,7 +124,7 @@ QString Applications::setDefault(const QString& id, const QString& mimeType) {
 QString Applications::launch(const QString& id, const QStringList& paths) {
     GObjectPtr<GAppInfo> app(findApp(id));
     if (!app) {
-        return QStringLiteral("No application %1 is installed.").arg(id);
+        return Texts::current().text("No application %1 is installed.").arg(id);
     }
     return launchWith(app.get(), paths);
 }
@@ -131,7 +133,7 @@ QString Applications::launchCommand(const QString& command, const QStringList& p
                                     const QString& mimeType, bool rememberAsDefault) {
     QString line = command.trimmed();
     if (line.isEmpty()) {
-        return QStringLiteral("No command was given.");
+        return Texts::current().text("No command was given.");
     }
     // Without a placeholder GIO would start the program without the file.
     static const char* const codes[] = {"%f", "%F", "%u", "%U"};

@@ -1,6 +1,7 @@
 #include "platform/itemset.h"
 
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,7 +20,7 @@ int entryError(const Path& path) {
 }
 
 QString notFound(const QString& name, const QString& reason) {
-    return QStringLiteral("\"%1\" cannot be found: %2").arg(name, reason);
+    return Texts::current().text("\"%1\" cannot be found: %2").arg(name, reason);
 }
 
 bool isPlace(const QString& name) {
@@ -48,13 +49,14 @@ ItemSetResult ItemSet::fromNames(const QString& folder, const QStringList& names
                                             : base.child(name).toString();
             path = Path::fromString(resolve ? resolve(parsingName) : QString());
             if (!path.isAbsolute()) {
-                result.error = notFound(name, QStringLiteral("it does not stand for a file"));
+                result.error =
+                    notFound(name, Texts::current().text("it does not stand for a file"));
                 return result;
             }
         } else {
             if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
                 name.contains(QLatin1Char('/'))) {
-                result.error = notFound(name, QStringLiteral("not a name of an entry"));
+                result.error = notFound(name, Texts::current().text("not a name of an entry"));
                 return result;
             }
             path = base.child(name);
@@ -79,7 +81,7 @@ ItemSetResult ItemSet::fromPaths(const QStringList& paths) {
     for (const QString& raw : paths) {
         Path path = Path::fromString(raw);
         if (!path.isAbsolute()) {
-            result.error = notFound(raw, QStringLiteral("not a full path"));
+            result.error = notFound(raw, Texts::current().text("not a full path"));
             return result;
         }
         if (const int error = entryError(path)) {

@@ -6,6 +6,7 @@
 #include "platform/processrunner.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 #include "platform/uniquefd.h"
 
 #include <QCoreApplication>
@@ -306,7 +307,8 @@ int SystemLauncher::openAs(const QString& path, const QString& mimeType, QString
     }
     GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE));
     if (!app) {
-        return fail(ENOENT, QStringLiteral("No application is set to open %1 files").arg(mimeType));
+        return fail(ENOENT,
+                    Texts::current().text("No application is set to open %1 files").arg(mimeType));
     }
     GObjectPtr<GFile> file(g_file_new_for_path(raw.constData()));
     std::unique_ptr<char, GFreeChars> uri(g_file_get_uri(file.get()));

@@ -1,6 +1,7 @@
 #include "platform/ownfile.h"
 
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 #include "platform/uniquefd.h"
 
 #include <QFileInfo>
@@ -124,10 +125,10 @@ QString OwnFile::writeTarget(const QString& path, QString* target) {
     // Through a link to its target, so a linked configuration stays linked.
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty()) {
-        return QStringLiteral("a link to nothing");
+        return Texts::current().text("a link to nothing");
     }
     if (::stat(fileNameToBytes(canonical).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return QStringLiteral("a link to %1, which is not a regular file").arg(canonical);
+        return Texts::current().text("a link to %1, which is not a regular file").arg(canonical);
     }
     *target = canonical;
     return {};

@@ -3,6 +3,7 @@
 #include "platform/folderlisting.h"
 #include "platform/recentlisting.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 #include "platform/trashlisting.h"
 
 #include <QSysInfo>
@@ -14,25 +15,31 @@ namespace {
 
 const QLatin1String separator("/");
 
+struct Place {
+    QString name;
+    const char* display; // in English; shown in the interface language
+    const char* icon;
+};
+
+std::vector<Place> placeTable() {
+    return {
+        {ShellNamespace::trash(), "Trash", "user-trash"},
+        {ShellNamespace::recent(), "Recent", "document-open-recent"},
+        {ShellNamespace::network(), "Network", "network-workgroup"},
+    };
+}
+
 } // namespace
 
 ShellNamespace::ShellNamespace(const Volumes& volumes) : volumes_(volumes) {}
 
 std::vector<ShellItem> ShellNamespace::places() {
-    const struct {
-        QString name;
-        const char* display;
-        const char* icon;
-    } table[] = {
-        {trash(), "Trash", "user-trash"},
-        {recent(), "Recent", "document-open-recent"},
-        {network(), "Network", "network-workgroup"},
-    };
+    const Texts texts = Texts::current();
     std::vector<ShellItem> items;
-    for (const auto& place : table) {
+    for (const Place& place : placeTable()) {
         ShellItem item;
         item.parsingName = place.name;
-        item.displayName = QString::fromLatin1(place.display);
+        item.displayName = texts.text(place.display);
         item.container = true;
         item.iconName = QString::fromLatin1(place.icon);
         items.push_back(std::move(item));
@@ -65,10 +72,11 @@ QString ShellNamespace::canonicalPlace(const QString& parsingName) const {
     if (parent != computer()) {
         return QString();
     }
+    // A path typed or kept in either language names the same place.
     const QString child = name.mid(cut + 1);
-    for (const ShellItem& place : places()) {
-        if (place.displayName == child) {
-            return place.parsingName;
+    for (const Place& place : placeTable()) {
+        if (child == QLatin1String(place.display) || child == Texts(false).text(place.display)) {
+            return place.name;
         }
     }
     return QString();
@@ -78,7 +86,7 @@ QString ShellNamespace::displayName(const QString& parsingName) const {
     const QString place = canonicalPlace(parsingName);
     if (place == computer()) {
         const QString host = QSysInfo::machineHostName();
-        return host.isEmpty() ? QStringLiteral("Computer") : host;
+        return host.isEmpty() ? Texts::current().text("Computer") : host;
     }
     for (const ShellItem& item : places()) {
         if (item.parsingName == place) {

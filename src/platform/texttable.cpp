@@ -262,6 +262,10 @@ const TextPair rows[] = {
     {"Files matching:", "Ezekre illeszkedő fájlok:"},
     {"Access denied\r\nRun as Administrator?",
      "A hozzáféfés le van tiltva\r\nMegnyitod rendszergazdaként?"},
+    {"Trash", "Lomtár"},
+    {"Recent", "Legutóbbiak"},
+    {"Network", "Hálózat"},
+    {"Computer", "Számítógép"},
     // ---- New file (Shift+F4).
     {"New file", "Új fájl"},
     {"A new file can only be made in a folder.", "Új fájl csak mappában hozható létre."},
@@ -330,6 +334,8 @@ const TextPair rows[] = {
     {"Cut", "Kivágás"},
     {"Paste", "Beillesztés"},
     {"Select a Folder :", "Válasszon mappát :"},
+    {"Running as administrator failed (exit code %1).",
+     "A rendszergazdaként futtatás nem sikerült (kilépési kód: %1)."},
     // ---- Picture search window.
     {"Properties", "Tulajdonságok"},
     {"Run", "Futtatás"},
@@ -340,6 +346,8 @@ const TextPair rows[] = {
     {"Searching...", "Keresés..."},
     {"Done %1", "Kész: %1"},
     {"Searching Pictures", "Képek keresése"},
+    {"Zoom: %1%", "Nagyítás: %1%"},
+    {"Picture Size: %1 x %2 px", "Képméret: %1 x %2 px"},
     // ---- File commands: questions and summaries.
     {"Enable copying", "Másolás jóváhagyása"},
     {"Not file selected!\r\n", "Nincs file kivalasztva!\r\n"},
@@ -364,6 +372,13 @@ const TextPair rows[] = {
     // ---- Console, tools, terminal.
     {"not a text file", "nem szöveges fájl"},
     {"Colour:", "Szín:"},
+    {"[... %1 characters of earlier output dropped: the last %2 MiB are kept ...]",
+     "[... a korábbi kimenet %1 karaktere elhagyva: az utolsó %2 MiB marad meg ...]"},
+    {"the file is larger than %1 bytes", "a fájl nagyobb %1 bájtnál"},
+    {"None of these programs could be started:\n", "A következő programok egyike sem indítható:\n"},
+    {"No terminal emulator could be started.\nTried: ", "Nem indítható terminál.\nKipróbálva: "},
+    {"%1 is not installed.", "A(z) %1 nincs telepítve."},
+    {"%1 out of order", "%1 nem használható"},
     // ---- Open with.
     {"Open with", "Megnyitás ezzel"},
     {"  (default)", "  (alapértelmezett)"},
@@ -389,6 +404,9 @@ const TextPair rows[] = {
     {"Kbyte", "Kbájt"},
     {"Mbyte", "Mbájt"},
     {"Gbyte", "Gbájt"},
+    {"Error in regular expression at offset %1: %2",
+     "Hiba a reguláris kifejezésben a(z) %1. helyen: %2"},
+    {"'%1' is not a valid integer value", "„%1” nem érvényes egész szám"},
     // ---- Search results archive window.
     {"Working ...", "Dolgozom ..."},
     {" View password", " Jelszó megjelenítése"},
@@ -398,6 +416,25 @@ const TextPair rows[] = {
     {" File", " fájl"},
     {" File(s)", " fájl"},
     {"Are you sure?", "Biztos benne?"},
+    // ---- Programs, applications, the trash.
+    {"The program did not start.", "A program nem indult el."},
+    {"No application %1 is installed.", "Nincs telepítve %1 alkalmazás."},
+    {"No command was given.", "Nincs megadva parancs."},
+    {"No application is set to open %1 files",
+     "Nincs beállítva alkalmazás a(z) %1 fájlok megnyitására"},
+    {"Unknown error", "Ismeretlen hiba"},
+    {"\"%1\" cannot be found: %2", "„%1” nem található: %2"},
+    {"it does not stand for a file", "nem fájlt jelöl"},
+    {"not a name of an entry", "nem egy elem neve"},
+    {"not a full path", "nem teljes elérési út"},
+    {"a link to nothing", "sehová nem mutató hivatkozás"},
+    {"a link to %1, which is not a regular file", "hivatkozás erre: %1, ami nem közönséges fájl"},
+    // ---- Main window.
+    {"%1: %2 folder(s) could not be read (%3); the size counts the rest",
+     "%1: %2 mappa nem olvasható (%3); a méret a többit számolja"},
+    {"Reading %1 ... (Esc stops)", "%1 olvasása ... (Esc: leállítás)"},
+    // ---- Settings: language file, configuration file.
+    {"%1 lines instead of %2", "%1 sor %2 helyett"},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/trashlisting.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ struct GErrorDeleter {
 };
 
 QString nameTooLong() {
-    return QStringLiteral("This item cannot go to the trash: its name is too long.");
+    return Texts::current().text("This item cannot go to the trash: its name is too long.");
 }
 
 bool isFolder(const Path& path) {
@@ -95,7 +96,8 @@ TrashResult moveToTrash(const Path& path) {
     result.status = error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)
                         ? TrashResult::NoTrash
                         : TrashResult::Failed;
-    result.reason = error ? QString::fromUtf8(error->message) : QStringLiteral("Unknown error");
+    result.reason =
+        error ? QString::fromUtf8(error->message) : Texts::current().text("Unknown error");
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/writecheck.h"
 
 #include "platform/systemerror.h"
+#include "platform/texts.h"
 #include "platform/uniquefd.h"
 
 #include <cerrno>
@@ -37,7 +38,7 @@ WriteCheck checkExclusiveWrite(const Path& path, const HeldElsewhere& heldElsewh
         }
     }
     if (heldElsewhere && heldElsewhere(path.toString())) {
-        return {EBUSY, QStringLiteral("The file is open for writing in another program.")};
+        return {EBUSY, Texts::current().text("The file is open for writing in another program.")};
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "search/folderpattern.h"
 
+#include "platform/texts.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -33,7 +35,8 @@ FolderPattern::FolderPattern(const QString& searchText) {
     if (code->code == nullptr) {
         PCRE2_UCHAR buffer[256];
         pcre2_get_error_message(errorCode, buffer, sizeof buffer);
-        error_ = QStringLiteral("Error in regular expression at offset %1: %2")
+        error_ = platform::Texts::current()
+                     .text("Error in regular expression at offset %1: %2")
                      .arg(qulonglong(errorOffset))
                      .arg(QString::fromUtf8(reinterpret_cast<const char*>(buffer)));
         return;

@@ -1,5 +1,7 @@
 #include "search/picturezoom.h"
 
+#include "platform/texts.h"
+
 #include "viewer/picturefit.h"
 
 #include <cmath>
@@ -30,9 +32,10 @@ void PictureZoom::show(QSize picture, QSize box, const Geometry& geometry) {
     centre(geometry);
     origin_ = box_.topLeft();
     ratio_ = box.height() > 0 ? float(box.width()) / float(box.height()) : 0.0f;
-    zoomText_ = QStringLiteral("Zoom: ") +
-                formatNumber(picture.width() > 0 ? 100.0 * box.width() / picture.width() : 0, 0) +
-                QLatin1Char('%');
+    zoomText_ =
+        platform::Texts::current()
+            .text("Zoom: %1%")
+            .arg(formatNumber(picture.width() > 0 ? 100.0 * box.width() / picture.width() : 0, 0));
 }
 
 void PictureZoom::clear() {
@@ -47,7 +50,7 @@ void PictureZoom::centre(const Geometry& geometry) {
 void PictureZoom::afterStep() {
     ratio_ = picture_.width() > 0 ? float(box_.width()) / float(picture_.width()) : 0.0f;
     zoomText_ =
-        QStringLiteral("Zoom: ") + formatNumber(double(ratio_) * 100.0, 2) + QLatin1Char('%');
+        platform::Texts::current().text("Zoom: %1%").arg(formatNumber(double(ratio_) * 100.0, 2));
 }
 
 bool PictureZoom::zoomIn(const Geometry& geometry) {
@@ -138,8 +141,9 @@ void PictureZoom::released() {
 }
 
 QString PictureZoom::sizeText() const {
-    return QStringLiteral("Picture Size: ") + formatNumber(box_.width(), 0) +
-           QStringLiteral(" x ") + formatNumber(box_.height(), 0) + QStringLiteral(" px");
+    return platform::Texts::current()
+        .text("Picture Size: %1 x %2 px")
+        .arg(formatNumber(box_.width(), 0), formatNumber(box_.height(), 0));
 }
 
 QString PictureZoom::formatNumber(double value, int decimals) {

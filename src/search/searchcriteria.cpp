@@ -1,5 +1,7 @@
 #include "search/searchcriteria.h"
 
+#include "platform/texts.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,7 +64,7 @@ std::optional<qint64> CriteriaMatcher::wholeNumber(const QString& text) {
 }
 
 QString CriteriaMatcher::notANumber(const QString& text) {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return platform::Texts::current().text("'%1' is not a valid integer value").arg(text);
 }
 
 std::int64_t CriteriaMatcher::divisorOf(int unitIndex) {

@@ -3,6 +3,7 @@
 #include "platform/ownfile.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -135,8 +136,8 @@ bool LanguageTable::loadBytes(const QByteArray& bytes, bool english) {
     english_ = english;
     QStringList lines = splitLines(platform::decodeText(bytes));
     if (lines.size() != LineCount) {
-        loadError_ = (english ? QStringLiteral("%1 lines instead of %2")
-                              : QStringLiteral("%1 sor %2 helyett"))
+        loadError_ = platform::Texts(english)
+                         .text("%1 lines instead of %2")
                          .arg(lines.size())
                          .arg(LineCount);
         return false;

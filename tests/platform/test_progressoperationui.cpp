@@ -1,5 +1,6 @@
 #include "fileoperationfixture.h"
 
+#include "platform/interfacelanguage.h"
 #include "platform/ui/progressoperationui.h"
 
 #include <QAbstractButton>
@@ -232,6 +233,30 @@ TEST(ProgressOperationUiTest, WindowsAndReasonsInBothLanguages) {
             return op.copy(itemsOf({tmp.path() + "/tree"}), tmp.path() + "/tree/inner").aborted;
         });
         EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.refusal))) << shown.toStdString();
+    }
+}
+
+// A window made without being told the language (the zip window's) speaks the interface
+// language, and an archive's conflict is titled by unzipping, not copying.
+TEST(ProgressOperationUiTest, AnUnzipConflictInTheInterfaceLanguage) {
+    for (const bool english : {true, false}) {
+        platform::InterfaceLanguage::apply(english);
+        ProgressOperationUi ui;
+        QString title;
+        QString skip;
+        WhenModal asking("operationConflict", [&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            skip = button(dialog, "skip")->text();
+            QTest::mouseClick(button(dialog, "skip"), Qt::LeftButton);
+        });
+        Conflict conflict;
+        conflict.kind = OperationKind::Unzip;
+        conflict.sourcePath = QStringLiteral("a.txt");
+        conflict.targetPath = QStringLiteral("/x/a.txt");
+        EXPECT_EQ(onWorker([&] { return ui.askConflict(conflict).action; }), ConflictAction::Skip);
+        EXPECT_EQ(title, english ? QStringLiteral("Unzip: name conflict")
+                                 : QString::fromUtf8("Kicsomagolás: névütközés"));
+        EXPECT_EQ(skip, english ? QStringLiteral("Skip") : QString::fromUtf8("Kihagyás"));
     }
 }
 

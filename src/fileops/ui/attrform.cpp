@@ -15,15 +15,15 @@ TAttrForm::TAttrForm(QWidget* parent)
       FilePathName(new QLabel(this)), ChangeDate(new QLabel(this)),
       DateCheckBox(new QCheckBox(QStringLiteral("Dátum és Idő módosítása"), this)),
       DatePicker(new QDateEdit(this)), TimePicker(new QTimeEdit(this)),
-      GroupBox1(new QGroupBox(QStringLiteral("Attributes"), this)),
-      Archive(new QCheckBox(QStringLiteral("&Archive"), GroupBox1)),
-      ReadOnly(new QCheckBox(QStringLiteral("&Read Only"), GroupBox1)),
-      System(new QCheckBox(QStringLiteral("&System"), GroupBox1)),
-      Hidden(new QCheckBox(QStringLiteral("&Hidden"), GroupBox1)),
+      GroupBox1(new QGroupBox(QStringLiteral("Attribútumok"), this)),
+      Archive(new QCheckBox(QStringLiteral("&Archív"), GroupBox1)),
+      ReadOnly(new QCheckBox(QStringLiteral("&Csak olvasható"), GroupBox1)),
+      System(new QCheckBox(QStringLiteral("&Rendszer"), GroupBox1)),
+      Hidden(new QCheckBox(QStringLiteral("&Rejtett"), GroupBox1)),
       EnycryptedL(new QLabel(QStringLiteral("Enycrypted"), GroupBox1)),
       OKBtn(new QPushButton(QStringLiteral("OK"), this)),
-      CancelBtn(new QPushButton(QStringLiteral("Cancel"), this)) {
-    setWindowTitle(QStringLiteral("Modify attributes"));
+      CancelBtn(new QPushButton(QStringLiteral("Mégsem"), this)) {
+    setWindowTitle(QStringLiteral("Attribútumok módosítása"));
     setFixedSize(486, 298);
     FileIconImage->setFixedSize(32, 32);
     DatePicker->setCalendarPopup(true);
