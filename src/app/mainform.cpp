@@ -3,6 +3,7 @@
 #include "app/archivecommands.h"
 #include "app/commandline.h"
 #include "app/consolecommands.h"
+#include "app/drivemenucommand.h"
 #include "app/encryptioncommand.h"
 #include "app/newfilecommand.h"
 #include "app/panelkeys.h"
@@ -123,6 +124,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     panelKeys_ = new PanelKeys(*this);
     new NewFileCommand(*this);
     new PermanentDeleteCommand(*this);
+    new DriveMenuCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

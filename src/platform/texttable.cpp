@@ -273,6 +273,10 @@ const TextPair rows[] = {
     {"Delete permanently", "Végleges törlés"},
     {"Delete for good, without the trash?", "Végleg törli, a lomtár nélkül?"},
     {"Deleted items cannot be restored.", "A törölt elemek nem állíthatók vissza."},
+    // ---- Drive menus (Alt+F1, Alt+F2).
+    {"Left drive menu", "Bal oldali meghajtók"},
+    {"Right drive menu", "Jobb oldali meghajtók"},
+    {"%1 free", "%1 szabad"},
     // ---- Clipboard, drag and drop.
     {"The list of files is too large (%1 bytes).", "A fájlok listája túl nagy (%1 bájt)."},
     // ---- Properties window.

@@ -1,5 +1,5 @@
 """What two-panel users reach for every day, by its keys: Shift+F4 new file, Shift+Del and
-Shift+F8 delete for good, Alt+Enter properties."""
+Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and Alt+F2 drive menus."""
 
 import os
 
@@ -85,6 +85,39 @@ def properties(app):
     app.wait_main()
 
 
+def folder_of(app, key) -> str:
+    """A panel's folder as the configuration keeps it, without a trailing slash."""
+    value = app.config_value("MainForm", key) or ""
+    return value.rstrip("/") or "/"
+
+
+def drive_menu(key, side):
+    """The menu's second entry is always the root drive "/" (the computer comes first)."""
+    def run(app):
+        app.key(key)
+        app.wait_idle()
+        app.key("2")
+        app.wait_idle()
+        app.quit()
+        other = "JobbDirectory" if side == "BalDirectory" else "BalDirectory"
+        if folder_of(app, side) != "/":
+            raise Failure("%s is %r" % (side, folder_of(app, side)))
+        expected = app.right if other == "JobbDirectory" else app.left
+        if folder_of(app, other) != expected:
+            raise Failure("the other panel moved: %r" % folder_of(app, other))
+    return run
+
+
+def drive_menu_escape(app):
+    app.key("alt+F1")
+    app.wait_idle()
+    app.key("Escape")
+    app.wait_idle()
+    app.quit()
+    if folder_of(app, "BalDirectory") != app.left:
+        raise Failure("Esc moved the left panel to %r" % folder_of(app, "BalDirectory"))
+
+
 CASES = [
     Case("Shift+F4 makes an empty file and opens it in the editor", new_file,
          tree=dict(TREE, **EDITOR)),
@@ -95,4 +128,9 @@ CASES = [
     Case("Shift+F8 deletes the marked rows for good", delete_for_good("shift+F8"), tree=TREE),
     Case("Shift+F8 answered with Esc deletes nothing", delete_for_good_refused, tree=TREE),
     Case("Alt+Enter shows the properties of the cursor row", properties, tree=TREE),
+    Case("Alt+F1 and 2 open the root drive in the left panel", drive_menu("alt+F1", "BalDirectory"),
+         tree=TREE),
+    Case("Alt+F2 and 2 open the root drive in the right panel",
+         drive_menu("alt+F2", "JobbDirectory"), tree=TREE),
+    Case("Alt+F1 and Esc leave the left panel where it was", drive_menu_escape, tree=TREE),
 ]

@@ -1,0 +1,47 @@
+#include "panels/drivemenu.h"
+
+#include "panels/drivelist.h"
+#include "platform/texts.h"
+
+namespace {
+
+QString escaped(QString text) {
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
+std::vector<DriveMenuItem> DriveMenu::items(const DriveList& drives, int shown,
+                                            const platform::Texts& texts) {
+    std::vector<DriveMenuItem> items;
+    for (int i = 0; i < drives.count(); ++i) {
+        const TalapDrivekFileEntry& e = drives.at(i);
+        DriveMenuItem item;
+        item.index = i;
+        item.iconName = e.iconName;
+        item.current = i == shown;
+        const int number = int(items.size()) + 1;
+        const QString mark =
+            number <= 9 ? QStringLiteral("&%1  ").arg(number) : QStringLiteral("    ");
+        if (drives.isDrive(i)) {
+            item.caption = mark + escaped(e.rovidnev);
+            if (e.szDisplayName != e.rovidnev) {
+                item.caption += QStringLiteral("  ") + escaped(e.szDisplayName);
+            }
+            if (e.TotalSize > 0) {
+                item.caption += QStringLiteral("  (") +
+                                texts.text("%1 free").arg(texts.size(e.Freesize)) +
+                                QLatin1Char(')');
+            }
+        } else {
+            item.caption = mark + escaped(e.szDisplayName);
+        }
+        if (!items.empty()) {
+            const bool wasDrive = drives.isDrive(items.back().index);
+            item.separatorBefore =
+                drives.isComputer(items.back().index) || (wasDrive && !drives.isDrive(i));
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
