@@ -133,8 +133,9 @@ std::optional<mode_t> currentUmask() {
 // Owner, ACLs, mode bits (unless the copy was made with them and nothing else changes them)
 // and times of an open copy. File systems that cannot represent the mode (FAT) refuse it;
 // the copy is still good.
-int copyAccessAndTimes(int from, int to, const struct stat& st, bool modeSet = false) {
-    if (const int error = copyOwnerAndAccess(from, to, st, modeSet)) {
+int copyAccessAndTimes(int from, int to, const struct stat& st, bool modeSet = false,
+                       bool freshWithoutAcl = false) {
+    if (const int error = copyOwnerAndAccess(from, to, st, modeSet, freshWithoutAcl)) {
         return error;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -278,6 +279,8 @@ private:
     // Full paths of the folders being read and written.
     Path srcDir_;
     Path dstDir_;
+    // What is made in dstDir_ inherits an ACL from it (it has a default ACL, or may have).
+    bool dstInherits_ = true;
     UniqueFd destination_;
     // Folders on the way from the item being copied to the entry at hand; a folder seen
     // twice (a bind mount of an ancestor) would never end.
@@ -470,6 +473,7 @@ OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
         work.push_back({std::move(parent), std::move(name), st, counted});
     }
 
+    const bool destinationInherits = hasDefaultAcl(destination_.get());
     for (const Item& item : work) {
         if (cancelled()) {
             break;
@@ -484,6 +488,7 @@ OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
         }
         srcDir_ = item.parent;
         dstDir_ = destPath;
+        dstInherits_ = destinationInherits;
         transferItem(parentFd.get(), item.name, item.st, item.counted);
     }
     flushRemovals();
@@ -799,7 +804,9 @@ void Engine::copyFile(int srcDir, const std::string& name, int dstDir, const std
         error = copyExtendedAttributes(in.get(), out.get());
     }
     if (error == 0) {
-        error = copyAccessAndTimes(in.get(), out.get(), st, modeAtCreation);
+        // A copy of its own (not another name of a copy) made in a folder without a default
+        // ACL has no ACL to remove.
+        error = copyAccessAndTimes(in.get(), out.get(), st, modeAtCreation, !dstInherits_);
     }
     struct stat after {};
     if (error == 0 && moving()) {
@@ -1018,8 +1025,13 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
 
     const Path srcParent = srcDir_;
     const Path dstParent = dstDir_;
+    const bool parentInherits = dstInherits_;
     srcDir_ = sourcePath;
     dstDir_ = dstDir_.child(placed.name);
+    // A folder made here took its parent's default ACL; one that was there has its own.
+    if (!created) {
+        dstInherits_ = hasDefaultAcl(out.get());
+    }
     open_.push_back(id);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (cancelled()) {
@@ -1030,6 +1042,7 @@ void Engine::copyFolder(int srcDir, const std::string& name, int dstDir,
     open_.pop_back();
     srcDir_ = srcParent;
     dstDir_ = dstParent;
+    dstInherits_ = parentInherits;
 
     // Times last: every entry made inside changed the folder's modification time.
     if (created) {

@@ -40,13 +40,18 @@ ssize_t readAttribute(int fd, const char* name, std::vector<char>& value) {
     return length;
 }
 
-// Copies the ACL `name` of from to to, or removes to's where from has none. Returns 0 or an
-// errno value; sets changed when the target's ACL was written or removed.
-int copyAcl(int from, int to, const char* name, std::vector<char>& value, bool& changed) {
+// Copies the ACL `name` of from to to, or removes to's where from has none (unless to is known
+// to have none). Returns 0 or an errno value; sets changed when the target's ACL was written
+// or removed.
+int copyAcl(int from, int to, const char* name, std::vector<char>& value, bool& changed,
+            bool targetHasNone) {
     const ssize_t length = readAttribute(from, name, value);
     if (length < 0) {
         if (errno != ENODATA && !notSupported(errno)) {
             return errno;
+        }
+        if (targetHasNone) {
+            return 0;
         }
         // Asked first: removing an ACL that is not there succeeds on some file systems (ext4),
         // which would cost the mode a call to be set again.
@@ -114,7 +119,8 @@ int copyOwnerAndAccess(int fromFd, int toFd) {
     return copyOwnerAndAccess(fromFd, toFd, source, false);
 }
 
-int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool modeSet) {
+int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool modeSet,
+                       bool freshWithoutAcl) {
     // The owner first: a change of owner clears the set-ID bits, which the mode sets last. The
     // program never changes its user, so it is asked once.
     static const bool root = ::geteuid() == 0;
@@ -130,11 +136,12 @@ int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool mod
 
     bool aclChanged = false;
     std::vector<char> value;
-    if (const int error = copyAcl(fromFd, toFd, AccessAcl, value, aclChanged)) {
+    if (const int error = copyAcl(fromFd, toFd, AccessAcl, value, aclChanged, freshWithoutAcl)) {
         return error;
     }
     if (S_ISDIR(source.st_mode)) {
-        if (const int error = copyAcl(fromFd, toFd, DefaultAcl, value, aclChanged)) {
+        if (const int error =
+                copyAcl(fromFd, toFd, DefaultAcl, value, aclChanged, freshWithoutAcl)) {
             return error;
         }
     }
@@ -160,6 +167,13 @@ int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool mod
         return errno;
     }
     return 0;
+}
+
+bool hasDefaultAcl(int fd) {
+    if (::fgetxattr(fd, DefaultAcl, nullptr, 0) >= 0) {
+        return true;
+    }
+    return errno != ENODATA && !notSupported(errno);
 }
 
 int copyMetadata(int fromFd, int toFd) {

@@ -21,8 +21,13 @@ int copyExtendedAttributes(int fromFd, int toFd);
 // cannot store ACLs (ENOTSUP), an owner or a mode (FAT: EPERM) keeps what it can.
 int copyOwnerAndAccess(int fromFd, int toFd);
 // The same with the source's status at hand. modeSet: toFd was made with its final mode
-// bits, which are then set again only where owner or ACL changes call for it.
-int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool modeSet);
+// bits, which are then set again only where owner or ACL changes call for it. freshWithoutAcl:
+// toFd was just made in a folder without a default ACL, so it has no ACL to remove.
+int copyOwnerAndAccess(int fromFd, int toFd, const struct stat& source, bool modeSet,
+                       bool freshWithoutAcl = false);
+// Whether what is made in the open folder fd inherits an ACL from it (true when that cannot
+// be told).
+bool hasDefaultAcl(int fd);
 
 // copyExtendedAttributes, then copyOwnerAndAccess: everything but the data and the times.
 int copyMetadata(int fromFd, int toFd);

@@ -140,6 +140,50 @@ TEST_F(CopyTest, KeepsAclsAndOwners) {
               lstatOf(src("tree/plain.txt")).st_mode & 07777);
 }
 
+// A copy of a file without an ACL has none, whichever folder it lands in: a destination with
+// a default ACL, a folder made there (which takes that default), or an existing folder with a
+// default ACL of its own merged into; with its exact mode.
+TEST_F(CopyTest, CopiesWithoutAnAclGetNoneFromTheFolderTheyLandIn) {
+    if (!acls::toolsPresent()) {
+        GTEST_SKIP() << "needs setfacl and getfacl";
+    }
+    writeFile(src("tree/top.txt"), "top");
+    writeFile(src("tree/sub/inner.txt"), "inner");
+    writeFile(src("loose.txt"), "loose");
+    ASSERT_EQ(::chmod(bytes(src("tree/top.txt")).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(bytes(src("loose.txt")).constData(), 0604), 0);
+    const struct {
+        const char* name;
+        const char* withDefault; // below dst, "" for dst itself
+        QStringList items;
+        std::vector<const char*> copies;
+    } cases[] = {
+        {"destination with a default ACL",
+         "",
+         {"loose.txt", "tree"},
+         {"loose.txt", "tree/top.txt", "tree/sub/inner.txt"}},
+        {"existing folder merged into", "tree", {"tree"}, {"tree/top.txt", "tree/sub/inner.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(dst_).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(dst(c.withDefault)));
+        if (!acls::set(dst(c.withDefault), "u:65534:rwx", true)) {
+            GTEST_SKIP() << "this file system takes no ACLs";
+        }
+        if (*c.withDefault) {
+            ui_.mergeAnswers.push_back({MergeAction::Merge, false});
+        }
+        const OperationResult result = copy(c.items);
+        EXPECT_FALSE(result.aborted);
+        for (const char* rel : c.copies) {
+            SCOPED_TRACE(rel);
+            EXPECT_EQ(acls::of(dst(rel)), acls::of(src(rel)));
+            EXPECT_EQ(lstatOf(dst(rel)).st_mode & 07777, lstatOf(src(rel)).st_mode & 07777);
+        }
+    }
+}
+
 // Names of one file stay names of one file in the copy, as with `cp -a`, also where a
 // replaced file takes the place of another; a name outside the copy does not count.
 TEST_F(CopyTest, KeepsHardLinksAsOneFile) {
