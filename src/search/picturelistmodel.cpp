@@ -66,7 +66,6 @@ void PictureListModel::append(std::vector<FoundPicture>&& pictures) {
     beginInsertRows(QModelIndex(), first, first + int(pictures.size()) - 1);
     for (FoundPicture& picture : pictures) {
         Entry entry;
-        entry.text = picture.path.toString();
         entry.path = std::move(picture.path);
         entry.caption = std::move(picture.caption);
         entries_.push_back(std::move(entry));

@@ -18,12 +18,14 @@ class PictureListModel : public QAbstractListModel {
 public:
     struct Entry {
         platform::Path path;
-        QString text; // the path as text (lossless)
         QString caption;
         QByteArray thumbnail; // packed (PackedThumbnail); empty while there is none
         bool updated = false; // a thumbnail has been made or tried
         bool tooLarge = false;
         QSize pictureSize;
+
+        // The path as text (lossless).
+        QString text() const { return path.toString(); }
     };
 
     explicit PictureListModel(QObject* parent = nullptr);

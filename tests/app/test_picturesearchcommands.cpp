@@ -58,7 +58,7 @@ TEST_F(PictureSearchCommandsTest, SearchesBelowTheActivePanelsFolder) {
         window.startOrStop();
         EXPECT_TRUE(waitUntil([&] { return !window.searching(); }));
         ASSERT_EQ(window.model().count(), 1);
-        EXPECT_EQ(window.model().entry(0).text, path("right/sub/p.png"));
+        EXPECT_EQ(window.model().entry(0).text(), path("right/sub/p.png"));
     });
     EXPECT_TRUE(opened);
 }

@@ -2,6 +2,7 @@
 #include "search/packedthumbnail.h"
 #include "search/picturelistmodel.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -55,4 +56,32 @@ TEST(PictureListModel, ThumbnailsAreKeptPackedAndOnlyTheLastPaintedAreDecoded) {
     EXPECT_TRUE(model.thumbnail(300).isNull());
     model.clear();
     EXPECT_EQ(model.decodedCount(), 0);
+}
+
+TEST(PackedThumbnail, ThumbnailsPackWithoutTheirCommonHeadersAndOtherSizesWhole) {
+    for (const QSize size : {QSize(90, 60), QSize(40, 30)}) {
+        SCOPED_TRACE(size.width());
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 128));
+            }
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 75);
+        const QByteArray packed = PackedThumbnail::pack(image);
+        if (size == QSize(90, 60)) {
+            EXPECT_LT(packed.size(), jpeg.size() - 400) << "the shared headers are left out";
+        } else {
+            EXPECT_EQ(packed.size(), jpeg.size() + 1);
+        }
+        const QImage back = PackedThumbnail::unpack(packed);
+        ASSERT_EQ(back.size(), size);
+        const QColor corner = back.pixelColor(size.width() - 3, size.height() - 3);
+        EXPECT_GT(corner.red(), 200);
+        EXPECT_GT(corner.green(), 200);
+    }
+    EXPECT_TRUE(PackedThumbnail::unpack(QByteArray()).isNull());
 }

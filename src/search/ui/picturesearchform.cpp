@@ -315,7 +315,7 @@ void TkepkeresoForm::showSelected() {
     pictureBox_->clearPicture();
     zoom_.clear();
     const unsigned generation = ++previewGeneration_;
-    const QString path = entry.text;
+    const QString path = entry.text();
     const search::PictureZoom::Geometry g = geometry();
     const QSize box(g.areaWidth, g.panelHeight);
     ++previewPending_;
@@ -434,8 +434,8 @@ void TkepkeresoForm::openPicture(int row) {
     // like a picture is never started as a program.
     QString reason;
     const QString mime =
-        QMimeDatabase().mimeTypeForFile(entry.text, QMimeDatabase::MatchExtension).name();
-    if (services_.launcher.openAs(entry.text, mime, &reason) != 0) {
+        QMimeDatabase().mimeTypeForFile(entry.text(), QMimeDatabase::MatchExtension).name();
+    if (services_.launcher.openAs(entry.text(), mime, &reason) != 0) {
         warning(reason);
     }
 }
@@ -454,7 +454,7 @@ void TkepkeresoForm::showProperties() {
                     platform::systemErrorText(error));
             continue;
         }
-        summaries << viewer::FolderSummary::text(entry.text, services_.english);
+        summaries << viewer::FolderSummary::text(entry.text(), services_.english);
     }
     if (!summaries.isEmpty()) {
         services_.dialogs.message(summaries.join(QStringLiteral("\n\n")),
