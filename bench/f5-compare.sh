@@ -19,14 +19,7 @@ for tool in Xvfb openbox xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
 done
 mkdir -p "$work/src"
-if [ ! -d "$work/src/tree" ]; then
-    mkdir -p "$work/tree.part"
-    for d in $(seq -w 0 99); do
-        mkdir "$work/tree.part/d$d"
-        head -c $((200 * 4096)) /dev/urandom | (cd "$work/tree.part/d$d" && split -b 4096 -a 3 - f)
-    done
-    mv "$work/tree.part" "$work/src/tree"
-fi
+make_small_files "$work/src/tree"
 files=$(find "$work/src/tree" -type f | wc -l)
 xvfb=
 wm=

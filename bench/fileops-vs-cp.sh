@@ -5,6 +5,8 @@
 # worker copies.
 #   bench/fileops-vs-cp.sh BUILD/bin/tandrel-bench [WORK_FOLDER]
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/timing.sh"
 bench=${1:?usage: $0 path/to/tandrel-bench [work folder]}
 work=${2:-/tmp/tandrel-fileops-bench}
 
@@ -12,17 +14,10 @@ mkdir -p "$work/src"
 if [ ! -f "$work/src/big.bin" ]; then
     head -c 1G /dev/urandom >"$work/src/big.bin"
 fi
-if [ ! -d "$work/src/tree" ]; then
-    mkdir -p "$work/src/tree.part"
-    for d in $(seq -w 0 99); do
-        mkdir "$work/src/tree.part/d$d"
-        head -c $((200 * 4096)) /dev/urandom | (cd "$work/src/tree.part/d$d" && split -b 4096 -a 3 - f)
-    done
-    mv "$work/src/tree.part" "$work/src/tree"
-fi
+make_small_files "$work/src/tree"
 
 # Seconds of one run of "$@" into a fresh, empty target folder ($target), caches written.
-timed() {
+timed_into_target() {
     rm -rf "$target"
     mkdir -p "$target"
     sync
@@ -31,8 +26,6 @@ timed() {
     local end=$EPOCHREALTIME
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
-
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The two tools take turns, ROUNDS times (default 5); the first round only warms the cache.
 # On a busy machine single runs vary a lot: the medians are compared.
@@ -44,9 +37,9 @@ cp_fixed=()
 tb_fixed=()
 for round in $(seq 0 "$rounds"); do
     target="$work/cp"
-    cp_fixed+=("$(timed cp -r "$work/src/tiny.txt" "$target/")")
+    cp_fixed+=("$(timed_into_target cp -r "$work/src/tiny.txt" "$target/")")
     target="$work/tandrel"
-    tb_fixed+=("$(timed "$bench" copy "$work/src/tiny.txt" "$target")")
+    tb_fixed+=("$(timed_into_target "$bench" copy "$work/src/tiny.txt" "$target")")
 done
 cp_fixed=$(median "${cp_fixed[@]}")
 tb_fixed=$(median "${tb_fixed[@]}")
@@ -57,9 +50,9 @@ for item in big.bin tree; do
     tb_times=()
     for round in $(seq 0 "$rounds"); do
         target="$work/cp"
-        c=$(timed cp -r "$work/src/$item" "$target/")
+        c=$(timed_into_target cp -r "$work/src/$item" "$target/")
         target="$work/tandrel"
-        t=$(timed "$bench" copy "$work/src/$item" "$target")
+        t=$(timed_into_target "$bench" copy "$work/src/$item" "$target")
         if [ "$round" -gt 0 ]; then
             cp_times+=("$c")
             tb_times+=("$t")
