@@ -209,6 +209,7 @@ const TextPair rows[] = {
      "titkosították, vagy egy másoló eszköz elhagyta). Rossz jelszóval a visszafejtés tönkreteszi "
      "őket.\r\r%1\r\rMégis visszafejtsem őket?\rIgen: visszafejtés. Nem: kihagyás. Mégse: semmit "
      "nem fejt vissza."},
+    {"TEXT files (*.txt)", "Szöveges fájlok (*.txt)"},
     // ---- Checksum files: the window and its reasons.
     {"Not a regular file: a pipe, socket or device has no content to sum.",
      "Nem közönséges fájl: egy csővezetéknek, socketnek vagy eszköznek nincs összegezhető "

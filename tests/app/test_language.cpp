@@ -29,6 +29,7 @@
 #include "console/ui/redirectionwindow.h"
 #include "encryption/ui/encryptedform.h"
 #include "encryption/ui/passwordpanel.h"
+#include "fileops/ui/attrform.h"
 #include "fileops/ui/propertiesdialog.h"
 #include "platform/applications.h"
 #include "platform/interfacelanguage.h"
@@ -566,7 +567,18 @@ protected:
              [select](MainForm& form, platform::ScriptedDialogs&) {
                  select(form, {"alfa.txt"});
                  form.attributesAction->trigger();
-             }},
+             },
+             // The file's date by the program's rule, not the system locale's.
+             {{"TAttrForm",
+               [](QWidget& window) {
+                   const QString date = static_cast<TAttrForm&>(window).ChangeDate->text();
+                   EXPECT_TRUE(QRegularExpression(
+                                   QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}$"))
+                                   .match(date)
+                                   .hasMatch())
+                       << date.toStdString();
+                   return std::function<bool()>();
+               }}}},
             {"properties (F2)",
              [select](MainForm& form, platform::ScriptedDialogs&) {
                  select(form, {"beta.dat"});

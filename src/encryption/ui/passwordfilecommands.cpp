@@ -3,13 +3,16 @@
 #include "encryption/passwordfile.h"
 #include "platform/dialogs.h"
 #include "platform/textdecoding.h"
+#include "platform/texts.h"
 #include "settings/languagetable.h"
 
 #include <QFileInfo>
 
 namespace {
-const QString passwordFilter = QStringLiteral("TEXT files (*.txt)");
+QString passwordFilter() {
+    return platform::Texts::current().text("TEXT files (*.txt)");
 }
+} // namespace
 
 PasswordFileCommands::PasswordFileCommands(const LanguageTable& language,
                                            platform::Dialogs& dialogs)
@@ -23,8 +26,8 @@ void PasswordFileCommands::save(const QString& password, const QString& folder) 
     if (password.isEmpty()) {
         return;
     }
-    const QString chosen =
-        dialogs_.saveFileName(text(202, QStringLiteral("Jelszó mentése")), folder, passwordFilter);
+    const QString chosen = dialogs_.saveFileName(text(202, QStringLiteral("Jelszó mentése")),
+                                                 folder, passwordFilter());
     if (chosen.isEmpty()) {
         return;
     }
@@ -47,7 +50,7 @@ void PasswordFileCommands::save(const QString& password, const QString& folder) 
 
 std::optional<QString> PasswordFileCommands::load(const QString& folder) const {
     const QString chosen = dialogs_.openFileName(text(203, QStringLiteral("Jelszó betöltése")),
-                                                 folder, passwordFilter);
+                                                 folder, passwordFilter());
     if (chosen.isEmpty()) {
         return std::nullopt;
     }
