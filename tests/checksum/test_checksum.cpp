@@ -5,6 +5,7 @@
 #include "checksum/checksumfile.h"
 #include "checksum/checksumrun.h"
 #include "checksum/checksumtype.h"
+#include "platform/interfacelanguage.h"
 #include "platform/textdecoding.h"
 
 #include <QDir>
@@ -304,6 +305,11 @@ TEST(ChecksumRun, PipesSocketsAndDevicesAreRefusedWithoutWaiting) {
         const platform::WriteCheck check = ChecksumRun::checkReadable(path, {});
         EXPECT_EQ(check.error, EINVAL);
         EXPECT_TRUE(check.message.startsWith(QStringLiteral("Not a regular file")));
+        platform::InterfaceLanguage::apply(false);
+        EXPECT_TRUE(ChecksumRun::checkReadable(path, {}).message.startsWith(
+            QString::fromUtf8("Nem közönséges fájl")))
+            << "in the Hungarian interface";
+        platform::InterfaceLanguage::apply(true);
         RecordingView unused;
         EXPECT_EQ(ChecksumRun(dir.path(), {}, unused).sizeText(path),
                   QStringLiteral(" File méret -1 bájt "));

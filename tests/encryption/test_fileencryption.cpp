@@ -5,6 +5,7 @@
 #include "encryption/encryptedformat.h"
 #include "encryption/fileencryption.h"
 #include "encryption/passwordverifier.h"
+#include "platform/interfacelanguage.h"
 #include "platform/openforwriting.h"
 #include "platform/path.h"
 #include "platform/replacementfile.h"
@@ -238,6 +239,13 @@ TEST_F(FileEncryptionTest, RefusesWhatCannotBeReplacedSafely) {
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.reason.contains(QStringLiteral("hard links")));
     EXPECT_EQ(readAll(file), plain);
+    // The reason in the Hungarian interface.
+    platform::InterfaceLanguage::apply(false);
+    result = encryption.EncryptFileInPlace(file);
+    EXPECT_EQ(
+        result.reason,
+        QString::fromUtf8("A fájlnak több merev hivatkozása van. A fájl változatlan maradt."));
+    platform::InterfaceLanguage::apply(true);
 
     result = encryption.EncryptFileInPlace(path(QStringLiteral("missing")));
     EXPECT_FALSE(result.ok());

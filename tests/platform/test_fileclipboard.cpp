@@ -1,6 +1,7 @@
 // Files on the clipboard and in drops: what goes out must come back byte for byte, and what
 // other programs offer (GNOME, KDE, plain URI lists, rubbish) is read or refused cleanly.
 #include "platform/fileclipboard.h"
+#include "platform/interfacelanguage.h"
 #include "platform/uricopy.h"
 
 #include <QDir>
@@ -164,7 +165,12 @@ TEST(FileClipboard, TextOnlyAndHugeClipboardsGiveNoFiles) {
     huge.setData(FileClipboard::uriListFormat, QByteArray(FileClipboard::maxListBytes + 1, 'a'));
     const FileClipboard::Contents read = FileClipboard::read(huge);
     EXPECT_TRUE(read.empty());
-    EXPECT_FALSE(read.error.isEmpty());
+    EXPECT_TRUE(read.error.startsWith(QStringLiteral("The list of files is too large")));
+    platform::InterfaceLanguage::apply(false);
+    EXPECT_TRUE(
+        FileClipboard::read(huge).error.startsWith(QString::fromUtf8("A fájlok listája túl nagy")))
+        << "in the Hungarian interface";
+    platform::InterfaceLanguage::apply(true);
 }
 
 TEST(UriCopy, AnotherMachinesFileIsNotCopiedFromThisOne) {
