@@ -5,6 +5,7 @@
 #include "app/consolecommands.h"
 #include "app/drivemenucommand.h"
 #include "app/encryptioncommand.h"
+#include "app/hotlistcommand.h"
 #include "app/newfilecommand.h"
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
@@ -125,6 +126,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new NewFileCommand(*this);
     new PermanentDeleteCommand(*this);
     new DriveMenuCommand(*this);
+    new HotlistCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

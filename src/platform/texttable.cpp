@@ -278,6 +278,16 @@ const TextPair rows[] = {
     {"Left drive menu", "Bal oldali meghajtók"},
     {"Right drive menu", "Jobb oldali meghajtók"},
     {"%1 free", "%1 szabad"},
+    // ---- Folder hotlist (Ctrl+D).
+    {"Folder hotlist", "Kedvenc mappák"},
+    {"&Add \"%1\" to the hotlist", "„%1” &hozzáadása a kedvencekhez"},
+    {"&Remove \"%1\" from the hotlist", "„%1” &eltávolítása a kedvencek közül"},
+    {"&Configure...", "&Beállítás..."},
+    {"&Remove", "&Eltávolítás"},
+    {"Re&name...", "Át&nevezés..."},
+    {"Move &up", "&Fel"},
+    {"Move &down", "&Le"},
+    {"Rename hotlist entry", "Kedvenc átnevezése"},
     // ---- Clipboard, drag and drop.
     {"The list of files is too large (%1 bytes).", "A fájlok listája túl nagy (%1 bájt)."},
     // ---- Properties window.

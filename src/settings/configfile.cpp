@@ -211,6 +211,7 @@ ConfigFile::ReadResult ConfigFile::read(AppConfig& config, QSize screen) {
 
         config.leftPanel.history = readHistory(QStringLiteral("Hist1"));
         config.rightPanel.history = readHistory(QStringLiteral("Hist2"));
+        config.hotlist = Hotlist::read(ini);
 
         for (PanelSetting* panel : {&config.leftPanel, &config.rightPanel}) {
             if (!volumes_.isDrive(panel->drive)) {
@@ -472,6 +473,8 @@ bool ConfigFile::write(const AppConfig& config, QString* error) const {
     ini.writeBool(multi, QStringLiteral("MultiThreadCopy"), config.threadCopy);
     ini.writeBool(multi, QStringLiteral("MultiThreadDelete"), config.threadDelete);
     ini.writeBool(multi, QStringLiteral("MultiThreadMove"), config.threadMove);
+
+    config.hotlist.write(ini);
 
     FontSetting listFont = config.listFont;
     if (listFont.size < 6 || listFont.size > 20) {

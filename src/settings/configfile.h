@@ -1,6 +1,7 @@
 #pragma once
 // The per-user configuration file vxcmd.ini: read once at start, written once at exit.
 // Window-free: the main window copies AppConfig into its panels and controls and back.
+#include "settings/hotlist.h"
 #include "settings/inifile.h"
 
 #include <QSize>
@@ -65,6 +66,7 @@ struct AppConfig {
     bool threadDelete = true;  // MultiThreadDelete
     bool threadMove = true;    // MultiThreadMove
     bool showHidden = true;    // Vegyes/ShowHidden: dot files listed (Ctrl+H)
+    Hotlist hotlist;           // Hotlist: the bookmarked folders (Ctrl+D)
 
     bool operator==(const AppConfig&) const = default;
 };

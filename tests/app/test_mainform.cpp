@@ -218,7 +218,7 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
     };
     const std::vector<Menu> menus = {
         {0, {"New file", 72, 111, 97, 80, 205, "Delete permanently", 15}},
-        {1, {16, 98, 17, 149, "Left drive menu", "Right drive menu"}},
+        {1, {16, 98, 17, 149, "Left drive menu", "Right drive menu", "Folder hotlist"}},
         {2, {18, 19}},
         {3, {23, 24, 25}},
         {4, {26}},

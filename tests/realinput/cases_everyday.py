@@ -1,5 +1,5 @@
 """What two-panel users reach for every day, by its keys: Shift+F4 new file, Shift+Del and
-Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and Alt+F2 drive menus."""
+Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and Alt+F2 drive menus, Ctrl+D hotlist."""
 
 import os
 
@@ -118,6 +118,43 @@ def drive_menu_escape(app):
         raise Failure("Esc moved the left panel to %r" % folder_of(app, "BalDirectory"))
 
 
+def hotlist_add_and_open(app):
+    app.key("ctrl+d")
+    app.wait_idle()
+    app.key("a")  # &Add "left" to the hotlist
+    app.wait_idle()
+    app.key("BackSpace")
+    app.wait_idle()
+    app.key("ctrl+d")
+    app.wait_idle()
+    app.key("1")
+    app.wait_idle()
+    app.quit()
+    if folder_of(app, "BalDirectory") != app.left:
+        raise Failure("the entry did not open: the left panel shows %r" %
+                      folder_of(app, "BalDirectory"))
+    if app.config_value("Hotlist", "Folder1") != app.left:
+        raise Failure("the hotlist holds %r" % app.config_value("Hotlist", "Folder1"))
+
+
+def hotlist_configure(app):
+    app.key("ctrl+d")
+    app.wait_idle()
+    app.key("c")  # &Configure...
+    app.wait_active("^Folder hotlist$")
+    app.key("Down", "ctrl+Up")  # B above A
+    app.key("End", "Delete")  # C goes
+    app.key("Escape")
+    app.wait_main()
+    app.quit()
+    listed = [app.config_value("Hotlist", "Folder%d" % i) for i in (1, 2, 3)]
+    if listed != [app.path("b"), app.path("a"), None]:
+        raise Failure("the hotlist holds %r" % listed)
+
+
+HOTLIST = ("[Hotlist]\nFolder1={root}/a\nName1=A\nFolder2={root}/b\nName2=B\n"
+           "Folder3={root}/c\nName3=C\n")
+
 CASES = [
     Case("Shift+F4 makes an empty file and opens it in the editor", new_file,
          tree=dict(TREE, **EDITOR)),
@@ -133,4 +170,8 @@ CASES = [
     Case("Alt+F2 and 2 open the root drive in the right panel",
          drive_menu("alt+F2", "JobbDirectory"), tree=TREE),
     Case("Alt+F1 and Esc leave the left panel where it was", drive_menu_escape, tree=TREE),
+    Case("Ctrl+D adds the folder and its entry brings the panel back", hotlist_add_and_open,
+         tree=TREE),
+    Case("Ctrl+D Configure moves an entry up and removes one", hotlist_configure,
+         tree=dict(TREE, a=DIR, b=DIR, c=DIR), config=HOTLIST),
 ]

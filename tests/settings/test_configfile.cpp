@@ -446,6 +446,8 @@ TEST_F(ConfigFileTest, WriteThenReadGivesTheSameSettings) {
     c.rightPanel.history = {QStringLiteral("/X/"), QStringLiteral("/x/")};
     c.leftPanel.filters = {QStringLiteral("*;=[x]*")};
     c.rightPanel.filters = {QStringLiteral(" *.a ")};
+    c.hotlist.add(odd, QStringLiteral("odd"));
+    c.hotlist.add(QStringLiteral("::trash"), QStringLiteral("Trash"));
     ASSERT_TRUE(config().write(c));
 
     AppConfig r;
@@ -458,6 +460,7 @@ TEST_F(ConfigFileTest, WriteThenReadGivesTheSameSettings) {
     EXPECT_EQ(r.leftPanel.folder, odd);
     EXPECT_EQ(r.leftPanel.drive, QStringLiteral("/"));
     EXPECT_EQ(r.rightPanel.folder, c.rightPanel.folder);
+    EXPECT_EQ(r.hotlist, c.hotlist);
     EXPECT_EQ(r.rightPanel.drive, c.rightPanel.drive);
     EXPECT_EQ(r.leftPanel.tabs, c.leftPanel.tabs);
     EXPECT_EQ(r.leftPanel.activeTab, 2);
