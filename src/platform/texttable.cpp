@@ -12,6 +12,8 @@ const TextPair rows[] = {
     // ---- Sizes (Texts::size).
     {"%1 byte", "%1 bájt"},
     {"%1 bytes", "%1 bájt"},
+    // ---- Searches: saved searches.
+    {"%1 already exists.\nDo you want to replace it?", "%1 már létezik.\nLecseréli?"},
     // ---- File operation engine: progress, questions, failure list, its own reasons.
     // Progress window.
     {"Copying", "Másolás"},

@@ -154,3 +154,10 @@ SavedSearch::ReadResult SavedSearch::read(const QString& file) {
     result.ok = true;
     return result;
 }
+
+QString SavedSearch::withExtension(const QString& chosen) {
+    if (chosen.endsWith(QStringLiteral(".mnts"), Qt::CaseInsensitive)) {
+        return chosen;
+    }
+    return chosen + QStringLiteral(".mnts");
+}

@@ -34,4 +34,7 @@ public:
     static constexpr qint64 MaxFileSize = 512 * 1024 * 1024;
 
     static QString filter() { return QStringLiteral("SearchFiles (*.mnts)"); }
+    // The name a saved search is written to: the chosen one, with ".mnts" added when it
+    // does not end so (in any case).
+    static QString withExtension(const QString& chosen);
 };

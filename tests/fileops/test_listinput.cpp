@@ -134,6 +134,36 @@ TEST_F(ListInputTest, ClicksThatDoNotRename) {
     EXPECT_FALSE(left.panel().state().renaming);
 }
 
+TEST_F(ListInputTest, AClickOnAnotherRowKeepsTheTypedNameAndEscAloneAbandonsIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        const char* left; // the name on disk afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a click on another row", [this] { click("b.txt"); }, "c.txt"},
+        {"Esc", [this] { QTest::keyClick(renamer->editor(), Qt::Key_Escape); }, "a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(left, path("left"));
+        left.selectRow(rowOf(left, "a.txt"));
+        renamer->AtnevezesProc(&left);
+        ASSERT_TRUE(editorOpen());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renamer->editor()->hasFocus(); }, 3000));
+        QTest::keyClick(renamer->editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(renamer->editor(), "c.txt");
+        c.leave();
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(editorOpen());
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("left/") + c.left)));
+        EXPECT_FALSE(left.panel().state().renaming);
+        if (QFileInfo::exists(path("left/c.txt"))) {
+            ASSERT_TRUE(QFile::rename(path("left/c.txt"), path("left/a.txt")));
+        }
+    }
+}
+
 TEST_F(ListInputTest, InsertMarksRowsAndMovesDown) {
     left.selectRow(rowOf(left, ".."));
     left.list()->setFocus();

@@ -108,6 +108,31 @@ def named_case(name, key, marks, typed, expected):
     return Case(name, run, tree=TREE)
 
 
+# How the rename editor is left: (name, what ends it, what the folder then holds).
+RENAME_ENDS = [
+    ("F9 then a click on another row keeps the typed name", "click",
+     {"left/b.txt": None, "left/typed.txt": "bravo"}),
+    ("F9 then Esc keeps the old name", "Escape", {"left/b.txt": "bravo", "left/typed.txt": None}),
+]
+
+
+def rename_end_case(name, end, expected):
+    def run(app):
+        other_row = app.row_point("left", app.row_of("left", "c.txt"))
+        app.cursor_to("b.txt")
+        app.key("F9")
+        app.key("ctrl+a")
+        app.type("typed.txt")
+        if end == "click":
+            app.click(other_row)
+        else:
+            app.key(end)
+        app.wait_main()
+        app.wait_idle()
+        expect_tree(app, expected)
+    return Case(name, run, tree=TREE)
+
+
 def view_case(name, marks, cursor, shown):
     """F3 shows the cursor row, marked or not (marks without the cursor: the first marked)."""
     def run(app):
@@ -163,4 +188,5 @@ EDIT = [
 ]
 
 CASES = ([question_case(*row) for row in QUESTION_COMMANDS] +
-         [named_case(*row) for row in NAMED_COMMANDS] + VIEW + EDIT)
+         [named_case(*row) for row in NAMED_COMMANDS] +
+         [rename_end_case(*row) for row in RENAME_ENDS] + VIEW + EDIT)

@@ -306,6 +306,40 @@ class App:
         x, y, width, height = self.geometry(self.active_window())
         return (x + int(width * across), y + int(height * down))
 
+    def bottom_buttons(self, count: int) -> list:
+        """The middles of a row of count buttons along the bottom of the window that has the
+        focus, left to right, found where the screen shows them."""
+        x, y, width, height = self.geometry(self.active_window())
+        data, screen_width, _ = screen_bytes()
+
+        def buttons_on(row):
+            start = (row * screen_width + x) * 3
+            pixels = [data[start + i * 3:start + i * 3 + 3] for i in range(width)]
+            background = pixels[1]  # the window's own colour at its edge
+            runs, begin = [], None
+            for i, pixel in enumerate(pixels + [background]):
+                if pixel != background and begin is None:
+                    begin = i
+                elif pixel == background and begin is not None:
+                    if i - begin >= 30:
+                        runs.append(x + (begin + i) // 2)
+                    begin = None
+            return runs
+
+        rows = [row for row in range(y + height - 2, y + height - 120, -1)
+                if len(buttons_on(row)) == count]
+        if not rows:
+            raise Failure("no row of %d buttons at the bottom of %r" %
+                          (count, self.active_title()))
+        # The band of rows through the buttons nearest the bottom; its middle.
+        band = [rows[0]]
+        for row in rows[1:]:
+            if row != band[-1] - 1:
+                break
+            band.append(row)
+        middle = band[len(band) // 2]
+        return [(centre, middle) for centre in buttons_on(middle)]
+
     def command_line_point(self) -> tuple:
         """The middle of the command-line box, the last row above the function buttons."""
         x, y, width, height = self.geometry()

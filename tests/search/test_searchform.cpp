@@ -266,6 +266,56 @@ TEST(SearchFormTest, SavedSearchRoundTripsOddNames) {
     EXPECT_EQ(f.child<QPlainTextEdit>("Memo2")->document()->blockCount(), 4);
 }
 
+TEST(SearchFormTest, SavingOverAnExistingSearchAsksHoweverTheNameWasTyped) {
+    SearchTree tree;
+    tree.file("found.txt");
+    FormFixture f;
+    ASSERT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    const QString old = tree.root() + QStringLiteral("/old.mnts");
+    struct Case {
+        const char* what;
+        QStringList typed;                    // the save dialog's answers, in turn
+        std::deque<platform::Button> answers; // to our question
+        int questions;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"without the extension, Yes", {"old"}, {platform::Yes}, 1, true},
+        {"without the extension, No, then cancelled", {"old", ""}, {platform::No}, 1, false},
+        {"without the extension, No, then another name",
+         {"old", "other"},
+         {platform::No},
+         1,
+         false},
+        // The dialog itself asks about a name it was given in full.
+        {"with the extension", {"old.mnts"}, {}, 0, true},
+        {"in capitals", {"old.MNTS"}, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(tree.root() + QStringLiteral("/other.mnts"));
+        QFile::remove(tree.root() + QStringLiteral("/old.MNTS"));
+        QFile kept(old);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write("kept\r\n");
+        kept.close();
+        f.dialogs.clear();
+        for (const QString& name : c.typed) {
+            f.dialogs.saveFileAnswers.push_back(name.isEmpty() ? name : tree.root() + u'/' + name);
+        }
+        f.dialogs.messageAnswers = c.answers;
+        f.form->saveResults();
+        EXPECT_EQ(int(f.dialogs.messages().size()), c.questions);
+        if (c.questions > 0) {
+            EXPECT_TRUE(f.dialogs.messages().front().contains(old))
+                << f.dialogs.messages().front().toStdString();
+        }
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll() != "kept\r\n", c.replaced);
+        kept.close();
+    }
+}
+
 TEST(SavedSearchTest, ReadsWhatOtherProgramsWrote) {
     struct Case {
         QByteArray bytes;

@@ -6,6 +6,7 @@
 #include "viewer/ui/picturebox.h"
 #include "viewer/ui/textview.h"
 
+#include "platform/textdecoding.h"
 #include "settings/languagetable.h"
 #include "settings/ui/fontdialog.h"
 #include "support/fakelauncher.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFontComboBox>
 #include <QImageWriter>
 #include <QLabel>
@@ -120,6 +122,20 @@ TEST_F(ImageFormTest, PanelByExtension) {
         EXPECT_EQ(form->hexPanel()->isVisible(), c.mode == ViewMode::Hex);
         EXPECT_TRUE(dialogs.calls.empty());
     }
+}
+
+TEST_F(ImageFormTest, ATextFileWhoseNameIsNotUtf8IsShown) {
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9 notes.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "first line\n", 11), 11);
+    ::close(fd);
+    const QString path = platform::fileNameFromBytes(name);
+    auto form = open(path);
+    ASSERT_EQ(form->viewMode(), ViewMode::Text);
+    EXPECT_EQ(form->windowTitle(), path);
+    EXPECT_EQ(form->textView()->document().line(0), QStringLiteral("first line"));
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(ImageFormTest, PictureIsFittedIntoTheBox) {

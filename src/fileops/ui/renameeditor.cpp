@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -62,5 +63,10 @@ void RenameEditor::keyPressEvent(QKeyEvent* event) {
 
 void RenameEditor::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    finish(false);
+    // The editor's own context menu takes the focus for a moment; anything else (a click on
+    // another row, another window) takes the typed name, as Enter does. Only Esc abandons.
+    if (event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
+    finish(!text().isEmpty());
 }

@@ -15,8 +15,9 @@ public:
     QAbstractItemView* list() const { return list_; }
 
 Q_SIGNALS:
+    // Enter, or the focus went elsewhere with a name typed.
     void accepted(const QString& text);
-    // Escape or the focus went elsewhere.
+    // Escape, or the focus went elsewhere with the name erased.
     void abandoned();
 
 protected:

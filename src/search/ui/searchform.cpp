@@ -5,6 +5,8 @@
 #include "search/searchrun.h"
 
 #include "platform/dialogs.h"
+#include "platform/folderlisting.h"
+#include "platform/path.h"
 #include "platform/texts.h"
 
 #include <QAction>
@@ -466,12 +468,24 @@ void SearchForm::showProperties() {
 void SearchForm::saveResults() {
     stopSearch();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file = host_.dialogs->saveFileName(saveButton_->text(), folder, SavedSearch::filter());
-    if (file.isEmpty()) {
-        return;
-    }
-    if (!file.endsWith(QStringLiteral(".mnts"), Qt::CaseInsensitive)) {
-        file += QStringLiteral(".mnts");
+    QString file;
+    for (;;) {
+        const QString chosen =
+            host_.dialogs->saveFileName(saveButton_->text(), folder, SavedSearch::filter());
+        if (chosen.isEmpty()) {
+            return;
+        }
+        file = SavedSearch::withExtension(chosen);
+        // The dialog asked about the name as it was typed; a name that gets its extension only
+        // now is asked about here. No goes back to the dialog.
+        if (file == chosen || !platform::FolderListing::exists(file) ||
+            host_.dialogs->message(platform::Texts(host_.english())
+                                       .text("%1 already exists.\nDo you want to replace it?")
+                                       .arg(platform::Path::fromString(file).displayText()),
+                                   platform::MessageIcon::Question,
+                                   platform::Yes | platform::No) == platform::Yes) {
+            break;
+        }
     }
     std::vector<QByteArrayView> paths;
     paths.reserve(std::size_t(results_->count()));

@@ -336,11 +336,11 @@ void TImageForm::VizsgalIndulaskor() {
         break;
     case ViewMode::Text:
         showPanel(Panel::Text);
-        if (QFileInfo::exists(myImageFileName_)) {
-            setWindowTitle(myImageFileName_);
-            loadText(viewer::TextLoader::Decoding::Default);
-            textView_->setFocus();
-        }
+        // The name's exact bytes go to the loader, which says why a file that went away
+        // cannot be shown (a check through QFileInfo would lose a name that is not UTF-8).
+        setWindowTitle(myImageFileName_);
+        loadText(viewer::TextLoader::Decoding::Default);
+        textView_->setFocus();
         break;
     default:
         showPanel(Panel::Hex);
