@@ -32,13 +32,29 @@ fi
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# The number is written before the server may take connections: wait until it does.
+for _ in $(seq 100); do
+    xprop -root >/dev/null 2>&1 && break
+    sleep 0.05
+done
 if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$work/wm.log" 2>&1 &
-    wm=$!
-    # Ready once it has announced itself on the root window.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.05
+    # Ready once it has announced itself on the root window; started again should it not
+    # get through to the server.
+    for _ in 1 2 3; do
+        openbox --sm-disable >"$work/wm.log" 2>&1 &
+        wm=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$wm" 2>/dev/null
+        wait "$wm" 2>/dev/null
+        wm=
     done
+    if [ -z "$wm" ]; then
+        echo "FAIL: openbox did not start: $(cat "$work/wm.log")"
+        exit 1
+    fi
 fi
 "$@"
