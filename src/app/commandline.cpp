@@ -95,10 +95,12 @@ CommandLine CommandLine::parse(const QStringList& args, const QString& cwd,
         switch (kind(path)) {
         case Kind::Folder:
             result.folders << path;
+            result.items << QString();
             break;
         case Kind::File:
-            // A file opens the folder that holds it.
+            // A file opens the folder that holds it, with the cursor on it.
             result.folders << QFileInfo(path).absolutePath();
+            result.items << path;
             break;
         case Kind::Missing:
             result.messages << QStringLiteral("tandrel: %1: no such folder").arg(path);

@@ -19,6 +19,9 @@ public:
     Mode mode = Mode::Run;
     // Absolute folders for the left and the right panel, in that order (at most two).
     QStringList folders;
+    // For each of folders: the file named on the command line, which gets the cursor; empty
+    // where a folder was named.
+    QStringList items;
     // What the user should read on standard error: arguments that were left out, or the error.
     QStringList messages;
     // --ready-file=PATH: this instance was started as administrator by another one, which

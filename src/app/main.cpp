@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         platform::WidgetDialogs dialogs(nullptr);
-        MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders);
+        MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders,
+                      line.items);
         dialogs.setParent(&form);
         bus.setHandler(
             [&form](platform::FileManagerBus::Request request, const QStringList& paths,

@@ -34,6 +34,7 @@
 #include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/mountwatcher.h"
+#include "platform/path.h"
 #include "platform/shellnamespace.h"
 #include "platform/systemerror.h"
 #include "platform/texts.h"
@@ -61,6 +62,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -82,12 +84,12 @@ const char* const builtInMenus[] = {"Fájl", "Parancsok", "Beállítások", "Há
 } // namespace
 
 MainForm::MainForm(const MainFormServices& services, QWidget* parent,
-                   const QStringList& startFolders)
+                   const QStringList& startFolders, const QStringList& startItems)
     : QMainWindow(parent), services_(services), jobs_(new platform::JobList(this)),
       driveStates_(new platform::DriveStates(services.volumes, this)),
       icons_(std::make_unique<platform::IconList>()),
       shell_(std::make_unique<platform::ShellNamespace>(services.volumes)),
-      startFolders_(startFolders) {
+      startFolders_(startFolders), startItems_(startItems) {
     const PanelServices panelServices{services_.volumes,
                                       *shell_,
                                       services_.dialogs,
@@ -475,9 +477,24 @@ void MainForm::readConfiguration() {
         loadLanguage();
     }
     PanelSetting* const panels[] = {&config_.leftPanel, &config_.rightPanel};
+    bool itemGiven = false;
     for (qsizetype i = 0; i < std::min<qsizetype>(2, startFolders_.size()); ++i) {
-        if (!startFolders_[i].isEmpty() && platform::FolderListing::isFolder(startFolders_[i])) {
-            CommandLine::applyStartFolder(*panels[i], startFolders_[i], services_.volumes);
+        if (startFolders_[i].isEmpty() || !platform::FolderListing::isFolder(startFolders_[i])) {
+            continue;
+        }
+        CommandLine::applyStartFolder(*panels[i], startFolders_[i], services_.volumes);
+        const QString item = i < startItems_.size() ? startItems_[i] : QString();
+        if (item.isEmpty()) {
+            continue;
+        }
+        // The first file named gets the cursor of the active panel, another one the cursor of
+        // the other panel.
+        if (!itemGiven) {
+            itemGiven = true;
+            config_.leftActive = i == 0;
+            config_.rememberedItem = item;
+        } else {
+            startNames_[i] = platform::Path::fromString(item).fileName();
         }
     }
     resize(config_.width, config_.height);
@@ -508,9 +525,13 @@ void MainForm::applyPanelSettings(PanelWidget* widget, const PanelSetting& setti
     state.changed = true;
 
     PanelChrome* panelChrome = chrome(widget);
-    panelChrome->tabs().restore(setting.tabs, setting.tabCaptions, setting.activeTab);
-    // The active tab stands for the folder the panel lists first.
-    panelChrome->tabs().rewriteActive(state.folder, PanelTabs::folderCaption(state.folder));
+    // The active tab is captioned with the folder the panel lists first; it keeps its own
+    // folder, which a click on it opens.
+    QStringList captions = setting.tabCaptions;
+    if (setting.activeTab >= 0 && setting.activeTab < captions.size()) {
+        captions[setting.activeTab] = PanelTabs::folderCaption(state.folder);
+    }
+    panelChrome->tabs().restore(setting.tabs, captions, setting.activeTab);
     panelChrome->syncTabBar();
     panelChrome->history().restore(setting.history);
     panelChrome->pressDriveButton();
@@ -717,6 +738,13 @@ void MainForm::refreshChangedPanels() {
             });
             continue;
         }
+        const QString startName = std::exchange(startNames_[w == left_ ? 0 : 1], QString());
+        if (!startName.isEmpty()) {
+            w->panel().reread([w, startName](const Panel::ReadOutcome&) {
+                w->setCursorRow(std::max(0, w->panel().findRowByExactName(startName)));
+            });
+            continue;
+        }
         w->rereadKeepingPlace(Panel::lastComponent(reported));
     }
     if (!activeRead && selectOnActivate_) {
@@ -732,7 +760,19 @@ void MainForm::selectRememberedItem() {
     }
     int row = int(entries.size()) - 1;
     const QString& folder = w->panel().state().folder;
-    if (!w->panel().state().shellMode && itemToRestore_.startsWith(folder)) {
+    // The folder itself was remembered when the cursor stood on its parent row, whose full
+    // path it is.
+    const bool parentRow =
+        !w->panel().state().shellMode &&
+        platform::Path::fromString(itemToRestore_) == platform::Path::fromString(folder);
+    if (parentRow) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].isParent()) {
+                row = int(i);
+                break;
+            }
+        }
+    } else if (!w->panel().state().shellMode && itemToRestore_.startsWith(folder)) {
         const int found = w->panel().findRowByExactName(itemToRestore_.mid(folder.size()));
         if (found >= 0 && entries[size_t(found)].longName() == itemToRestore_) {
             row = found;

@@ -54,9 +54,10 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 public:
     // startFolders: the folders the left and the right panel open, instead of the stored ones
-    // (the command line); empty entries and missing ones keep the stored folder.
+    // (the command line); empty entries and missing ones keep the stored folder. startItems:
+    // for each of them, a file that gets the cursor; the panel of the first becomes active.
     explicit MainForm(const MainFormServices& services, QWidget* parent = nullptr,
-                      const QStringList& startFolders = {});
+                      const QStringList& startFolders = {}, const QStringList& startItems = {});
     ~MainForm() override;
 
     PanelWidget* leftPanel() const { return left_; }
@@ -246,6 +247,9 @@ private:
     std::unique_ptr<AttributeCommand> attributeCommand_;
     PanelPopupMenu* popupMenu_ = nullptr;
     QStringList startFolders_;
+    QStringList startItems_;
+    // Per panel (left, right): a name the first read puts the cursor on.
+    QString startNames_[2];
     std::unique_ptr<SettingsCommands> settingsCommands_;
     std::unique_ptr<ConsoleCommands> consoleCommands_;
     SearchCommands* searchCommands_ = nullptr;

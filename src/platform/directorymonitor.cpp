@@ -107,7 +107,8 @@ struct TDirectoryMonitor::Worker {
     }
 
     // On the worker thread: adds the watches, then waits for changes. Without a watch on the
-    // folder the thread ends at once.
+    // folder the thread ends at once; when that is because the folder is gone (deleted between
+    // the panel's read and now), it says so, as it would had it gone a moment later.
     static void begin(const std::shared_ptr<Worker>& self) {
         WorkerThreads::detach([self] {
             self->inotify.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -115,7 +116,14 @@ struct TDirectoryMonitor::Worker {
                 return;
             }
             self->rootWd = self->addWatch(QByteArray(), false, IN_MOVE_SELF | IN_DELETE_SELF);
-            if (self->rootWd < 0 || self->channel->closed) {
+            const int error = errno;
+            if (self->channel->closed) {
+                return;
+            }
+            if (self->rootWd < 0) {
+                if (error == ENOENT || error == ENOTDIR) {
+                    self->post(daFolderGone, QByteArray());
+                }
                 return;
             }
             if (self->subtree) {

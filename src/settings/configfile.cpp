@@ -291,11 +291,16 @@ void ConfigFile::readTabs(PanelSetting& panel, const QString& section, const QSt
     // the keys are looked at only until those are found, and no further than MaxTabKeys: the
     // program never writes more than MaxTabs, and a file with thousands is damaged.
     const QStringList keys = ini_.keys(section);
+    const int stored = ini_.readInt(activeSection, activeKey, panel.activeTab);
+    int active = stored;
     QStringList tabs;
     for (qsizetype i = 0; i < std::min<qsizetype>(keys.size(), MaxTabKeys) && tabs.size() < MaxTabs;
          ++i) {
         if (folderUsable(keys[i])) {
             tabs.append(keys[i]);
+        } else if (i < stored) {
+            // The active tab stays the same tab when one before it goes.
+            --active;
         }
     }
     panel.tabs = tabs;
@@ -304,9 +309,12 @@ void ConfigFile::readTabs(PanelSetting& panel, const QString& section, const QSt
         panel.tabCaptions.append(tabCaption(tab));
     }
 
-    int active = ini_.readInt(activeSection, activeKey, panel.activeTab);
-    if (active > 255 || active < 0 || active >= tabs.size()) {
+    if (stored > 255 || stored < 0 || stored >= keys.size() || tabs.isEmpty()) {
         active = 0;
+    } else {
+        // A tab whose folder went is followed by the one that takes its place, or by the one
+        // before it when it was the last.
+        active = std::min(active, int(tabs.size()) - 1);
     }
     panel.activeTab = active;
     if (!tabs.isEmpty()) {

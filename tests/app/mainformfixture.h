@@ -90,17 +90,21 @@ protected:
                       .toUtf8());
     }
 
-    // A new window with the fixture's services, shown.
-    std::unique_ptr<MainForm> createForm() {
-        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher});
+    // A new window with the fixture's services, shown; the folders and files given as on the
+    // command line.
+    std::unique_ptr<MainForm> createForm(const QStringList& startFolders = {},
+                                         const QStringList& startItems = {}) {
+        auto form = std::make_unique<MainForm>(MainFormServices{volumes, dialogs, launcher},
+                                               nullptr, startFolders, startItems);
         form->show();
         return form;
     }
 
     // A new window, shown and through its first turns of the event loop, with both panels
     // read.
-    std::unique_ptr<MainForm> startForm() {
-        auto form = createForm();
+    std::unique_ptr<MainForm> startForm(const QStringList& startFolders = {},
+                                        const QStringList& startItems = {}) {
+        auto form = createForm(startFolders, startItems);
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
         }

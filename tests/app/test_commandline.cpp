@@ -64,6 +64,12 @@ TEST(CommandLine, FoldersPathsAndUris) {
     }
 }
 
+TEST(CommandLine, AFileNamedGetsTheCursorInTheFolderThatHoldsIt) {
+    const CommandLine line = parse({"/srv/data", "/home/user/notes.txt"});
+    EXPECT_EQ(line.folders, (QStringList{"/srv/data", "/home/user"}));
+    EXPECT_EQ(line.items, (QStringList{QString(), "/home/user/notes.txt"}));
+}
+
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
     struct Case {
         QStringList args;

@@ -1,5 +1,6 @@
 #include "mainformfixture.h"
 
+#include "panels/paneltabs.h"
 #include "panels/ui/panelchrome.h"
 #include "platform/texts.h"
 #include "settings/inifile.h"
@@ -87,6 +88,81 @@ TEST_F(MainFormTest, RestoresFoldersAndTheRememberedItemAndWritesThemBack) {
     EXPECT_EQ(ini.readString("MainForm", "BalDirectory", ""), dir.path() + "/left/");
     EXPECT_FALSE(ini.readBool("Kivalasztott", "KivalasztottFIL", true));
     EXPECT_EQ(ini.readString("MenteshezmyFileName", "MenteshezFileName", ""), rightItem);
+}
+
+TEST_F(MainFormTest, TheCursorStartsOnTheRememberedParentRowOrOnAFileNamedAtStart) {
+    struct Case {
+        const char* what;
+        QString remembered;
+        QStringList folders; // as on the command line
+        QStringList items;
+        bool leftActive; // afterwards
+        QString cursor;  // the name under the active panel's cursor
+        QString otherCursor;
+    };
+    const Case cases[] = {
+        {"the parent row, kept with a slash", path("left/"), {}, {}, true, "..", ""},
+        {"the parent row, kept without one", path("left"), {}, {}, true, "..", ""},
+        {"a file named for the right panel",
+         path("left/a.txt"),
+         {path("left"), path("right")},
+         {"", path("right/r.txt")},
+         false,
+         "r.txt",
+         ""},
+        {"a file for each panel",
+         path("left/a.txt"),
+         {path("left"), path("right")},
+         {path("left/b.txt"), path("right/r.txt")},
+         true,
+         "b.txt",
+         "r.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig("[MenteshezmyFileName]\nMenteshezFileName=" + c.remembered +
+                    "\n[Kivalasztott]\nKivalasztottFIL=1\n");
+        auto form = startForm(c.folders, c.items);
+        EXPECT_EQ(form->activePanel() == form->leftPanel(), c.leftActive);
+        PanelWidget* active = form->activePanel();
+        PanelWidget* other = active == form->leftPanel() ? form->rightPanel() : form->leftPanel();
+        ASSERT_GE(active->currentRow(), 0);
+        EXPECT_EQ(active->panel().state().entries[size_t(active->currentRow())].RealName, c.cursor);
+        if (!c.otherCursor.isEmpty()) {
+            ASSERT_GE(other->currentRow(), 0);
+            EXPECT_EQ(other->panel().state().entries[size_t(other->currentRow())].RealName,
+                      c.otherCursor);
+        }
+    }
+}
+
+TEST_F(MainFormTest, RestoredTabsKeepTheirFoldersWhenOneBeforeTheActiveOneIsGone) {
+    // Tabs A, B, C with B active and the panel on B; A was deleted since.
+    makeTree({"tabs/b/", "tabs/c/"});
+    leftFolder = path("tabs/b");
+    writeConfig("[balfilefulek]\n" + path("tabs/a") + "=0\n" + path("tabs/b") + "=1\n" +
+                path("tabs/c") + "=2\n[F1ActPage]\nBPC=1\n");
+    auto form = startForm();
+    const PanelTabs& tabs = form->chrome(form->leftPanel())->tabs();
+    EXPECT_EQ(tabs.targets(), (QStringList{path("tabs/b"), path("tabs/c")}));
+    EXPECT_EQ(tabs.captions(), (QStringList{"b", "c"}));
+    EXPECT_EQ(tabs.active(), 0);
+    form.reset();
+    IniFile ini;
+    ASSERT_EQ(ini.load(ConfigFile::configFilePath()), IniFile::LoadStatus::Loaded);
+    EXPECT_EQ(ini.keys("balfilefulek"), (QStringList{path("tabs/b"), path("tabs/c")}));
+    EXPECT_EQ(ini.readInt("F1ActPage", "BPC", -1), 0);
+}
+
+TEST_F(MainFormTest, AStartFolderElsewhereLeavesTheActiveTabsFolder) {
+    makeTree({"tabs/b/"});
+    writeConfig("[balfilefulek]\n" + path("tabs/b") + "=0\n[F1ActPage]\nBPC=0\n");
+    auto form = startForm({path("right")});
+    const PanelTabs& tabs = form->chrome(form->leftPanel())->tabs();
+    EXPECT_EQ(form->leftPanel()->panel().state().folder, path("right/"));
+    // Captioned with the folder listed, it still opens its own.
+    EXPECT_EQ(tabs.targets(), QStringList{path("tabs/b")});
+    EXPECT_EQ(tabs.captions(), QStringList{"right"});
 }
 
 // Commands put the cursor back with selectRow after they finish; the counts must follow.

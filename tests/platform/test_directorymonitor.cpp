@@ -288,6 +288,18 @@ TEST_F(DirectoryMonitorTest, FolderThatGoesAwayIsReportedOnce) {
     monitor.Stop();
     EXPECT_FALSE(monitor.Active());
 
+    // Gone before the watch is set up (deleted just after a panel read it): reported too,
+    // or the panel would stay on it.
+    for (const char* gone : {"missing", "file/below"}) {
+        SCOPED_TRACE(gone);
+        seen.clear();
+        touch(path("file"));
+        monitor.setDirectory(path(gone));
+        monitor.Start();
+        ASSERT_TRUE(waitForReport({daFolderGone, path(gone)}));
+        monitor.Stop();
+    }
+
     // Deleted, or moved away (the watch would follow it to its new place).
     for (const bool moved : {false, true}) {
         SCOPED_TRACE(moved ? "moved" : "deleted");

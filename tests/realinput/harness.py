@@ -56,7 +56,8 @@ class Case:
     tree: dict = field(default_factory=dict)
     # More configuration lines, appended to the default ones (an INI text).
     config: str = ""
-    # The program's arguments; None starts the left panel on left/ and the right one on right/.
+    # The program's arguments ("{root}" stands for the case's folder); None starts the left
+    # panel on left/ and the right one on right/.
     args: Optional[list] = None
     # More environment for the program ("{root}" stands for the case's folder).
     env: dict = field(default_factory=dict)
@@ -77,6 +78,21 @@ def wait_until(condition, what: str, timeout: float = TIMEOUT):
         if time.monotonic() > deadline:
             raise Failure("timed out waiting for " + what)
         time.sleep(0.03)
+
+
+def merged_ini(base: str, more: str) -> str:
+    """base with the keys of more added or replaced, section by section, in order."""
+    sections = {}
+    for text in (base, more):
+        current = None
+        for line in text.splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                current = sections.setdefault(line, {})
+            elif "=" in line and current is not None:
+                key, value = line.split("=", 1)
+                current[key] = value
+    return "".join(name + "\n" + "".join("%s=%s\n" % kv for kv in keys.items())
+                   for name, keys in sections.items())
 
 
 def window_manager_running() -> bool:
@@ -147,7 +163,8 @@ class App:
             if isinstance(self.case.tree[relative], Executable):
                 os.chmod(full, 0o755)
         with open(self.config_path, "w", encoding="utf-8") as f:
-            f.write(self.DEFAULT_CONFIG + self.case.config.replace("{root}", self.root))
+            f.write(merged_ini(self.DEFAULT_CONFIG,
+                               self.case.config.replace("{root}", self.root)))
 
     def environment(self) -> dict:
         env = dict(os.environ)
@@ -171,6 +188,7 @@ class App:
         folders."""
         if args is None:
             args = self.case.args if self.case.args is not None else [self.left, self.right]
+        args = [arg.replace("{root}", self.root) for arg in args]
         self._rows = None
         self.active_side = "left"
         log = open(self.log_path, "ab")
@@ -500,15 +518,22 @@ class App:
         the configuration it wrote."""
         self.wait_main()
         self.key("alt+F4")
-        try:
-            status = self.process.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end after Alt+F4 (%r has the focus)" %
-                          self.active_title())
-        if status != 0:
+        wait_until(lambda: self.process.poll() is not None or self.main_thread_ended(),
+                   "the program to end after Alt+F4 (%r has the focus)" % self.active_title())
+        status = self.process.poll()
+        # A thread held by a file system that does not answer (another test's mount) keeps
+        # the process from being reaped; its main thread has ended, which is what a user sees.
+        if status is not None and status != 0:
             raise Failure("the program ended with status %d: %s" % (status, self.log_tail()))
         self.process = None
         return self.read_config()
+
+    def main_thread_ended(self) -> bool:
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as f:
+                return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+        except OSError:
+            return True
 
     def read_config(self) -> str:
         with open(self.config_path, encoding="utf-8") as f:
@@ -529,8 +554,11 @@ class App:
     def stop(self):
         """Ends the program if a case left it running (after a failure)."""
         if self.process is not None and self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(timeout=10)
+            except (OSError, subprocess.TimeoutExpired):
+                pass  # held in the kernel; it is reaped once it lets go
         self.process = None
 
 

@@ -263,7 +263,8 @@ TEST_F(ConfigFileTest, TabsAreRestoredWithoutVanishedFolders) {
     EXPECT_EQ(r.leftPanel.tabCaptions,
               (QStringList{QStringLiteral("user"), QStringLiteral("/"), QStringLiteral("usb"),
                            QStringLiteral("Projects")}));
-    EXPECT_EQ(r.leftPanel.activeTab, 2);
+    // BPC named "/", which is the second tab once the deleted one is gone.
+    EXPECT_EQ(r.leftPanel.activeTab, 1);
     // Repeated folders are separate tabs.
     EXPECT_EQ(r.rightPanel.tabs.size(), 3);
     EXPECT_EQ(r.rightPanel.activeTab, 0);
@@ -281,6 +282,29 @@ TEST_F(ConfigFileTest, ActiveTabIndexChecks) {
                                 "BPC=") +
                      c.bpc + "\n");
         EXPECT_EQ(r.leftPanel.activeTab, c.expected) << c.bpc;
+    }
+}
+
+TEST_F(ConfigFileTest, TheActiveTabFollowsTheTabsThatAreDropped) {
+    // Tabs A (/srv/data), B (/home/user), C (/media/usb); "gone" marks a folder deleted since.
+    struct Case {
+        const char* tabs;
+        const char* bpc;
+        int expected;
+    };
+    const Case cases[] = {
+        {"/gone/a=0\n/home/user=1\n/media/usb=2\n", "1", 0}, // A went: B stays active
+        {"/gone/a=0\n/home/user=1\n/media/usb=2\n", "2", 1}, // A went: C stays active
+        {"/srv/data=0\n/gone/b=1\n/media/usb=2\n", "1", 1},  // B itself went: C takes it
+        {"/srv/data=0\n/home/user=1\n/gone/c=2\n", "2", 1},  // the last went: B before it
+        {"/srv/data=0\n/gone/b=1\n/media/usb=2\n", "0", 0},  // one after it went: A stays
+        {"/gone/a=0\n/home/user=1\n/media/usb=2\n", "3", 0}, // beyond the tabs: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tabs) + " BPC=" + c.bpc);
+        const AppConfig r =
+            readFile(QByteArray("[balfilefulek]\n") + c.tabs + "[F1ActPage]\nBPC=" + c.bpc + "\n");
+        EXPECT_EQ(r.leftPanel.activeTab, c.expected);
     }
 }
 
