@@ -6,6 +6,7 @@
 #include "platform/textdecoding.h"
 #include "platform/texts.h"
 #include "platform/trash.h"
+#include "platform/trashlisting.h"
 #include "platform/uniquefd.h"
 #include "platform/walker.h"
 #include "platform/xattrcopy.h"
@@ -53,6 +54,7 @@ constexpr int ErrorFolderExists = -3;
 constexpr int ErrorSameItem = -4;
 constexpr int ErrorInvalidName = -5;
 constexpr int ErrorInTrash = -6;
+constexpr int ErrorNoOrigin = -7;
 
 QString reasonText(int error, const Texts& texts) {
     switch (error) {
@@ -68,9 +70,36 @@ QString reasonText(int error, const Texts& texts) {
         return texts.text("The name is not valid.");
     case ErrorInTrash:
         return texts.text("The item is in the trash already.");
+    case ErrorNoOrigin:
+        return texts.text("The trash does not say where this item was deleted from.");
     default:
         return systemErrorText(error);
     }
+}
+
+// Makes folder and the folders above it that are missing, as a new folder is made (the umask
+// applies). Returns 0 or the errno of the failing call.
+int makeFolders(const Path& folder) {
+    std::vector<Path> missing;
+    for (Path at = folder; !at.isEmpty(); at = at.parent()) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                return ENOTDIR;
+            }
+            break;
+        }
+        if (errno != ENOENT) {
+            return errno;
+        }
+        missing.push_back(at);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    return 0;
 }
 
 bool folderIsEmpty(int dirFd, const char* name) {
@@ -181,8 +210,12 @@ public:
     OperationResult transfer(const ItemSet& items, const Path& destination);
     // toTrash: to the trash where there is one (asking before deleting for good where there
     // is none); otherwise for good at once.
-    OperationResult remove(const ItemSet& items, bool toTrash);
+    OperationResult remove(const std::vector<Path>& items, bool toTrash);
+    // Everything in the trash folders for good, with the records; then the records left
+    // without an item.
+    OperationResult emptyTrash(const std::vector<Path>& trashFolders);
     OperationResult rename(const Path& path, const QString& newName);
+    OperationResult restore(const std::vector<Path>& trashedItems);
 
 private:
     // An entry by its name in a folder descriptor that neighbouring entries share, so that it
@@ -211,7 +244,7 @@ private:
         std::shared_ptr<UniqueFd> fd;
     };
 
-    bool moving() const { return kind_ == OperationKind::Move; }
+    bool moving() const { return kind_ == OperationKind::Move || kind_ == OperationKind::Restore; }
     OperationResult finish();
     bool cancelled();
     void cancelNow();
@@ -254,6 +287,7 @@ private:
                       Removal removal, std::uint64_t bytes);
     void flushRemovals();
 
+    void restoreItem(const Path& item);
     void removeForGood(const Path& path, const std::optional<TrashPlace>& inTrash);
     bool removeEntry(int dirFd, const std::string& name, bool folder);
 
@@ -1307,10 +1341,10 @@ void Engine::flushRemovals() {
     heldFolders_ = 0;
 }
 
-OperationResult Engine::remove(const ItemSet& items, bool toTrash) {
+OperationResult Engine::remove(const std::vector<Path>& items, bool toTrash) {
     ui_.started(kind_);
-    itemsTotal_ = std::uint64_t(items.count());
-    for (const Path& path : items.paths()) {
+    itemsTotal_ = std::uint64_t(items.size());
+    for (const Path& path : items) {
         if (cancelled()) {
             break;
         }
@@ -1358,6 +1392,108 @@ OperationResult Engine::remove(const ItemSet& items, bool toTrash) {
         removeForGood(path, inTrash);
     }
     return finish();
+}
+
+OperationResult Engine::emptyTrash(const std::vector<Path>& trashFolders) {
+    std::vector<Path> items;
+    for (const Path& folder : trashFolders) {
+        const Path files = folder.child("files");
+        UniqueFd fd(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FolderNames names;
+        if (!fd.valid() || names.read(fd.get()) != 0) {
+            continue; // a trash without items
+        }
+        names.sortByName();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            items.push_back(files.child(names.name(i)));
+        }
+    }
+    OperationResult result = remove(items, false);
+    if (result.cancelled) {
+        return result;
+    }
+    for (const Path& folder : trashFolders) {
+        const Path info = folder.child("info");
+        UniqueFd fd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FolderNames names;
+        if (!fd.valid() || names.read(fd.get()) != 0) {
+            continue;
+        }
+        const Path files = folder.child("files");
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QByteArray record(names.name(i));
+            if (!record.endsWith(".trashinfo")) {
+                continue;
+            }
+            const Path item = files.child(record.chopped(int(sizeof ".trashinfo") - 1));
+            struct stat st;
+            if (::lstat(item.c_str(), &st) != 0 && errno == ENOENT) {
+                ::unlinkat(fd.get(), names.name(i), 0);
+            }
+        }
+    }
+    return result;
+}
+
+OperationResult Engine::restore(const std::vector<Path>& trashedItems) {
+    ui_.started(kind_);
+    itemsTotal_ = std::uint64_t(trashedItems.size());
+    for (const Path& item : trashedItems) {
+        if (cancelled()) {
+            break;
+        }
+        restoreItem(item);
+    }
+    return finish();
+}
+
+// Moves one item of a trash's files back to where its .trashinfo says it came from, making
+// the folders on the way that are gone; the .trashinfo goes once the item has left the trash.
+// Whatever fails leaves the item in the trash with its .trashinfo.
+void Engine::restoreItem(const Path& item) {
+    report(item, true);
+    const std::optional<TrashPlace> place = trashPlaceOf(item);
+    const std::optional<Path> origin = TrashListing::originOf(item);
+    if (!place || !origin) {
+        fail(item, ErrorNoOrigin);
+        return;
+    }
+    const Path folder = origin->parent();
+    const std::string name = item.name().toStdString();
+    UniqueFd sourceFd(::open(item.parent().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!sourceFd.valid() ||
+        ::fstatat(sourceFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(item, errno);
+        return;
+    }
+    if (const int error = makeFolders(folder)) {
+        fail(folder, error);
+        return;
+    }
+    destination_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat destSt;
+    if (!destination_.valid() || ::fstat(destination_.get(), &destSt) != 0) {
+        fail(folder, errno);
+        return;
+    }
+    srcDir_ = item.parent();
+    dstDir_ = folder;
+    const bool counted = st.st_dev != destSt.st_dev;
+    if (counted) {
+        --itemsTotal_; // scan counts the item again
+        scan(sourceFd.get(), name.c_str(), st);
+    }
+    moveEntry(sourceFd.get(), name, st, destination_.get(), origin->name().toStdString(), counted);
+    flushRemovals();
+    struct stat left;
+    if (::fstatat(sourceFd.get(), name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT) {
+        return; // skipped, cancelled or failed: it stays in the trash, as its record does
+    }
+    if (::unlink(place->info.c_str()) != 0 && errno != ENOENT) {
+        fail(place->info, errno);
+    }
 }
 
 void Engine::removeForGood(const Path& path, const std::optional<TrashPlace>& inTrash) {
@@ -1517,11 +1653,19 @@ OperationResult FileOperation::move(const ItemSet& items, const QString& destina
 }
 
 OperationResult FileOperation::removePermanently(const ItemSet& items) {
-    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items, false);
+    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items.paths(), false);
 }
 
 OperationResult FileOperation::remove(const ItemSet& items) {
-    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items, true);
+    return Engine(ui_, stop_, hook_, OperationKind::Delete).remove(items.paths(), true);
+}
+
+OperationResult FileOperation::emptyTrash(const std::vector<Path>& trashFolders) {
+    return Engine(ui_, stop_, hook_, OperationKind::Delete).emptyTrash(trashFolders);
+}
+
+OperationResult FileOperation::restoreFromTrash(const std::vector<Path>& trashedItems) {
+    return Engine(ui_, stop_, hook_, OperationKind::Restore).restore(trashedItems);
 }
 
 OperationResult FileOperation::rename(const Path& path, const QString& newName) {

@@ -62,6 +62,14 @@ public:
     OperationResult remove(const ItemSet& items);
     // Deletes the items for good, without the trash (a folder with everything in it).
     OperationResult removePermanently(const ItemSet& items);
+    // Deletes everything in the trash folders (the home trash, a volume's .Trash-$UID) for
+    // good, with the items' records; the records left without an item go too.
+    OperationResult emptyTrash(const std::vector<Path>& trashFolders);
+    // Moves items at the top of a trash's files back to where they were deleted from, under
+    // their original names, making the folders on the way that are gone. Conflicts are asked
+    // as a move's; each item's .trashinfo goes once the item has left the trash, and an item
+    // whose origin is not known stays there, listed as failed.
+    OperationResult restoreFromTrash(const std::vector<Path>& trashedItems);
     // Renames the item at path to newName in the same folder.
     OperationResult rename(const Path& path, const QString& newName);
     OperationResult rename(const QString& path, const QString& newName);

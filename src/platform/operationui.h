@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// Unzip: extracting an archive, which asks the same conflict question.
-enum class OperationKind { Copy, Move, Delete, Rename, Unzip };
+// Unzip: extracting an archive, which asks the same conflict question. Restore: items moved
+// out of the trash to where they were deleted from.
+enum class OperationKind { Copy, Move, Delete, Rename, Unzip, Restore };
 
 // An item that could not be processed and the system's reason.
 struct OperationFailure {

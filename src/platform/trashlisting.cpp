@@ -1,6 +1,7 @@
 #include "platform/trashlisting.h"
 
 #include "platform/ownfile.h"
+#include "platform/trash.h"
 
 #include "platform/folderlisting.h"
 #include "platform/path.h"
@@ -151,6 +152,39 @@ std::vector<TrashedItem> TrashListing::list(const QString& trashFolder, const QS
             items.push_back(std::move(item));
         });
     return items;
+}
+
+std::optional<Path> TrashListing::originOf(const Path& item) {
+    const std::optional<TrashPlace> place = trashPlaceOf(item);
+    if (!place || place->info.isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray text = readInfoFile(place->info);
+    const QByteArray encoded = parseInfo(text).path;
+    if (encoded.isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray raw = QByteArray::fromPercentEncoding(encoded);
+    // A path that climbs out with ".." is no place an item was deleted from.
+    for (const QByteArray& step : raw.split('/')) {
+        if (step == "..") {
+            return std::nullopt;
+        }
+    }
+    if (raw.startsWith('/')) {
+        const Path origin = Path::fromBytes(raw);
+        return origin.hasParent() ? std::optional<Path>(origin) : std::nullopt;
+    }
+    if (place->trashFolder == homeTrash()) {
+        return std::nullopt;
+    }
+    // <top>/.Trash-uid or <top>/.Trash/uid
+    Path top = place->trashFolder.parent();
+    if (top.name() == ".Trash") {
+        top = top.parent();
+    }
+    const Path origin = top.child(raw);
+    return origin.hasParent() ? std::optional<Path>(origin) : std::nullopt;
 }
 
 Path TrashListing::homeTrash() {

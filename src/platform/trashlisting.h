@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -50,6 +51,12 @@ public:
     static Info parseInfo(const QByteArray& text);
     // Percent-decodes a path to the raw bytes it names.
     static QString decodePath(const QByteArray& encoded);
+
+    // Where an item at the top of a trash folder's files was deleted from, by its .trashinfo:
+    // a relative path counts from the volume that holds the trash, and the home trash takes
+    // absolute paths only. Nothing when the item is not at the top of a trash, its .trashinfo
+    // cannot be read, or the path has ".." steps.
+    static std::optional<Path> originOf(const Path& item);
 };
 
 } // namespace platform

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -139,6 +140,48 @@ TEST(TrashListing, VolumeTrashFoldersAndTheirRelativePaths) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].originalPath, usb + "/pictures/photo.jpg");
     EXPECT_EQ(items[0].displayName(), "photo.jpg");
+}
+
+// Where an item goes back to: absolute paths as they stand, relative ones from the volume of
+// the trash (never in the home trash), and no record, no place or a climb out with "..".
+TEST(TrashListing, OriginOfAnItemFromItsRecord) {
+    QTemporaryDir dir;
+    const QString usb = dir.path() + "/usb";
+    const QString usbTrash = usb + "/.Trash-1234";
+    const QString shared = usb + "/.Trash/1234";
+    const QString home = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Trash";
+    trashItem(usbTrash, "photo.jpg", "pictures/ph%C3%B6to.jpg", "2024-01-02T03:04:05");
+    trashItem(usbTrash, "abs.txt", "/home/anna/abs.txt", "2024-01-02T03:04:05");
+    trashItem(usbTrash, "climb.txt", "pictures/../../etc/climb.txt", "2024-01-02T03:04:05");
+    trashItem(usbTrash, "nowhere.txt", "", "2024-01-02T03:04:05");
+    trashItem(shared, "deep.txt", "a/deep.txt", "2024-01-02T03:04:05");
+    const QString homeName = QFileInfo(dir.path()).fileName() + "-relative.txt";
+    trashItem(home, homeName, "relative.txt", "2024-01-02T03:04:05");
+    writeFile(usbTrash + "/files/unrecorded.txt", "x");
+    ASSERT_TRUE(QDir().mkpath(usbTrash + "/files/sub"));
+    writeFile(usbTrash + "/files/sub/inner.txt", "x");
+
+    struct Row {
+        QString item;
+        QString origin; // empty: none
+    };
+    const Row rows[] = {
+        {usbTrash + "/files/photo.jpg", usb + QStringLiteral("/pictures/phöto.jpg")},
+        {usbTrash + "/files/abs.txt", "/home/anna/abs.txt"},
+        {shared + "/files/deep.txt", usb + "/a/deep.txt"},
+        {usbTrash + "/files/climb.txt", ""},
+        {usbTrash + "/files/nowhere.txt", ""},
+        {usbTrash + "/files/unrecorded.txt", ""},
+        {usbTrash + "/files/sub/inner.txt", ""},
+        {home + "/files/" + homeName, ""},
+        {usb + "/not-in-a-trash.txt", ""},
+    };
+    for (const Row& row : rows) {
+        const std::optional<Path> origin = TrashListing::originOf(Path::fromString(row.item));
+        EXPECT_EQ(origin ? origin->toString() : QString(), row.origin) << row.item.toStdString();
+    }
+    QFile::remove(home + "/files/" + homeName);
+    QFile::remove(home + "/info/" + homeName + ".trashinfo");
 }
 
 TEST(TrashListing, InfoFileParsing) {

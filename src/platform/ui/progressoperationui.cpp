@@ -35,6 +35,8 @@ QString verbOf(OperationKind kind, const Texts& texts) {
         return texts.text("Renaming");
     case OperationKind::Unzip:
         return texts.text("Unzipping");
+    case OperationKind::Restore:
+        return texts.text("Restoring");
     }
     return QString();
 }
@@ -51,6 +53,8 @@ QString nounOf(OperationKind kind, const Texts& texts) {
         return texts.text("Rename");
     case OperationKind::Unzip:
         return texts.text("Unzip");
+    case OperationKind::Restore:
+        return texts.text("Restore");
     }
     return QString();
 }
