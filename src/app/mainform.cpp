@@ -6,6 +6,7 @@
 #include "app/drivemenucommand.h"
 #include "app/encryptioncommand.h"
 #include "app/hotlistcommand.h"
+#include "app/linkcommand.h"
 #include "app/newfilecommand.h"
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
@@ -14,6 +15,7 @@
 #include "app/searchcommands.h"
 #include "app/settingscommands.h"
 #include "app/shellcommands.h"
+#include "app/trashcommands.h"
 #include "app/viewercommands.h"
 
 #include "fileops/filecommands.h"
@@ -129,6 +131,8 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new PermanentDeleteCommand(*this);
     new DriveMenuCommand(*this);
     new HotlistCommand(*this);
+    new TrashCommands(*this);
+    new LinkCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

@@ -17,8 +17,10 @@
 // missing from it fail too.
 #include "mainformfixture.h"
 
+#include "app/linkcommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/shellcommands.h"
+#include "app/trashcommands.h"
 #include "archive/memorystream.h"
 #include "archive/ui/zipform.h"
 #include "archive/zipfile.h"
@@ -464,6 +466,19 @@ std::function<bool()> clickThenWait(QAbstractButton* button, std::function<bool(
     return [clicked, done = std::move(done)] { return *clicked && done(); };
 }
 
+QString trashFolder() {
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+}
+
+// One item in the home trash, with its record.
+void trashAnItem() {
+    QDir().mkpath(trashFolder() + QStringLiteral("/files"));
+    QDir().mkpath(trashFolder() + QStringLiteral("/info"));
+    writeFile(trashFolder() + QStringLiteral("/files/gone.txt"), "gone");
+    writeFile(trashFolder() + QStringLiteral("/info/gone.txt.trashinfo"),
+              "[Trash Info]\nPath=/tmp/gone.txt\nDeletionDate=2024-01-02T03:04:05\n");
+}
+
 struct WindowRow {
     const char* name;
     std::function<void(MainForm&, platform::ScriptedDialogs&)> open;
@@ -511,6 +526,7 @@ protected:
     QStringList fixtureTexts() const {
         return {dir.path(),
                 QStringLiteral("alfa.txt"),
+                QStringLiteral("gone.txt"),
                 QStringLiteral("same.txt"),
                 QStringLiteral("pack.zip"),
                 QStringLiteral("broken.zip"),
@@ -772,6 +788,34 @@ protected:
                    auto* settings = static_cast<TSetForm*>(&window);
                    return clickThenWait(settings->fontButton(), [] { return true; });
                }}}},
+            {"link question (Ctrl+Shift+F5)",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 select(form, {"alfa.txt"});
+                 form.findChild<LinkCommand*>()->action->trigger();
+             }},
+            {"empty trash, when it is empty",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 QDir(trashFolder()).removeRecursively();
+                 form.findChild<TrashCommands*>()->emptyAction->trigger();
+             }},
+            {"empty trash (Ctrl+Shift+Del)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 trashAnItem();
+                 form.findChild<TrashCommands*>()->emptyAction->trigger();
+             }},
+            {"restore from the trash (Ctrl+Shift+R)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 trashAnItem();
+                 Panel& left = form.leftPanel()->panel();
+                 const QString folder = left.state().folder;
+                 form.setActivePanel(form.leftPanel());
+                 left.readShellPlace(QStringLiteral("::trash"));
+                 ASSERT_TRUE(waitForRead(left));
+                 form.leftPanel()->selectAll();
+                 form.findChild<TrashCommands*>()->restoreAction->trigger();
+                 left.readFolder(folder);
+                 ASSERT_TRUE(waitForRead(left));
+             }},
             {"console window, its font dialog",
              [](MainForm& form, platform::ScriptedDialogs&) { form.redirectionAction->trigger(); },
              {{"TWindow",

@@ -1,0 +1,136 @@
+"""What two-panel users reach for every day, the second half, by its keys: the Trash as a place
+to work in (Ctrl+Shift+R restore, Ctrl+Shift+Del empty) and links (Ctrl+Shift+F5)."""
+
+import os
+
+from harness import DIR, Case, Failure
+
+TREE = {"left/a.txt": "alpha", "left/b.txt": "bravo", "left/sub/inner.txt": "inner"}
+
+
+def trash_files(app) -> list:
+    folder = os.path.join(app.home, ".local/share/Trash/files")
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def trash_records(app) -> list:
+    folder = os.path.join(app.home, ".local/share/Trash/info")
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def content(app, relative) -> bytes:
+    with open(app.path(relative), "rb") as f:
+        return f.read()
+
+
+def delete_to_trash(app, *names):
+    app.mark(*names)
+    app.key("F8")
+    app.wait_active("^Tandrel$")
+    app.key("Return")
+    app.wait_main()
+    for name in names:
+        app.wait_gone("left/" + name)
+    app.wait_for(lambda: len(trash_files(app)) == len(names), "the items in the trash")
+
+
+def open_trash(app):
+    """The left panel's path box (below the drive buttons), then its Trash entry: the places
+    close the list, Trash before Recent and Network."""
+    x, y, _, _ = app.geometry()
+    app.click((x + 50, y + 117))
+    app.wait_idle()
+    app.key("End", "Up", "Up", "Return")
+    app.wait_idle()
+    app.wait_still()
+
+
+def restore(app):
+    delete_to_trash(app, "a.txt", "sub")
+    # Meanwhile the folder the items came from holds a new a.txt: the name is asked about.
+    with open(app.path("left/a.txt"), "w") as f:
+        f.write("newer")
+    open_trash(app)
+    app.key("ctrl+a")
+    app.key("ctrl+shift+r")
+    app.wait_active("^Restore from the trash$")
+    app.key("Return")
+    app.wait_active("^Restore: name conflict$")
+    app.key("Tab", "Tab", "Tab", "space")  # past Do this for all, Replace and Skip
+    app.wait_main()
+    app.wait_file("left/sub/inner.txt", "inner")
+    app.wait_file("left/a (2).txt", "alpha")
+    if content(app, "left/a.txt") != b"newer":
+        raise Failure("the new a.txt was replaced")
+    app.wait_for(lambda: not trash_files(app) and not trash_records(app),
+                 "the trash to be empty, records and all")
+
+
+def restore_refused(app):
+    delete_to_trash(app, "b.txt")
+    open_trash(app)
+    app.key("End")
+    app.key("ctrl+shift+r")
+    app.wait_active("^Restore from the trash$")
+    app.key("Escape")
+    app.wait_main()
+    app.wait_idle()
+    if app.exists("left/b.txt") or trash_files(app) != ["b.txt"]:
+        raise Failure("Esc restored the item")
+
+
+def empty(app):
+    delete_to_trash(app, "a.txt", "sub")
+    app.key("ctrl+shift+Delete")
+    app.wait_active("^Empty the trash$")
+    app.key("Escape")
+    app.wait_main()
+    app.wait_idle()
+    if len(trash_files(app)) != 2:
+        raise Failure("Esc emptied the trash")
+    app.key("ctrl+shift+Delete")
+    app.wait_active("^Empty the trash$")
+    app.key("alt+y")
+    app.wait_main()
+    app.wait_for(lambda: not trash_files(app) and not trash_records(app), "an empty trash")
+    if content(app, "left/b.txt") != b"bravo":
+        raise Failure("an item outside the trash went too")
+
+
+def symbolic_link(app):
+    app.cursor_to("a.txt")
+    app.key("ctrl+shift+F5")
+    app.wait_active("^Make link$")
+    # The name without its extension is selected: typing replaces it.
+    app.type("alias")
+    app.key("Return")
+    app.wait_main()
+    app.wait_file("right/alias.txt")
+    target = os.readlink(app.path("right/alias.txt"))
+    if target != app.path("left/a.txt"):
+        raise Failure("the link leads to %r" % target)
+
+
+def hard_link(app):
+    app.cursor_to("b.txt")
+    app.key("ctrl+shift+F5")
+    app.wait_active("^Make link$")
+    app.type("second")
+    app.key("alt+h")
+    app.wait_idle()
+    app.key("Return")
+    app.wait_main()
+    app.wait_file("right/second.txt", "bravo")
+    if os.path.islink(app.path("right/second.txt")) or \
+            os.stat(app.path("right/second.txt")).st_ino != os.stat(app.path("left/b.txt")).st_ino:
+        raise Failure("right/second.txt is no second name of left/b.txt")
+
+
+CASES = [
+    Case("Ctrl+Shift+R puts the marked trash items back, asking about a taken name", restore,
+         tree=TREE),
+    Case("Ctrl+Shift+R answered with Esc restores nothing", restore_refused, tree=TREE),
+    Case("Ctrl+Shift+Del empties the trash after its question", empty, tree=TREE),
+    Case("Ctrl+Shift+F5 makes a symbolic link in the other panel", symbolic_link, tree=TREE),
+    Case("Ctrl+Shift+F5 with Hard link makes a second name", hard_link, tree=TREE),
+]
