@@ -293,7 +293,9 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
         std::vector<Entry> entries; // separators left out
     };
     const std::vector<Menu> menus = {
-        {0, {"New file", 72, 111, 97, 80, 205, "Delete permanently", 15}},
+        {0,
+         {"New file", 72, 111, 97, 80, 205, "Delete permanently", "Restore from the trash",
+          "Empty the trash", "Make link", 15}},
         {1, {16, 98, 17, 149, "Left drive menu", "Right drive menu", "Folder hotlist"}},
         {2, {18, 19}},
         {3, {23, 24, 25}},

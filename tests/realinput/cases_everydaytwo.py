@@ -35,12 +35,15 @@ def delete_to_trash(app, *names):
 
 
 def open_trash(app):
-    """The left panel's path box (below the drive buttons), then its Trash entry: the places
-    close the list, Trash before Recent and Network."""
-    x, y, _, _ = app.geometry()
-    app.click((x + 50, y + 117))
+    """The left panel's drive menu (Alt+F1), then its Trash entry. The menu opens on the
+    panel's drive, "/", the second entry after the computer; the places close the menu, Trash
+    before Recent and Network: four steps up, round the top."""
+    app.key("alt+F1")
     app.wait_idle()
-    app.key("End", "Up", "Up", "Return")
+    for _ in range(4):
+        app.key("Up")
+        app.wait_idle()
+    app.key("Return")
     app.wait_idle()
     app.wait_still()
 
