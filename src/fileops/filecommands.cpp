@@ -3,6 +3,7 @@
 #include "fileops/commandtexts.h"
 #include "fileops/selectionlist.h"
 #include "fileops/shelloperations.h"
+#include "fileops/transfertarget.h"
 
 #include "panels/panel.h"
 #include "panels/rowformatter.h"
@@ -11,6 +12,7 @@
 #include "platform/joblist.h"
 #include "platform/texts.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -112,21 +114,38 @@ std::optional<platform::ItemSet> FileCommands::itemsFromNames(const QString& fol
 }
 
 platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::ItemSet items,
-                                            const QString& destination, Panel* source,
+                                            const Destination& destination, Panel* source,
                                             bool background, bool permanently) {
     std::shared_ptr<platform::OperationUi> ui = host_.makeUi(!background);
     const QStringList sources = items.pathTexts();
     auto job = std::make_unique<platform::Job>(
-        kind, sources, destination,
+        kind, sources, destination.folder,
         [kind, ui, items = std::move(items), destination,
          permanently](const platform::StopToken& stop) {
             platform::FileOperation operation(*ui);
             operation.setStopFlag(stop.flag());
+            if (destination.makeFolder) {
+                const shellops::FolderCreation made =
+                    shellops::CreateFolderPath(destination.folder);
+                if (!made.error.isEmpty()) {
+                    platform::OperationResult refused;
+                    refused.aborted = true;
+                    refused.destinationMissing = true;
+                    refused.failures.push_back({destination.folder, made.error, 0});
+                    ui->showFailures(refused.failures);
+                    return refused;
+                }
+            }
+            const platform::Path folder = platform::Path::fromString(destination.folder);
             switch (kind) {
             case platform::JobKind::Copy:
-                return operation.copy(items, destination);
+                return destination.newName.isEmpty()
+                           ? operation.copy(items, folder)
+                           : operation.copyAs(items, folder, destination.newName);
             case platform::JobKind::Move:
-                return operation.move(items, destination);
+                return destination.newName.isEmpty()
+                           ? operation.move(items, folder)
+                           : operation.moveAs(items, folder, destination.newName);
             default:
                 return permanently ? operation.removePermanently(items) : operation.remove(items);
             }
@@ -143,19 +162,49 @@ platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::It
 
 platform::Job* FileCommands::startCopy(platform::ItemSet items, const QString& destination,
                                        Panel* source) {
-    return startOperation(platform::JobKind::Copy, std::move(items), destination, source,
-                          host_.settings().threadCopy);
+    return startOperation(platform::JobKind::Copy, std::move(items), {destination, {}, false},
+                          source, host_.settings().threadCopy);
 }
 
 platform::Job* FileCommands::startMove(platform::ItemSet items, const QString& destination,
                                        Panel* source) {
-    return startOperation(platform::JobKind::Move, std::move(items), destination, source,
-                          host_.settings().threadMove);
+    return startOperation(platform::JobKind::Move, std::move(items), {destination, {}, false},
+                          source, host_.settings().threadMove);
 }
 
 platform::Job* FileCommands::startDelete(platform::ItemSet items) {
-    return startOperation(platform::JobKind::Delete, std::move(items), QString(), nullptr,
+    return startOperation(platform::JobKind::Delete, std::move(items), {}, nullptr,
                           host_.settings().threadDelete);
+}
+
+std::optional<FileCommands::Destination>
+FileCommands::askDestination(const QString& question, const QString& title,
+                             platform::Buttons buttons, const char* label, const PanelState& source,
+                             const PanelState& target, const QStringList& names) {
+    const platform::Texts texts(host_.settings().english);
+    const QString offered = withSeparator(target.shellMode ? target.displayPath : target.folder);
+    const platform::TargetAnswer answer = host_.dialogs->messageWithTarget(
+        question, platform::MessageIcon::Question, buttons, title, texts.text(label), offered);
+    if (answer.button != platform::Yes) {
+        return std::nullopt;
+    }
+    if (answer.target == offered) {
+        return Destination{operatedFolder(target), {}, false};
+    }
+    const TransferTarget::Result resolved = TransferTarget::resolve(
+        answer.target, source.shellMode ? QString() : source.folder, QDir::homePath(), names.size(),
+        names.value(0), TransferTarget::probeFileSystem, texts);
+    if (!resolved.valid()) {
+        host_.dialogs->message(resolved.error, platform::MessageIcon::Warning, platform::Ok);
+        return std::nullopt;
+    }
+    if (resolved.folderMissing &&
+        host_.dialogs->message(
+            texts.text("The folder \"%1\" does not exist.\r\rCreate it?").arg(resolved.folder),
+            platform::MessageIcon::Question, platform::Yes | platform::No) != platform::Yes) {
+        return std::nullopt;
+    }
+    return Destination{resolved.folder, resolved.newName, resolved.folderMissing};
 }
 
 void FileCommands::jobEnded(const platform::Job& job, Panel* source, int sourceRow) {
@@ -241,13 +290,17 @@ void FileCommands::copySelection() {
     if (!items) {
         return;
     }
-    if (settings.confirmCopy &&
-        host_.dialogs->message(texts.copyTitle() + QStringLiteral("\r\r") + summary,
-                               platform::MessageIcon::Question, platform::Yes | platform::No,
-                               texts.copyTitle()) != platform::Yes) {
-        return;
+    Destination destination{operatedFolder(qs), {}, false};
+    if (settings.confirmCopy) {
+        const std::optional<Destination> chosen =
+            askDestination(texts.copyTitle() + QStringLiteral("\r\r") + summary, texts.copyTitle(),
+                           platform::Yes | platform::No, "Copy to:", ps, qs, selection.names);
+        if (!chosen) {
+            return;
+        }
+        destination = *chosen;
     }
-    startCopy(std::move(*items), operatedFolder(qs), p);
+    startOperation(platform::JobKind::Copy, std::move(*items), destination, p, settings.threadCopy);
 }
 
 void FileCommands::moveSelection() {
@@ -277,13 +330,17 @@ void FileCommands::moveSelection() {
     if (!items) {
         return;
     }
-    if (settings.confirmMove &&
-        host_.dialogs->message(texts.moveQuestion() + QStringLiteral("\r") + listing,
-                               platform::MessageIcon::Question,
-                               platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
-        return;
+    Destination destination{operatedFolder(qs), {}, false};
+    if (settings.confirmMove) {
+        const std::optional<Destination> chosen = askDestination(
+            texts.moveQuestion() + QStringLiteral("\r") + listing, QString(),
+            platform::Yes | platform::No | platform::Cancel, "Move to:", ps, qs, selection.names);
+        if (!chosen) {
+            return;
+        }
+        destination = *chosen;
     }
-    startMove(std::move(*items), operatedFolder(qs), p);
+    startOperation(platform::JobKind::Move, std::move(*items), destination, p, settings.threadMove);
 }
 
 void FileCommands::deleteSelection(bool permanently) {
@@ -339,8 +396,8 @@ void FileCommands::deleteSelection(bool permanently) {
             }
         }
     }
-    startOperation(platform::JobKind::Delete, std::move(*items), QString(), p,
-                   settings.threadDelete, permanently);
+    startOperation(platform::JobKind::Delete, std::move(*items), {}, p, settings.threadDelete,
+                   permanently);
 }
 
 void FileCommands::createFolder() {

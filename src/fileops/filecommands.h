@@ -3,6 +3,7 @@
 // job on a worker; when it ends, the panels that show the job's own source or destination
 // folder read them again. The window hands in its panels, dialogs and settings through
 // FileCommandHost and connects its actions to the slots.
+#include "platform/dialogs.h"
 #include "platform/itemset.h"
 #include "platform/job.h"
 #include "platform/operationui.h"
@@ -15,6 +16,7 @@
 
 class Panel;
 class QWidget;
+struct PanelState;
 
 namespace platform {
 class Dialogs;
@@ -108,8 +110,21 @@ private:
     std::optional<platform::ItemSet> itemsFromNames(const QString& folder,
                                                     const QStringList& names);
     // Runs one file operation as a job.
+    // Where a copy or move goes: the folder, the one item's new name (empty: its own), and
+    // whether the folder is made first.
+    struct Destination {
+        QString folder;
+        QString newName;
+        bool makeFolder = false;
+    };
+    // The copy or move question with its destination box; nothing when the answer is not Yes
+    // or what was typed cannot be a destination (said to the user).
+    std::optional<Destination> askDestination(const QString& question, const QString& title,
+                                              platform::Buttons buttons, const char* label,
+                                              const PanelState& source, const PanelState& target,
+                                              const QStringList& names);
     platform::Job* startOperation(platform::JobKind kind, platform::ItemSet items,
-                                  const QString& destination, Panel* source, bool background,
+                                  const Destination& destination, Panel* source, bool background,
                                   bool permanently = false);
     // After a job: every panel that shows the destination, or the sources' folder of a move or
     // delete, reads it again; a panel inside a moved or deleted item goes to that folder. The

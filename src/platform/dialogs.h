@@ -22,6 +22,13 @@ enum Button : int {
 };
 using Buttons = int;
 
+// The answer to a question with an edit box (messageWithTarget): the button and what the box
+// held then.
+struct TargetAnswer {
+    Button button = NoButton;
+    QString target;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -29,6 +36,15 @@ public:
     // Shows text (line breaks as "\r", "\n" or "\r\n") and returns the button pressed.
     virtual Button message(const QString& text, MessageIcon icon, Buttons buttons,
                            const QString& title = QString()) = 0;
+    // A question whose text is followed by an edit box holding target (where items go, as
+    // the copy and move questions show it), which the user may change; label stands before
+    // the box. Without a box of its own a Dialogs asks message() and keeps target.
+    virtual TargetAnswer messageWithTarget(const QString& text, MessageIcon icon, Buttons buttons,
+                                           const QString& title, const QString& label,
+                                           const QString& target) {
+        Q_UNUSED(label);
+        return {message(text, icon, buttons, title), target};
+    }
     // Returns the text entered, or nothing when the user cancelled.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& initial) = 0;

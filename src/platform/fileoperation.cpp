@@ -207,7 +207,9 @@ public:
            OperationKind kind)
         : ui_(ui), stop_(stop), hook_(hook), kind_(kind), texts_(ui.english()) {}
 
-    OperationResult transfer(const ItemSet& items, const Path& destination);
+    // newName, when not empty, is the name the one item of items gets in destination.
+    OperationResult transfer(const ItemSet& items, const Path& destination,
+                             const std::string& newName = {});
     // toTrash: to the trash where there is one (asking before deleting for good where there
     // is none); otherwise for good at once.
     OperationResult remove(const std::vector<Path>& items, bool toTrash);
@@ -328,6 +330,8 @@ private:
     HeldFolder heldTarget_;
     std::size_t heldFolders_ = 0;
 
+    // The name the one item of a transfer gets, when it is not its own.
+    std::string targetName_;
     std::unique_ptr<char[]> buffer_;
     std::optional<mode_t> umask_ = currentUmask();
     unsigned temporaryCounter_ = 0;
@@ -421,8 +425,10 @@ void Engine::scan(int dirFd, const char* name, const struct stat& st) {
     });
 }
 
-OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
+OperationResult Engine::transfer(const ItemSet& items, const Path& destPath,
+                                 const std::string& newName) {
     ui_.started(kind_);
+    targetName_ = items.count() == 1 ? newName : std::string();
     const QString destination = destPath.toString();
     destination_.reset(::open(destPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat destSt;
@@ -490,7 +496,8 @@ OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
             skipped();
             continue;
         }
-        if (moving() && sameInode(parentSt, destSt)) {
+        if (moving() && sameInode(parentSt, destSt) &&
+            (targetName_.empty() || targetName_ == name)) {
             ui_.showMessage(texts_.text("Cannot move \"%1\": it is already in \"%2\".")
                                 .arg(shownName, destination));
             skipped();
@@ -531,10 +538,11 @@ OperationResult Engine::transfer(const ItemSet& items, const Path& destPath) {
 
 void Engine::transferItem(int parentFd, const std::string& name, const struct stat& st,
                           bool counted) {
+    const std::string& target = targetName_.empty() ? name : targetName_;
     if (moving()) {
-        moveEntry(parentFd, name, st, destination_.get(), name, counted);
+        moveEntry(parentFd, name, st, destination_.get(), target, counted);
     } else {
-        copyEntry(parentFd, name, st, destination_.get(), name);
+        copyEntry(parentFd, name, st, destination_.get(), target);
     }
 }
 
@@ -1650,6 +1658,32 @@ OperationResult FileOperation::move(const ItemSet& items, const Path& destinatio
 
 OperationResult FileOperation::move(const ItemSet& items, const QString& destinationFolder) {
     return move(items, Path::fromString(destinationFolder));
+}
+
+OperationResult FileOperation::transferAs(OperationKind kind, const ItemSet& items,
+                                          const Path& destinationFolder, const QString& name) {
+    if (items.count() != 1 || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+        name == QLatin1String(".") || name == QLatin1String("..")) {
+        OperationResult result;
+        result.aborted = true;
+        const Texts texts(ui_.english());
+        result.failures.push_back(
+            {destinationFolder.child(name).toString(), texts.text("The name is not valid."), 0});
+        ui_.showFailures(result.failures);
+        return result;
+    }
+    return Engine(ui_, stop_, hook_, kind)
+        .transfer(items, destinationFolder, fileNameToBytes(name).toStdString());
+}
+
+OperationResult FileOperation::copyAs(const ItemSet& items, const Path& destinationFolder,
+                                      const QString& name) {
+    return transferAs(OperationKind::Copy, items, destinationFolder, name);
+}
+
+OperationResult FileOperation::moveAs(const ItemSet& items, const Path& destinationFolder,
+                                      const QString& name) {
+    return transferAs(OperationKind::Move, items, destinationFolder, name);
 }
 
 OperationResult FileOperation::removePermanently(const ItemSet& items) {

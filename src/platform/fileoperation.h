@@ -58,6 +58,13 @@ public:
     OperationResult copy(const ItemSet& items, const QString& destinationFolder);
     OperationResult move(const ItemSet& items, const Path& destinationFolder);
     OperationResult move(const ItemSet& items, const QString& destinationFolder);
+    // The one item of items copied or moved into destinationFolder under name ("a/x" as
+    // "b/y"); a move within its own folder renames it. Several items, or a name that is no
+    // name ("", ".", "..", one holding "/"), are refused.
+    OperationResult copyAs(const ItemSet& items, const Path& destinationFolder,
+                           const QString& name);
+    OperationResult moveAs(const ItemSet& items, const Path& destinationFolder,
+                           const QString& name);
     // Moves the items to the trash; where a volume has none, asks before deleting for good.
     OperationResult remove(const ItemSet& items);
     // Deletes the items for good, without the trash (a folder with everything in it).
@@ -75,6 +82,9 @@ public:
     OperationResult rename(const QString& path, const QString& newName);
 
 private:
+    OperationResult transferAs(OperationKind kind, const ItemSet& items,
+                               const Path& destinationFolder, const QString& name);
+
     OperationUi& ui_;
     const std::atomic<bool>* stop_ = nullptr;
     FaultHook hook_;

@@ -273,6 +273,15 @@ const TextPair rows[] = {
     {"Recent", "Legutóbbiak"},
     {"Network", "Hálózat"},
     {"Computer", "Számítógép"},
+    // ---- Copy and move: the destination box.
+    {"Copy to:", "Másolás ide:"},
+    {"Move to:", "Áthelyezés ide:"},
+    {"Type the folder the items go to.", "Adja meg a mappát, ahová az elemek kerülnek."},
+    {"\"%1\" is not a full path: this panel shows no folder to start from.",
+     "„%1” nem teljes útvonal: ez a panel nem mappát mutat, amelyből kiindulhatna."},
+    {"\"%1\" is not a folder.", "„%1” nem mappa."},
+    {"The folder \"%1\" does not exist.\r\rCreate it?",
+     "A(z) „%1” mappa nem létezik.\r\rLétrehozza?"},
     // ---- New file (Shift+F4).
     {"New file", "Új fájl"},
     {"A new file can only be made in a folder.", "Új fájl csak mappában hozható létre."},

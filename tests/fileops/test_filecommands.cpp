@@ -38,6 +38,100 @@ TEST_F(FileCommandsTest, CopyAsksWithTheSummaryAndTheWorkerRefreshesTheOtherPane
     EXPECT_FALSE(commands->workersRunning());
 }
 
+// The question's box offers the other panel's folder; what the user types there decides.
+TEST_F(FileCommandsTest, TheDestinationBoxOfCopyAndMove) {
+    makeFolder("elsewhere");
+    const QString r = path("right") + "/";
+    struct Case {
+        const char* what;
+        bool move;
+        QStringList names;
+        QString typed;                         // empty: the box as offered
+        std::vector<platform::Button> answers; // the question, then the folder question
+        QStringList made;                      // what exists afterwards
+        QStringList gone;
+    };
+    const Case cases[] = {
+        {"unchanged", false, {"a.txt"}, "", {platform::Yes}, {"right/a.txt"}, {}},
+        {"a new name",
+         false,
+         {"a.txt"},
+         r + "renamed.txt",
+         {platform::Yes},
+         {"right/renamed.txt", "left/a.txt"},
+         {}},
+        {"relative to the active folder",
+         false,
+         {"a.txt", "b.txt"},
+         "../elsewhere",
+         {platform::Yes},
+         {"elsewhere/a.txt", "elsewhere/b.txt"},
+         {}},
+        {"a folder made first",
+         false,
+         {"a.txt", "b.txt"},
+         path("made/deep"),
+         {platform::Yes, platform::Yes},
+         {"made/deep/a.txt", "made/deep/b.txt"},
+         {}},
+        {"making the folder refused",
+         false,
+         {"a.txt"},
+         path("never/"),
+         {platform::Yes, platform::No},
+         {},
+         {"never"}},
+        {"a move within the folder renames",
+         true,
+         {"c.txt"},
+         "c2.txt",
+         {platform::Yes},
+         {"left/c2.txt"},
+         {"left/c.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        select(left, c.names);
+        dialogs.messageAnswers = {c.answers.begin(), c.answers.end()};
+        if (!c.typed.isEmpty()) {
+            dialogs.targetAnswers = {c.typed};
+        }
+        c.move ? commands->AthelyezesActionExecute() : commands->MasolasActionExecute();
+        ASSERT_FALSE(dialogs.calls.empty());
+        EXPECT_EQ(dialogs.calls[0].initial, r);
+        if (c.answers.size() > 1) {
+            ASSERT_EQ(dialogs.calls.size(), 2u);
+            EXPECT_TRUE(dialogs.calls[1].text.endsWith("does not exist.\r\rCreate it?"));
+        }
+        if (commands->workersRunning()) {
+            ASSERT_TRUE(waitForWorkers());
+        }
+        for (const QString& made : c.made) {
+            EXPECT_TRUE(QFileInfo::exists(path(made))) << made.toStdString();
+        }
+        for (const QString& gone : c.gone) {
+            EXPECT_FALSE(QFileInfo::exists(path(gone))) << gone.toStdString();
+        }
+    }
+    // The left panel shows what the rename inside it did.
+    EXPECT_TRUE(names(left).contains("c2.txt"));
+    EXPECT_TRUE(names(right).contains("renamed.txt"));
+}
+
+TEST_F(FileCommandsTest, ADestinationThatCannotBeIsRefusedAndNothingRuns) {
+    select(left, {"a.txt", "b.txt"});
+    dialogs.messageAnswers = {platform::Yes};
+    dialogs.targetAnswers = {path("left/c.txt")};
+    commands->MasolasActionExecute();
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.last().text, "\"" + path("left/c.txt") + "\" is not a folder.");
+    EXPECT_FALSE(commands->workersRunning());
+    QFile c(path("left/c.txt"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), "ccc");
+}
+
 TEST_F(FileCommandsTest, CopyInTheForegroundInHungarianWithoutQuestion) {
     settings.english = false;
     settings.confirmCopy = false;

@@ -145,6 +145,51 @@ TEST(WidgetDialogs, EnterTakesTheFirstButtonAndEscapeTheWayOut) {
     }
 }
 
+// The copy and move question: its text, then the destination box with the cursor at the end,
+// so what is typed goes after the folder; Enter answers with the first button whatever the
+// box holds, Esc takes the way out.
+TEST(WidgetDialogs, AQuestionWithATargetBox) {
+    struct Case {
+        Buttons offered;
+        const char* typed;
+        Qt::Key key;
+        Button expected;
+        const char* target;
+    };
+    const Case cases[] = {
+        {Yes | No, "new.txt", Qt::Key_Return, Yes, "/dest/new.txt"},
+        {Yes | No, "", Qt::Key_Return, Yes, "/dest/"},
+        {Yes | No, "x", Qt::Key_Escape, No, "/dest/x"},
+        {Yes | No | Cancel, "", Qt::Key_Escape, Cancel, "/dest/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        WidgetDialogs dialogs;
+        QString label;
+        whenModal([&](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Enable copying");
+            auto* edit = w->findChild<QLineEdit*>("Target");
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+            for (QLabel* l : w->findChildren<QLabel*>()) {
+                label += l->text() + "|";
+            }
+            QTest::keyClicks(QApplication::focusWidget(), c.typed);
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        });
+        const TargetAnswer answer =
+            dialogs.messageWithTarget("Copy <b>a</b>?\rfrom here", MessageIcon::Question, c.offered,
+                                      "Enable copying", "Copy to:", "/dest/");
+        EXPECT_EQ(answer.button, c.expected);
+        EXPECT_EQ(answer.target, c.target);
+        EXPECT_TRUE(label.contains("|Copy <b>a</b>?\nfrom here|")) << label.toStdString();
+        EXPECT_TRUE(label.contains("|Copy to:|")) << label.toStdString();
+    }
+}
+
 TEST(WidgetDialogs, InputTextReturnsTheTextOrNothing) {
     WidgetDialogs dialogs;
     QString label;

@@ -405,3 +405,59 @@ TEST_F(CrossVolumeMoveTest, DeepAndWideTreesLeaveNothingBehind) {
 }
 
 } // namespace
+
+// One item under another name: a copy beside itself, a move within its folder (a rename), a
+// move into another folder and onto another volume; the name that is there already is asked
+// about as any conflict; several items or a name that is no name are refused.
+TEST_F(MoveTest, OneItemUnderAnotherName) {
+    writeFile(src("a.txt"), "a");
+    writeFile(src("tree/b.txt"), "b");
+    writeFile(src("other/taken.txt"), "old");
+    FileOperation op(ui_);
+
+    EXPECT_FALSE(
+        op.copyAs(itemsOf({src("a.txt")}), Path::fromString(src_), "copy of a.txt").aborted);
+    EXPECT_EQ(readFile(src("copy of a.txt")), "a");
+    EXPECT_EQ(readFile(src("a.txt")), "a");
+
+    EXPECT_FALSE(
+        op.moveAs(itemsOf({src("copy of a.txt")}), Path::fromString(src_), "renamed").aborted);
+    EXPECT_FALSE(entryExists(src("copy of a.txt")));
+    EXPECT_EQ(readFile(src("renamed")), "a");
+    EXPECT_TRUE(ui_.messages.isEmpty());
+
+    EXPECT_FALSE(
+        op.moveAs(itemsOf({src("tree")}), Path::fromString(src("other")), "moved tree").aborted);
+    EXPECT_EQ(readFile(src("other/moved tree/b.txt")), "b");
+    EXPECT_FALSE(entryExists(src("tree")));
+
+    ui_.conflictAnswers = {{ConflictAction::Skip, false}};
+    EXPECT_TRUE(
+        op.copyAs(itemsOf({src("a.txt")}), Path::fromString(src("other")), "taken.txt").aborted);
+    EXPECT_EQ(ui_.conflicts.size(), 1u);
+    EXPECT_EQ(readFile(src("other/taken.txt")), "old");
+
+    const auto before = snapshot(src_);
+    for (const QString& name : {QString(), QString("."), QString(".."), QString("x/y")}) {
+        const OperationResult refused =
+            op.copyAs(itemsOf({src("a.txt")}), Path::fromString(src("other")), name);
+        EXPECT_TRUE(refused.aborted) << name.toStdString();
+        ASSERT_EQ(refused.failures.size(), 1u);
+        EXPECT_EQ(refused.failures[0].reason, "The name is not valid.");
+    }
+    EXPECT_TRUE(
+        op.moveAs(itemsOf({src("a.txt"), src("renamed")}), Path::fromString(src("other")), "both")
+            .aborted);
+    EXPECT_EQ(snapshot(src_), before);
+}
+
+TEST_F(CrossVolumeMoveTest, OneItemUnderAnotherName) {
+    writeFile(src("tree/a.txt"), "a");
+    FileOperation op(ui_);
+    const OperationResult result =
+        op.moveAs(itemsOf({src("tree")}), Path::fromString(dst_), "elsewhere");
+    EXPECT_FALSE(result.aborted);
+    EXPECT_EQ(readFile(dst("elsewhere/a.txt")), "a");
+    EXPECT_FALSE(entryExists(src("tree")));
+    EXPECT_FALSE(entryExists(dst("tree")));
+}

@@ -1,5 +1,6 @@
-"""What two-panel users reach for every day, by its keys: Shift+F4 new file, Shift+Del and
-Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and Alt+F2 drive menus, Ctrl+D hotlist."""
+"""What two-panel users reach for every day, by its keys: the destination box of F5 and F6,
+Shift+F4 new file, Shift+Del and Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and
+Alt+F2 drive menus, Ctrl+D hotlist."""
 
 import os
 
@@ -24,6 +25,37 @@ def edited(app) -> str:
                  "the editor to be started")
     with open(record, encoding="utf-8") as f:
         return f.read().strip()
+
+
+def copy_under_a_new_name(app):
+    # The box holds the right panel's folder, the cursor at its end: the name is typed after it.
+    app.cursor_to("b.txt")
+    app.key("F5")
+    app.wait_active("^Enable copying$")
+    app.type("copy of b.txt")
+    app.key("Return")
+    app.wait_main()
+    app.wait_file("right/copy of b.txt", "bravo")
+    if app.exists("right/b.txt") or not app.exists("left/b.txt"):
+        raise Failure("the copy did not go under the typed name alone")
+
+
+def move_into_a_made_folder(app):
+    app.mark("a.txt", "b.txt")
+    app.key("F6")
+    app.wait_active("^Tandrel$")
+    app.key("ctrl+a")
+    app.type("sub/inner/")  # relative to the active panel's folder
+    app.key("Return")
+    # "The folder ... does not exist. Create it?"
+    app.wait_for(lambda: app.active_window() != app.window, "the folder question")
+    app.wait_idle()
+    app.key("Return")
+    app.wait_main()
+    app.wait_file("left/sub/inner/a.txt", "alpha")
+    app.wait_file("left/sub/inner/b.txt", "bravo")
+    app.wait_gone("left/a.txt")
+    app.wait_gone("left/b.txt")
 
 
 def new_file(app):
@@ -156,6 +188,10 @@ HOTLIST = ("[Hotlist]\nFolder1={root}/a\nName1=A\nFolder2={root}/b\nName2=B\n"
            "Folder3={root}/c\nName3=C\n")
 
 CASES = [
+    Case("F5 with a name typed after the folder copies under that name", copy_under_a_new_name,
+         tree=TREE),
+    Case("F6 into a typed relative folder that is made after asking", move_into_a_made_folder,
+         tree=TREE),
     Case("Shift+F4 makes an empty file and opens it in the editor", new_file,
          tree=dict(TREE, **EDITOR)),
     Case("Shift+F4 on an existing file opens it unchanged", new_file_keeps_existing,

@@ -39,6 +39,14 @@ Button ScriptedDialogs::message(const QString& text, MessageIcon icon, Buttons b
     return fallbackAnswer(buttons == NoButton ? Ok : buttons, defaultAnswer);
 }
 
+TargetAnswer ScriptedDialogs::messageWithTarget(const QString& text, MessageIcon icon,
+                                                Buttons buttons, const QString& title,
+                                                const QString&, const QString& target) {
+    const Button button = message(text, icon, buttons, title);
+    calls.back().initial = target;
+    return {button, takeFront(targetAnswers, target)};
+}
+
 std::optional<QString> ScriptedDialogs::inputText(const QString& title, const QString& label,
                                                   const QString& initial) {
     calls.push_back(Call{Kind::InputText, label, MessageIcon::None, NoButton, title, initial, {}});

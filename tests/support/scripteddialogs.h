@@ -37,11 +37,18 @@ public:
     std::deque<QString> openFileAnswers;
     std::deque<QString> folderAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
+    // What the edit box of a question with a target holds when it is answered; an empty queue
+    // leaves the target as it was offered. The call is recorded as a Message whose initial
+    // is the target offered.
+    std::deque<QString> targetAnswers;
     // Called with each message before it is answered: what happens while a box is open.
     std::function<void(const Call&)> onMessage;
 
     Button message(const QString& text, MessageIcon icon, Buttons buttons,
                    const QString& title = QString()) override;
+    TargetAnswer messageWithTarget(const QString& text, MessageIcon icon, Buttons buttons,
+                                   const QString& title, const QString& label,
+                                   const QString& target) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     QString saveFileName(const QString& title, const QString& folder,

@@ -1,14 +1,18 @@
 #include "platform/ui/widgetdialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 namespace platform {
 
@@ -111,6 +115,85 @@ Button WidgetDialogs::message(const QString& text, MessageIcon icon, Buttons but
     }
     // Closed without a button (window closed while no escape button exists).
     return (buttons & Cancel) ? Cancel : NoButton;
+}
+
+TargetAnswer WidgetDialogs::messageWithTarget(const QString& text, MessageIcon icon,
+                                              Buttons buttons, const QString& title,
+                                              const QString& label, const QString& target) {
+    if (buttons == NoButton) {
+        buttons = Ok;
+    }
+    QDialog dialog(parent_);
+    dialog.setObjectName(QStringLiteral("TargetQuestion"));
+    dialog.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    auto* grid = new QGridLayout(&dialog);
+    const QStyle::StandardPixmap pixmaps[] = {
+        QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+        QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+    if (icon != MessageIcon::None) {
+        QStyle* style = dialog.style();
+        const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+        auto* iconLabel = new QLabel(&dialog);
+        iconLabel->setPixmap(
+            style->standardIcon(pixmaps[int(icon)], nullptr, &dialog).pixmap(size, size));
+        grid->addWidget(iconLabel, 0, 0, Qt::AlignTop);
+    }
+    auto* textLabel = new QLabel(&dialog);
+    // File names may contain "<"; they must never turn the text into markup.
+    textLabel->setTextFormat(Qt::PlainText);
+    textLabel->setText(normalizeLineBreaks(text));
+    textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(textLabel, 0, 1);
+    auto* row = new QHBoxLayout;
+    auto* caption = new QLabel(label, &dialog);
+    auto* edit = new QLineEdit(target, &dialog);
+    edit->setObjectName(QStringLiteral("Target"));
+    edit->setMinimumWidth(std::max(420, edit->fontMetrics().horizontalAdvance(target) + 40));
+    caption->setBuddy(edit);
+    row->addWidget(caption);
+    row->addWidget(edit, 1);
+    grid->addLayout(row, 1, 1);
+
+    struct Mapped {
+        Button button;
+        QDialogButtonBox::StandardButton standard;
+    };
+    static constexpr Mapped boxButtons[] = {
+        {Ok, QDialogButtonBox::Ok},         {Yes, QDialogButtonBox::Yes},
+        {No, QDialogButtonBox::No},         {Abort, QDialogButtonBox::Abort},
+        {Retry, QDialogButtonBox::Retry},   {Ignore, QDialogButtonBox::Ignore},
+        {Cancel, QDialogButtonBox::Cancel},
+    };
+    auto* box = new QDialogButtonBox(&dialog);
+    bool first = true;
+    for (const Mapped& m : boxButtons) {
+        if (!(buttons & m.button)) {
+            continue;
+        }
+        QPushButton* button = box->addButton(m.standard);
+        button->setDefault(first);
+        button->setAutoDefault(first);
+        first = false;
+        // The dialog's result is the button: Esc (or the close box) gives 0.
+        QObject::connect(button, &QPushButton::clicked, &dialog,
+                         [shown = &dialog, code = int(m.button)] { shown->done(code); });
+    }
+    grid->addWidget(box, 2, 0, 1, 2);
+    dialog.setMinimumWidth(widthForTitle(dialog, dialog.windowTitle()));
+    edit->setFocus();
+    // Once shown: the first focus of a window selects all of an edit's text.
+    QTimer::singleShot(0, edit, [edit] {
+        edit->setFocus();
+        edit->deselect();
+        edit->end(false);
+    });
+    const int result = dialog.exec();
+    // Esc answers as the message box's escape button would.
+    const Button answer = result != 0               ? Button(result)
+                          : (buttons & Cancel) != 0 ? Cancel
+                          : (buttons & No) != 0     ? No
+                                                    : NoButton;
+    return {answer, edit->text()};
 }
 
 std::optional<QString> WidgetDialogs::inputText(const QString& title, const QString& label,

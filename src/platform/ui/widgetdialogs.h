@@ -18,6 +18,11 @@ public:
     // answers Cancel, or No when there is no Cancel.
     Button message(const QString& text, MessageIcon icon, Buttons buttons,
                    const QString& title = QString()) override;
+    // A box like message()'s with the edit box under its text, the cursor at the end of the
+    // target: Enter answers with the default button, whatever the box holds.
+    TargetAnswer messageWithTarget(const QString& text, MessageIcon icon, Buttons buttons,
+                                   const QString& title, const QString& label,
+                                   const QString& target) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     std::optional<QString> inputPassword(const QString& title, const QString& label) override;
