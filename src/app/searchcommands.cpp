@@ -5,11 +5,11 @@
 #include "app/viewercommands.h"
 
 #include "fileops/filecommands.h"
+#include "fileops/ui/propertiesdialog.h"
 #include "panels/panel.h"
 #include "panels/ui/panelwidget.h"
 #include "platform/deadline.h"
 #include "platform/dialogs.h"
-#include "platform/formats.h"
 #include "platform/itemset.h"
 #include "platform/job.h"
 #include "platform/launcher.h"
@@ -20,6 +20,7 @@
 #include "search/ui/searchform.h"
 #include "search/ui/zipencform.h"
 
+#include <QPointer>
 #include <memory>
 #include <sys/stat.h>
 
@@ -93,10 +94,9 @@ void SearchCommands::open() {
                 form_.refreshPanels();
             });
         };
+        // The properties window of F2, over the search window.
         host.properties = [this](const QStringList& paths) {
-            const bool english = form_.config().english;
-            dialogs().message(propertiesSummary(paths), platform::MessageIcon::Information,
-                                    platform::Ok, platform::Texts(english).text("Properties"));
+            showProperties(window_, paths, form_.config().english);
         };
         host.open = [this](const QString& path) {
             QString error;
@@ -145,9 +145,8 @@ void SearchCommands::openZed(ResultModel& results) {
         }
     }
     if (list.isEmpty()) {
-        dialogs().message(
-            platform::Texts(english).text("No files selected!\ror \rAccess denied"),
-            platform::MessageIcon::Information, platform::Ok);
+        dialogs().message(platform::Texts(english).text("No files selected!\ror \rAccess denied"),
+                          platform::MessageIcon::Information, platform::Ok);
         return;
     }
     // The archive window stands over the search window, and its dialogs over it.
@@ -158,8 +157,10 @@ void SearchCommands::openZed(ResultModel& results) {
     host.language = &form_.language();
     host.english = [this] { return form_.config().english; };
     host.refreshPanels = [this] { form_.refreshPanels(); };
-    host.properties = [this, shown = host.dialogs](const QStringList& paths) {
-        shown->message(propertiesSummary(paths), platform::MessageIcon::Information, platform::Ok);
+    // Over the archive window, which is made below: the command runs only while it is open.
+    auto over = std::make_shared<QPointer<QWidget>>();
+    host.properties = [this, over](const QStringList& paths) {
+        showProperties(*over, paths, form_.config().english);
     };
     // A file deleted in the window leaves the search results at the same position; the rows
     // after it move up.
@@ -177,41 +178,10 @@ void SearchCommands::openZed(ResultModel& results) {
             }
         }
     };
-    QWidget* over = window_ ? static_cast<QWidget*>(window_) : form_.window();
-    ZipEncForm window(std::move(host), list, over);
+    QWidget* parent = window_ ? static_cast<QWidget*>(window_) : form_.window();
+    ZipEncForm window(std::move(host), list, parent);
+    *over = &window;
     zedDialogs.setParent(&window);
     window.setWindowTitle(form_.windowTitle());
     window.exec();
-}
-
-QString SearchCommands::propertiesSummary(const QStringList& paths) const {
-    const bool english = form_.config().english;
-    std::uint64_t bytes = 0;
-    int files = 0;
-    int folders = 0;
-    for (const QString& path : paths) {
-        const std::optional<struct stat> st = statWithin(form_.volumes(), path);
-        if (!st) {
-            continue;
-        }
-        if (S_ISDIR(st->st_mode)) {
-            ++folders;
-        } else {
-            ++files;
-            bytes += std::uint64_t(st->st_size);
-        }
-    }
-    QString text = platform::Texts(english).text(
-        "%1 items: %2 files, %3 folders\r\nSize of the files: %4 bytes");
-    text = text.arg(paths.size())
-               .arg(files)
-               .arg(folders)
-               .arg(platform::Formats::grouped(qint64(bytes)));
-    for (int i = 0; i < paths.size() && i < 10; ++i) {
-        text += QStringLiteral("\r\n") + platform::Path::fromString(paths[i]).displayText();
-    }
-    if (paths.size() > 10) {
-        text += QStringLiteral("\r\n...");
-    }
-    return text;
 }

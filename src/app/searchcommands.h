@@ -31,7 +31,6 @@ public:
     // is said so.
     void openZed(ResultModel& results);
     // A plain summary of the paths (count, sizes of the files, the first paths).
-    QString propertiesSummary(const QStringList& paths) const;
 
 private:
     // The questions and messages of the search window, which stand over it.

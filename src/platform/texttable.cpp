@@ -247,16 +247,6 @@ const TextPair rows[] = {
      "Nem közönséges fájl: csővezeték, socket és eszköz nem nézhető meg"},
     {" Image Size: (%1 x %2) px FileSize: %3 bytes   ",
      " Képméret: (%1 x %2) px Fájlméret: %3 bájt   "},
-    {"Name", "Név"},
-    {"Link to a folder", "Mappára mutató hivatkozás"},
-    {"Link", "Hivatkozás"},
-    {"Folder", "Mappa"},
-    {"File", "Fájl"},
-    {"Type", "Típus"},
-    {"Location", "Hely"},
-    {"Modified", "Módosítva"},
-    {"Permissions", "Jogosultságok"},
-    {"Owner", "Tulajdonos"},
     // ---- Settings: the style list's entry after the forty styles.
     {"The desktop's own look", "Az asztal saját megjelenése"},
     // ---- Panels and drives.
@@ -454,8 +444,6 @@ const TextPair rows[] = {
     {"&Size:", "&Méret:"},
     {"Sample", "Minta"},
     // ---- Search window.
-    {"%1 items: %2 files, %3 folders\r\nSize of the files: %4 bytes",
-     "%1 elem: %2 fájl, %3 mappa\r\nA fájlok mérete: %4 bájt"},
     {"bytes", "bájt"},
     {"Kbyte", "Kbájt"},
     {"Mbyte", "Mbájt"},

@@ -3,6 +3,7 @@
 #include "mainformfixture.h"
 
 #include "app/searchcommands.h"
+#include "fileops/ui/propertiesdialog.h"
 #include "platform/ui/widgetdialogs.h"
 #include "search/resultmodel.h"
 #include "search/ui/searchform.h"
@@ -111,6 +112,35 @@ TEST_F(SearchCommandsTest, TheSearchWindowsQuestionsStandOverIt) {
     window->deleteSelected();
     EXPECT_EQ(owner, window);
     EXPECT_TRUE(QFile::exists(path("left/other.bin")));
+    window->close();
+}
+
+TEST_F(SearchCommandsTest, PropertiesOfResultsOpenTheF2WindowOverTheSearchWindow) {
+    auto form = startForm();
+    SearchForm* window = openSearch(*form);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(search(*window, QStringLiteral("*t*")));
+    ASSERT_EQ(window->results().count(), 2);
+    auto* list = window->findChild<QListView*>(QStringLiteral("ListBox1"));
+    const struct {
+        std::vector<int> rows;
+        const char* title;
+    } cases[] = {{{0}, "Properties of "}, {{0, 1}, "Properties of 2 items"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        list->clearSelection();
+        for (const int row : c.rows) {
+            list->selectionModel()->select(window->results().index(row),
+                                           QItemSelectionModel::Select);
+        }
+        window->showProperties();
+        const QList<PropertiesDialog*> shown = window->findChildren<PropertiesDialog*>();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front()->windowTitle().startsWith(QLatin1String(c.title)))
+            << shown.front()->windowTitle().toStdString();
+        delete shown.front();
+    }
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
     window->close();
 }
 

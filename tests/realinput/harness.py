@@ -324,39 +324,79 @@ class App:
         x, y, width, height = self.geometry(self.active_window())
         return (x + int(width * across), y + int(height * down))
 
-    def bottom_buttons(self, count: int) -> list:
-        """The middles of a row of count buttons along the bottom of the window that has the
-        focus, left to right, found where the screen shows them."""
+    def button_rows(self) -> list:
+        """The rows of buttons (and fields) of the window that has the focus, top to bottom,
+        as the screen shows them: for each row, the middles of its buttons left to right.
+        A button is a stretch of 30 or more pixels that differ from the window's own colour
+        (at its left edge) on a line through the row."""
         x, y, width, height = self.geometry(self.active_window())
-        data, screen_width, _ = screen_bytes()
+        data, screen_width, screen_height = screen_bytes()
 
-        def buttons_on(row):
+        def runs_on(row):
             start = (row * screen_width + x) * 3
             pixels = [data[start + i * 3:start + i * 3 + 3] for i in range(width)]
-            background = pixels[1]  # the window's own colour at its edge
+            background = pixels[1]
             runs, begin = [], None
             for i, pixel in enumerate(pixels + [background]):
                 if pixel != background and begin is None:
                     begin = i
                 elif pixel == background and begin is not None:
                     if i - begin >= 30:
-                        runs.append(x + (begin + i) // 2)
+                        runs.append((x + begin, x + i))
                     begin = None
             return runs
 
-        rows = [row for row in range(y + height - 2, y + height - 120, -1)
-                if len(buttons_on(row)) == count]
-        if not rows:
-            raise Failure("no row of %d buttons at the bottom of %r" %
-                          (count, self.active_title()))
-        # The band of rows through the buttons nearest the bottom; its middle.
-        band = [rows[0]]
-        for row in rows[1:]:
-            if row != band[-1] - 1:
-                break
-            band.append(row)
-        middle = band[len(band) // 2]
-        return [(centre, middle) for centre in buttons_on(middle)]
+        rows, band = [], []
+
+        def close_band():
+            if len(band) >= 8:
+                middle = band[len(band) // 2]
+                rows.append([((m + n) // 2, middle[0]) for m, n in middle[1]])
+            band.clear()
+
+        for row in range(y, min(y + height, screen_height)):
+            runs = runs_on(row)
+            same = band and len(runs) == len(band[-1][1]) and all(
+                abs(a[0] - b[0]) <= 2 and abs(a[1] - b[1]) <= 2 for a, b in zip(runs, band[-1][1]))
+            if not same:
+                close_band()
+            if len(runs) >= 2:
+                band.append((row, runs))
+        close_band()
+        return rows
+
+    def column_runs(self, window: str, column: int) -> list:
+        """Where a line down the window at screen column x crosses something drawn over the
+        window's own (most common) colour: (top, height) of each stretch, top to bottom."""
+        _, y, _, height = self.geometry(window)
+        data, screen_width, screen_height = screen_bytes()
+        pixels = [data[(row * screen_width + column) * 3:(row * screen_width + column) * 3 + 3]
+                  for row in range(y, min(y + height, screen_height))]
+        background = max(set(pixels), key=pixels.count)
+        runs, begin = [], None
+        for offset, pixel in enumerate(pixels + [background]):
+            if pixel != background and begin is None:
+                begin = offset
+            elif pixel == background and begin is not None:
+                runs.append((y + begin, offset - begin))
+                begin = None
+        return runs
+
+    def column_buttons(self, across: float) -> list:
+        """The middles of the buttons that a line down the window that has the focus crosses
+        at across (a fraction of its width), top to bottom."""
+        window = self.active_window()
+        x, _, width, _ = self.geometry(window)
+        column = x + int(width * across)
+        return [(column, top + size // 2) for top, size in self.column_runs(window, column)
+                if size >= 12]
+
+    def bottom_buttons(self, count: int) -> list:
+        """The middles of the lowest row of count buttons of the window that has the focus."""
+        for row in reversed(self.button_rows()):
+            if len(row) == count:
+                return row
+        raise Failure("no row of %d buttons in %r" % (count, self.active_title()))
 
     def command_line_point(self) -> tuple:
         """The middle of the command-line box, the last row above the function buttons."""
@@ -370,17 +410,7 @@ class App:
         "I/O", "E/D" from the top), found where the screen shows them."""
         x, y, width, height = self.geometry()
         column = x + width // 2 + 25
-        data, screen_width, screen_height = screen_bytes()
-        pixels = [data[(row * screen_width + column) * 3:(row * screen_width + column) * 3 + 3]
-                  for row in range(y, min(y + height, screen_height))]
-        background = max(set(pixels), key=pixels.count)
-        runs, start = [], None
-        for offset, pixel in enumerate(pixels):
-            if pixel != background and start is None:
-                start = offset
-            elif pixel == background and start is not None:
-                runs.append((y + start, offset - start))
-                start = None
+        runs = self.column_runs(self.window, column)
         # The buttons: the first five runs in a row of one height (toolbar icons above them
         # cross the column too).
         for i in range(len(runs) - len(self.STRIP) + 1):

@@ -3,6 +3,7 @@
 #include "search/ui/picturesearchbox.h"
 #include "search/ui/picturesearchform.h"
 
+#include "fileops/ui/propertiesdialog.h"
 #include "platform/fileclipboard.h"
 #include "settings/languagetable.h"
 
@@ -194,6 +195,29 @@ TEST_F(PictureSearchFormTest, CopyPutsTheSelectedPicturesOnTheClipboardAsFiles) 
     EXPECT_EQ(contents.paths,
               (std::vector<platform::Path>{platform::Path::fromString(root + "/a b.png"),
                                            platform::Path::fromString(root + "/c.png")}));
+}
+
+TEST_F(PictureSearchFormTest, F2ShowsThePropertiesWindowForOneAndForSeveralPictures) {
+    ASSERT_TRUE(writePicture(root + QStringLiteral("/a.png"), QSize(10, 10)));
+    ASSERT_TRUE(writePicture(root + QStringLiteral("/c.png"), QSize(10, 10)));
+    open();
+    ASSERT_TRUE(searchAndWait());
+    const struct {
+        std::vector<int> rows;
+        QString title;
+    } cases[] = {{{0}, QStringLiteral("Properties of a.png")},
+                 {{0, 1}, QStringLiteral("Properties of 2 items")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        select(c.rows);
+        QTest::keyClick(form->list(), Qt::Key_F2);
+        const QList<PropertiesDialog*> shown = form->findChildren<PropertiesDialog*>();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front()->isVisible());
+        EXPECT_EQ(shown.front()->windowTitle(), c.title);
+        delete shown.front();
+    }
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(PictureSearchFormTest, EscStopsTheSearchAndClosesTheWindow) {

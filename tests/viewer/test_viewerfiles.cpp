@@ -1,7 +1,6 @@
 // The small helpers around the viewer: the check before it opens, writing files whole, the
-// names of saved icons, the stored font and the summary of a folder.
+// names of saved icons and the stored font.
 #include "viewer/atomicfile.h"
-#include "viewer/foldersummary.h"
 #include "viewer/iconsavenames.h"
 #include "viewer/viewedfile.h"
 #include "viewer/viewerfont.h"
@@ -104,20 +103,4 @@ TEST(ViewerFont, StoredSizeOutsideSixToSixteenIsTwelve) {
     EXPECT_TRUE(written.contains(QStringLiteral("Name=Mono")));
     // The key keeps the spelling it had in the file.
     EXPECT_TRUE(written.contains(QStringLiteral("size=16"), Qt::CaseInsensitive));
-}
-
-TEST(FolderSummary, NamesTheFolderAndALinkTarget) {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkdir(QStringLiteral("sub"));
-    ASSERT_EQ(::symlink("sub", dir.filePath("link").toUtf8().constData()), 0);
-    const QString folder = viewer::FolderSummary::text(dir.filePath("sub/"), true);
-    EXPECT_TRUE(
-        folder.startsWith(QStringLiteral("Name: sub\nType: Folder\nLocation: ") + dir.path()))
-        << folder.toStdString();
-    EXPECT_TRUE(folder.contains(QStringLiteral("Permissions: rwx")));
-    const QString link = viewer::FolderSummary::text(dir.filePath("link"), false);
-    EXPECT_TRUE(link.contains(QString::fromUtf8("Típus: Mappára mutató hivatkozás → sub")))
-        << link.toStdString();
-    EXPECT_EQ(viewer::FolderSummary::text(QStringLiteral("::trash"), true),
-              QStringLiteral("Name: ::trash"));
 }

@@ -1,5 +1,7 @@
 #include "search/ui/picturesearchform.h"
 
+#include "fileops/ui/propertiesdialog.h"
+
 #include "search/ui/picturesearchbox.h"
 
 #include "platform/dialogs.h"
@@ -12,7 +14,6 @@
 #include "platform/thumbnailcache.h"
 #include "platform/windowwork.h"
 #include "settings/languagetable.h"
-#include "viewer/foldersummary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -445,22 +446,13 @@ void TkepkeresoForm::runSelected() {
 }
 
 void TkepkeresoForm::showProperties() {
-    QStringList summaries;
+    QStringList paths;
     for (const int row : selectedRows()) {
-        const search::PictureListModel::Entry& entry = model_.entry(row);
-        const int error = existence(entry.path);
-        if (error != 0) {
-            warning(entry.path.displayText() + QStringLiteral("\r") +
-                    platform::systemErrorText(error));
-            continue;
-        }
-        summaries << viewer::FolderSummary::text(entry.text(), services_.english);
+        paths << model_.entry(row).path.toString();
     }
-    if (!summaries.isEmpty()) {
-        services_.dialogs.message(summaries.join(QStringLiteral("\n\n")),
-                                  platform::MessageIcon::Information, platform::Ok,
-                                  texts_.text("Properties"));
-    }
+    // The properties window of F2, for one picture and for several; it reads them on a worker
+    // and says which are gone.
+    ::showProperties(this, paths, services_.english);
 }
 
 void TkepkeresoForm::copySelected() {
