@@ -18,43 +18,96 @@ qsizetype cutAt(const QChar* text, qsizetype start, qsizetype end, qsizetype lim
 
 } // namespace
 
-TextDocument::TextDocument() {
-    lines_.push_back(Line{});
-}
+TextDocument::TextDocument() : marks_{0}, runs_{Run{0, 1, false}}, runStarts_{0} {}
 
 TextDocument::TextDocument(QString text) : base_(std::move(text)) {
+    qsizetype start = 0;
+    baseLines_ = 0;
+    while (true) {
+        if (baseLines_ % LinesPerMark == 0) {
+            marks_.push_back(start);
+        }
+        const BaseLine line = scanLine(start);
+        ++baseLines_;
+        longest_ = std::max(longest_, line.length);
+        if (line.next > base_.size()) {
+            break;
+        }
+        start = line.next;
+    }
+    marks_.shrink_to_fit();
+    runs_.push_back(Run{0, baseLines_, false});
+    runStarts_.push_back(0);
+    lineCount_ = baseLines_;
+}
+
+TextDocument::BaseLine TextDocument::scanLine(qsizetype start) const {
     const QChar* data = base_.constData();
     const qsizetype size = base_.size();
-    qsizetype start = 0;
-    auto addLine = [&](qsizetype from, qsizetype to) {
-        while (to - from > MaxLineLength) {
-            const qsizetype cut = cutAt(data, from, to, MaxLineLength);
-            lines_.push_back(Line(from, cut - from, true, false));
-            from = cut;
-        }
-        longest_ = std::max(longest_, to - from);
-        lines_.push_back(Line(from, to - from, false, false));
-    };
-    for (qsizetype i = 0; i < size; ++i) {
+    // A line break within MaxLineLength characters ends the line; else the line is cut there.
+    const qsizetype reach = std::min(size, start + MaxLineLength + 1);
+    for (qsizetype i = start; i < reach; ++i) {
         const char16_t c = data[i].unicode();
         if (c == u'\n' || c == u'\r') {
-            addLine(start, i);
-            if (c == u'\r' && i + 1 < size && data[i + 1].unicode() == u'\n') {
-                ++i;
-            }
-            start = i + 1;
+            const bool pair = c == u'\r' && i + 1 < size && data[i + 1].unicode() == u'\n';
+            return BaseLine{start, i - start, false, i + (pair ? 2 : 1)};
         }
     }
-    addLine(start, size);
-    longest_ = std::min(longest_, MaxLineLength);
+    if (size - start > MaxLineLength) {
+        const qsizetype cut = cutAt(data, start, size, MaxLineLength);
+        return BaseLine{start, cut - start, true, cut};
+    }
+    // The last line: nothing follows it.
+    return BaseLine{start, size - start, false, size + 1};
+}
+
+TextDocument::BaseLine TextDocument::baseLine(qsizetype index) const {
+    qsizetype at = index - index % LinesPerMark;
+    BaseLine line;
+    if (lastIndex_ >= at && lastIndex_ <= index) {
+        at = lastIndex_;
+        line = last_;
+    } else {
+        line = scanLine(marks_[std::size_t(index / LinesPerMark)]);
+    }
+    while (at < index) {
+        line = scanLine(line.next);
+        ++at;
+    }
+    lastIndex_ = index;
+    last_ = line;
+    return line;
+}
+
+TextDocument::Place TextDocument::place(qsizetype index) const {
+    const auto found = std::upper_bound(runStarts_.begin(), runStarts_.end(), index);
+    const std::size_t run = std::size_t(found - runStarts_.begin()) - 1;
+    return Place{run, runs_[run].first + (index - runStarts_[run])};
 }
 
 QString TextDocument::line(qsizetype index) const {
-    const Line& l = lines_[std::size_t(index)];
-    if (l.edited()) {
-        return edits_[std::size_t(l.start())];
+    const Place at = place(index);
+    if (runs_[at.run].edited) {
+        return edits_[std::size_t(runs_[at.run].first)].text;
     }
-    return base_.mid(l.start(), l.length());
+    const BaseLine l = baseLine(at.baseLine);
+    return base_.mid(l.start, l.length);
+}
+
+qsizetype TextDocument::lineLength(qsizetype index) const {
+    const Place at = place(index);
+    if (runs_[at.run].edited) {
+        return edits_[std::size_t(runs_[at.run].first)].text.size();
+    }
+    return baseLine(at.baseLine).length;
+}
+
+bool TextDocument::continues(qsizetype index) const {
+    const Place at = place(index);
+    if (runs_[at.run].edited) {
+        return edits_[std::size_t(runs_[at.run].first)].continues;
+    }
+    return baseLine(at.baseLine).continues;
 }
 
 TextPosition TextDocument::end() const {
@@ -68,25 +121,44 @@ TextPosition TextDocument::clamp(TextPosition position) const {
     return position;
 }
 
-TextDocument::Line TextDocument::storeEdit(const QString& text, bool continues) {
-    std::int64_t slot;
-    if (!freeEdits_.empty()) {
-        slot = freeEdits_.back();
-        freeEdits_.pop_back();
-        edits_[std::size_t(slot)] = text;
-    } else {
-        slot = std::int64_t(edits_.size());
-        edits_.push_back(text);
+std::size_t TextDocument::runStartingAt(qsizetype index) {
+    if (index >= lineCount_) {
+        return runs_.size();
     }
-    longest_ = std::max(longest_, text.size());
-    return Line(slot, text.size(), continues, true);
+    const Place at = place(index);
+    if (runStarts_[at.run] == index) {
+        return at.run;
+    }
+    // Inside a run of the file's lines: it becomes two.
+    Run& run = runs_[at.run];
+    const qsizetype before = index - runStarts_[at.run];
+    const Run after{run.first + before, run.count - before, false};
+    run.count = before;
+    runs_.insert(runs_.begin() + std::ptrdiff_t(at.run) + 1, after);
+    runStarts_.insert(runStarts_.begin() + std::ptrdiff_t(at.run) + 1, index);
+    return at.run + 1;
 }
 
-void TextDocument::release(const Line& line) {
-    if (line.edited()) {
-        edits_[std::size_t(line.start())] = QString();
-        freeEdits_.push_back(line.start());
+void TextDocument::recountFrom(std::size_t run) {
+    runStarts_.resize(runs_.size());
+    qsizetype line = run == 0 ? 0 : runStarts_[run - 1] + runs_[run - 1].count;
+    for (std::size_t i = run; i < runs_.size(); ++i) {
+        runStarts_[i] = line;
+        line += runs_[i].count;
     }
+    lineCount_ = line;
+}
+
+qsizetype TextDocument::storeEdit(Piece piece) {
+    longest_ = std::max(longest_, piece.text.size());
+    if (!freeEdits_.empty()) {
+        const qsizetype slot = freeEdits_.back();
+        freeEdits_.pop_back();
+        edits_[std::size_t(slot)] = std::move(piece);
+        return slot;
+    }
+    edits_.push_back(std::move(piece));
+    return qsizetype(edits_.size()) - 1;
 }
 
 void TextDocument::appendCut(std::vector<Piece>& out, QString text, bool continues) {
@@ -104,22 +176,22 @@ void TextDocument::replaceLines(qsizetype first, qsizetype count, std::vector<Pi
     for (Piece& piece : pieces) {
         appendCut(cut, std::move(piece.text), piece.continues);
     }
-    for (qsizetype i = first; i < first + count; ++i) {
-        release(lines_[std::size_t(i)]);
+    const std::size_t begin = runStartingAt(first);
+    const std::size_t end = runStartingAt(first + count);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (runs_[i].edited) {
+            edits_[std::size_t(runs_[i].first)] = Piece{};
+            freeEdits_.push_back(runs_[i].first);
+        }
     }
-    std::vector<Line> stored;
+    std::vector<Run> stored;
     stored.reserve(cut.size());
-    for (const Piece& piece : cut) {
-        stored.push_back(storeEdit(piece.text, piece.continues));
+    for (Piece& piece : cut) {
+        stored.push_back(Run{storeEdit(std::move(piece)), 1, true});
     }
-    const auto begin = lines_.begin() + first;
-    const qsizetype common = std::min<qsizetype>(count, qsizetype(stored.size()));
-    std::copy(stored.begin(), stored.begin() + common, begin);
-    if (count > common) {
-        lines_.erase(begin + common, begin + count);
-    } else {
-        lines_.insert(begin + common, stored.begin() + common, stored.end());
-    }
+    runs_.erase(runs_.begin() + std::ptrdiff_t(begin), runs_.begin() + std::ptrdiff_t(end));
+    runs_.insert(runs_.begin() + std::ptrdiff_t(begin), stored.begin(), stored.end());
+    recountFrom(begin);
 }
 
 TextPosition TextDocument::insert(TextPosition at, const QString& text) {

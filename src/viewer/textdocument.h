@@ -1,9 +1,15 @@
 #pragma once
-// The text of the viewer's text panel: the decoded file kept once as a whole, with a table of
-// line starts, and the lines the user changed kept beside it. Nothing is ever written back.
+// The text of the viewer's text panel: the decoded file kept once as a whole, and the lines the
+// user changed kept beside it. Nothing is ever written back.
 // Lines are cut into pieces of at most MaxLineLength characters so a line without breaks
 // (a minified script, a binary file) never has to be laid out as a whole; such a piece
 // "continues" into the next line, and copying joins them again.
+//
+// The lines of the file are not kept one by one (a file of newlines has one per byte): only
+// where every LinesPerMark-th line begins; a line in between is found by passing over the
+// lines before it from there, and the line asked for last is remembered, so that lines asked
+// for one after another (a screen, a copy) cost one pass each. The document is a list of runs:
+// a run of the file's lines, or one line the user changed.
 #include <QString>
 #include <compare>
 #include <cstdint>
@@ -20,6 +26,7 @@ struct TextPosition {
 class TextDocument {
 public:
     static constexpr qsizetype MaxLineLength = 4096;
+    static constexpr qsizetype LinesPerMark = 32;
 
     // One empty line.
     TextDocument();
@@ -27,11 +34,11 @@ public:
     explicit TextDocument(QString text);
 
     // At least 1.
-    qsizetype lineCount() const { return qsizetype(lines_.size()); }
+    qsizetype lineCount() const { return lineCount_; }
     QString line(qsizetype index) const;
-    qsizetype lineLength(qsizetype index) const { return lines_[std::size_t(index)].length(); }
+    qsizetype lineLength(qsizetype index) const;
     // The line is a piece of a longer one that goes on in the next line.
-    bool continues(qsizetype index) const { return lines_[std::size_t(index)].continues(); }
+    bool continues(qsizetype index) const;
     // No line is longer than this (it may overstate after deletions).
     qsizetype longestLine() const { return longest_; }
 
@@ -48,40 +55,55 @@ public:
     QString toPlainText() const { return text(TextPosition{}, end()); }
 
 private:
-    // A line: a range of base_, or one of edits_, packed in 8 bytes as a file may have
-    // millions: where it starts (48 bits: the offset in base_ or the index in edits_), its
-    // length (14 bits; no line is longer than MaxLineLength), whether it continues in the
-    // next line and whether it is an edited one.
-    class Line {
-    public:
-        Line() = default;
-        Line(qint64 start, qsizetype length, bool continues, bool edited)
-            : bits_(std::uint64_t(start) << 16 | std::uint64_t(length) << 2 |
-                    (continues ? 2u : 0u) | (edited ? 1u : 0u)) {}
-        qint64 start() const { return qint64(bits_ >> 16); }
-        qsizetype length() const { return qsizetype((bits_ >> 2) & 0x3FFF); }
-        bool continues() const { return bits_ & 2u; }
-        bool edited() const { return bits_ & 1u; }
-
-    private:
-        std::uint64_t bits_ = 0;
+    // A line of the file: where it begins in base_, its length, whether it is a piece that
+    // continues, and where the next line begins.
+    struct BaseLine {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool continues = false;
+        qsizetype next = 0;
     };
-    static_assert(MaxLineLength < 0x3FFF);
+    // Lines [first, first + count) of the file, or one edited line: edits_[first].
+    struct Run {
+        qsizetype first = 0;
+        qsizetype count = 1;
+        bool edited = false;
+    };
     struct Piece {
         QString text;
         bool continues = false;
     };
+    // Where a line asked for lies: its run and, for a run of the file's lines, its line there.
+    struct Place {
+        std::size_t run = 0;
+        qsizetype baseLine = 0;
+    };
 
-    Line storeEdit(const QString& text, bool continues);
-    void release(const Line& line);
+    BaseLine scanLine(qsizetype start) const;
+    BaseLine baseLine(qsizetype index) const;
+    Place place(qsizetype index) const;
+    // Splits runs so that a run begins at line index (index may be lineCount_); returns it.
+    std::size_t runStartingAt(qsizetype index);
+    void recountFrom(std::size_t run);
+    qsizetype storeEdit(Piece piece);
     // Replaces lines [first, first + count) by the pieces, cut to MaxLineLength.
     void replaceLines(qsizetype first, qsizetype count, std::vector<Piece> pieces);
     static void appendCut(std::vector<Piece>& out, QString text, bool continues);
 
     QString base_;
-    std::vector<Line> lines_;
-    std::vector<QString> edits_;
-    std::vector<std::int64_t> freeEdits_;
+    qsizetype baseLines_ = 1;
+    // Where line k * LinesPerMark of the file begins.
+    std::vector<qsizetype> marks_;
+    // The file's line asked for last, to go on from.
+    mutable qsizetype lastIndex_ = -1;
+    mutable BaseLine last_;
+
+    std::vector<Run> runs_;
+    // The document line each run begins at.
+    std::vector<qsizetype> runStarts_;
+    qsizetype lineCount_ = 1;
+    std::vector<Piece> edits_;
+    std::vector<qsizetype> freeEdits_;
     qsizetype longest_ = 0;
 };
 

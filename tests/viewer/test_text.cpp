@@ -8,18 +8,36 @@
 #include "viewertestdata.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's allocator interface, whose header the compiler may not ship.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using viewer::TextDocument;
 using viewer::TextLoader;
 using viewer::TextPosition;
 
 namespace {
+
+// The bytes the program holds from the allocator now.
+std::size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+#endif
+}
 
 QStringList lines(const TextDocument& doc) {
     QStringList out;
@@ -93,6 +111,110 @@ TEST(TextDocument, Editing) {
     EXPECT_TRUE(doc.continues(0));
     EXPECT_EQ(doc.text({0, 0}, after), QStringLiteral("find") + many);
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("find") + many + QStringLiteral("third."));
+}
+
+TEST(TextDocument, EveryLineOfALongFileInAnyOrder) {
+    // Lines of every length, some cut into pieces, across many of the marks the document
+    // keeps; asked for in an order that jumps back and forth.
+    const qsizetype max = TextDocument::MaxLineLength;
+    QRandomGenerator random(7);
+    QString text;
+    QStringList pieces;
+    std::vector<bool> continuing;
+    const char* breaks[] = {"\n", "\r\n", "\r"};
+    for (int n = 0; n < 3000; ++n) {
+        // At least one character: an empty line between "\r" and "\n" would make them one break.
+        const qsizetype length =
+            1 + (random.bounded(8) == 0 ? random.bounded(3 * int(max)) : random.bounded(40));
+        const QString line(length, QChar(u'a' + n % 26));
+        text += line;
+        for (qsizetype from = 0;; from += max) {
+            const bool more = length - from > max;
+            pieces << line.mid(from, more ? max : -1);
+            continuing.push_back(more);
+            if (!more) {
+                break;
+            }
+        }
+        if (n + 1 < 3000) {
+            text += QLatin1String(breaks[random.bounded(3)]);
+        }
+    }
+    const TextDocument doc(text);
+    ASSERT_EQ(doc.lineCount(), pieces.size());
+    std::vector<qsizetype> order(std::size_t(pieces.size()));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = qsizetype(i);
+    }
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (const qsizetype i : order) {
+        ASSERT_EQ(doc.line(i), pieces[i]) << i;
+        ASSERT_EQ(doc.lineLength(i), pieces[i].size()) << i;
+        ASSERT_EQ(doc.continues(i), continuing[std::size_t(i)]) << i;
+    }
+    EXPECT_EQ(lines(doc), pieces);
+}
+
+TEST(TextDocument, ShortLinesCostNearlyNothingBeyondTheText) {
+    // 8 Mi empty lines: the text takes 16 MiB; what the document adds for its lines must stay
+    // well below a byte a line (it was 8 bytes a line, more while its table grew).
+    QString text(8 * 1024 * 1024, QLatin1Char('\n'));
+    const std::size_t before = allocatedBytes();
+    const TextDocument doc(std::move(text));
+    const std::size_t added = allocatedBytes() - before;
+    EXPECT_EQ(doc.lineCount(), 8 * 1024 * 1024 + 1);
+    EXPECT_LT(added, std::size_t(4) * 1024 * 1024) << added;
+    EXPECT_EQ(doc.line(5 * 1024 * 1024), QString());
+}
+
+TEST(TextDocument, RandomEditsKeepTheTextAsAPlainStringWould) {
+    // The reference: the text as one string with "\n" between lines.
+    QString model;
+    for (int n = 0; n < 500; ++n) {
+        model += QStringLiteral("line %1\n").arg(n);
+    }
+    TextDocument doc(model);
+    const auto offsetOf = [&model](TextPosition p) {
+        qsizetype offset = 0;
+        for (qsizetype line = 0; line < p.line; ++line) {
+            offset = model.indexOf(QLatin1Char('\n'), offset) + 1;
+        }
+        return offset + p.column;
+    };
+    QRandomGenerator random(11);
+    auto randomPosition = [&] {
+        const qsizetype line = random.bounded(int(doc.lineCount()));
+        return TextPosition{line, random.bounded(int(doc.lineLength(line)) + 1)};
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const TextPosition a = randomPosition();
+        if (random.bounded(2) == 0) {
+            QString inserted;
+            for (int k = random.bounded(12); k > 0; --k) {
+                inserted +=
+                    random.bounded(4) == 0 ? QChar(u'\n') : QChar(u'A' + random.bounded(26));
+            }
+            model.insert(offsetOf(a), inserted);
+            doc.insert(a, inserted);
+        } else {
+            TextPosition b = randomPosition();
+            // Mostly short removals, some across many lines.
+            if (random.bounded(4) != 0) {
+                b = doc.clamp(TextPosition{a.line + random.bounded(3), random.bounded(8)});
+            }
+            const qsizetype from = offsetOf(std::min(a, b));
+            model.remove(from, offsetOf(std::max(a, b)) - from);
+            doc.remove(a, b);
+        }
+        ASSERT_EQ(lines(doc), model.split(QLatin1Char('\n')));
+        // Lines asked for out of order, right after the edit.
+        for (int k = 0; k < 5; ++k) {
+            const qsizetype line = random.bounded(int(doc.lineCount()));
+            ASSERT_EQ(doc.line(line), model.section(QLatin1Char('\n'), int(line), int(line)));
+        }
+    }
+    EXPECT_EQ(doc.toPlainText(), model);
 }
 
 TEST(TextLoader, Decodings) {
