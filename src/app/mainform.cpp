@@ -140,6 +140,15 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { writeConfiguration(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { writeConfiguration(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        // The free space is asked for while the program is in use, and at once when it is
+        // again; an idle program in the background wakes for nothing.
+        for (PanelChrome* panelChrome : chromes_) {
+            if (s == Qt::ApplicationActive) {
+                panelChrome->diskSpace().resume();
+            } else {
+                panelChrome->diskSpace().pause();
+            }
+        }
         if (s == Qt::ApplicationActive) {
             onActivated();
         }
@@ -398,11 +407,11 @@ void MainForm::buildDrives() {
         chromes_[w == left_ ? 0 : 1] = panelChrome;
         panelChrome->fillPathBox();
         connect(panelChrome, &PanelChrome::spaceChanged, this, [this, w] {
-            writeDriveSize(w);
+            writeDriveSize(w, AskDrive::No);
             PanelWidget* other = w == left_ ? right_ : left_;
             if (!other->panel().state().shellMode &&
                 other->panel().state().drive == w->panel().state().drive) {
-                writeDriveSize(other);
+                writeDriveSize(other, AskDrive::No);
             }
         });
     }
@@ -417,7 +426,7 @@ void MainForm::buildDrives() {
     connect(driveStates_, &platform::DriveStates::changed, this, [this](const QString& drive) {
         for (PanelWidget* w : {left_, right_}) {
             if (w->panel().state().drive == drive) {
-                writeDriveSize(w);
+                writeDriveSize(w, AskDrive::No);
             }
         }
         driveButtons_->setResponding(drive, driveStates_->status(drive).health !=
@@ -428,9 +437,11 @@ void MainForm::buildDrives() {
             &MainForm::rebuildDrives);
 }
 
-platform::ShellNamespace::SpaceLookup MainForm::knownSpace() const {
-    return [this](const QString& drive) {
-        driveStates_->refresh(drive);
+platform::ShellNamespace::SpaceLookup MainForm::knownSpace(AskDrive ask) const {
+    return [this, ask](const QString& drive) {
+        if (ask == AskDrive::Again) {
+            driveStates_->refresh(drive);
+        }
         return driveStates_->status(drive).space;
     };
 }
@@ -445,11 +456,14 @@ void MainForm::rebuildDrives() {
         }
         return names;
     };
+    // Compared without asking the drives: on a busy machine the table changes often, and an
+    // unchanged list of drives asks none of them.
     DriveList rebuilt;
-    rebuilt.build(services_.volumes, *shell_, icons_.get(), knownSpace());
+    rebuilt.build(services_.volumes, *shell_, icons_.get(), knownSpace(AskDrive::No));
     if (driveNames(rebuilt) == driveNames(driveList_)) {
         return;
     }
+    rebuilt.build(services_.volumes, *shell_, icons_.get(), knownSpace());
     for (PanelChrome* panelChrome : chromes_) {
         panelChrome->changeWatch().stop();
     }
@@ -857,7 +871,7 @@ void MainForm::writeStatus(PanelWidget* w) {
     }
 }
 
-void MainForm::writeDriveSize(PanelWidget* w) {
+void MainForm::writeDriveSize(PanelWidget* w, AskDrive ask) {
     const PanelState& state = w->panel().state();
     if (state.shellMode) {
         w->driveSizeLabel()->setText(shell_->displayName(platform::ShellNamespace::computer()));
@@ -869,7 +883,9 @@ void MainForm::writeDriveSize(PanelWidget* w) {
     const QString name = volume ? platform::Volumes::displayName(*volume) : drive;
     // The answer comes later when the drive is asked anew; changed() writes the label again.
     const platform::DriveStatus status = driveStates_->status(drive);
-    driveStates_->refresh(drive);
+    if (ask == AskDrive::Again) {
+        driveStates_->refresh(drive);
+    }
     if (status.health == platform::DriveHealth::NotResponding) {
         w->driveSizeLabel()->setText(name + QStringLiteral("  ") +
                                      platform::Texts(config_.english).text("(not responding)"));

@@ -193,7 +193,11 @@ private:
     // The reading state of a panel began or ended.
     void showReading(PanelWidget* widget, bool reading);
     void writeStatus(PanelWidget* widget);
-    void writeDriveSize(PanelWidget* widget);
+    // Whether writing the drive-size label also asks the drive anew. Not when the label is
+    // written because an answer came: the answer would ask again, and on a drive whose free
+    // space changes all the time that never ends.
+    enum class AskDrive { Again, No };
+    void writeDriveSize(PanelWidget* widget, AskDrive ask = AskDrive::Again);
     void updateBottomPath();
     void echoSelection(PanelWidget* widget);
     // Keeps the item under the active panel's cursor for the next start.
@@ -203,8 +207,8 @@ private:
     void applySplitRatio();
     QString text(int line, const QString& builtIn) const;
     void buildDrives();
-    // What DriveStates knows of each drive's free space; asks the drives again.
-    platform::ShellNamespace::SpaceLookup knownSpace() const;
+    // What DriveStates knows of each drive's free space; asks the drives again unless told not.
+    platform::ShellNamespace::SpaceLookup knownSpace(AskDrive ask = AskDrive::Again) const;
     void buildFileCommands();
     void buildPopupMenu();
 

@@ -38,6 +38,17 @@ void TDiskSpace::poll() {
     drives_.refresh(root_);
 }
 
+void TDiskSpace::pause() {
+    timer_.stop();
+}
+
+void TDiskSpace::resume() {
+    if (!timer_.isActive()) {
+        poll();
+        timer_.start();
+    }
+}
+
 void TDiskSpace::take(const DriveStatus& status) {
     const bool quiet = std::exchange(quiet_, false);
     if (!status.space) {

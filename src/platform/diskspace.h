@@ -1,7 +1,7 @@
 #pragma once
 // Notices changes of a volume's free space by asking it again every interval (through
 // DriveStates, so a drive that does not answer never holds up the window) and reports only a
-// change.
+// change. It can be paused while nobody looks.
 #include "platform/drivestates.h"
 
 #include <QObject>
@@ -33,6 +33,10 @@ public:
 
     // One check, as the timer does it: asks the drive again.
     void poll();
+    // Stops asking (the window is not in use: an idle program wakes for nothing), or asks at
+    // once and every interval again.
+    void pause();
+    void resume();
 
 private:
     // An answer about the watched drive: a failure sets both values to -1 and reports

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -306,6 +307,27 @@ TEST_F(MainFormDrivesTest, DriveSizeLabelFollowsFreeSpace) {
     form->chrome(form->rightPanel())->diskSpace().poll();
     EXPECT_TRUE(waitUntil([label] { return label->text().contains("4.00"); }))
         << label->text().toStdString();
+}
+
+TEST_F(MainFormDrivesTest, AnIdleWindowAsksItsDrivesOnlyByItsTimers) {
+    // A disk whose free space changes all the time: each answer must not ask again.
+    volumes.busy = true;
+    writeConfig();
+    auto form = start();
+    pump(300);
+    const int before = volumes.spaceAsked->load();
+    pump(600);
+    // Two panels, each asking once every two seconds.
+    EXPECT_LE(volumes.spaceAsked->load() - before, 2);
+
+    // Not in use: nothing is asked at all; back in use: asked at once.
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    pump(100);
+    const int inactive = volumes.spaceAsked->load();
+    pump(2200);
+    EXPECT_EQ(volumes.spaceAsked->load(), inactive);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(waitUntil([&] { return volumes.spaceAsked->load() > inactive; }));
 }
 
 TEST_F(MainFormDrivesTest, MountTableChangesMoveOnlyPanelsWhoseDriveWent) {

@@ -25,8 +25,16 @@ const FakeVolumes::Drive* FakeVolumes::find(const QString& drive) const {
 }
 
 std::optional<SpaceInfo> FakeVolumes::space(const QString& drive) const {
+    const int asked = ++*spaceAsked;
     const Drive* d = find(drive);
-    return d && d->responding ? d->space : std::nullopt;
+    if (!d || !d->responding || !d->space) {
+        return std::nullopt;
+    }
+    SpaceInfo space = *d->space;
+    if (busy) {
+        space.freeBytes += std::uint64_t(asked);
+    }
+    return space;
 }
 
 DriveStatus FakeVolumes::probe(const QString& drive, std::chrono::milliseconds deadline) const {

@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/volumes.h"
 
+#include <atomic>
+#include <memory>
+
 namespace platform {
 
 // Test double: a fixed list of drives and their sizes.
@@ -13,6 +16,10 @@ public:
         bool responding = true;
     };
     std::vector<Drive> list;
+    // How often a drive's space was asked for (from any thread); copies count together.
+    std::shared_ptr<std::atomic<int>> spaceAsked = std::make_shared<std::atomic<int>>(0);
+    // A busy disk: every answer has a byte more free than the one before.
+    bool busy = false;
 
     std::vector<Volume> drives() const override;
     std::optional<SpaceInfo> space(const QString& drive) const override;
