@@ -99,6 +99,9 @@ void ConsoleCommands::runCommandLine() {
     using Result = console::CommandLine::Result;
     const QString folder = activeFolder_();
     const QString text = form_.commandLine()->currentText();
+    if (!text.trimmed().isEmpty()) {
+        Q_EMIT commandLineRun(text);
+    }
     // The command starts in the panel's folder, and a name of it opens the file: both wait for
     // the folder's mount, so they run on a worker. The typed text stays in the box.
     platform::Launcher* launcher = &launcher_;
@@ -156,9 +159,11 @@ void ConsoleCommands::runTool(const console::ToolButton& tool) {
 }
 
 bool ConsoleCommands::eventFilter(QObject* watched, QEvent* event) {
-    const bool enter = event->type() == QEvent::KeyPress &&
-                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    // Enter alone: with Ctrl or Shift it puts names into the command (CommandLineCommands).
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    const bool enter = key != nullptr &&
+                       (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (enter || event->type() == QEvent::MouseButtonDblClick) {
         runCommandLine();
         return true;

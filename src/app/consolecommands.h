@@ -39,6 +39,10 @@ public:
     std::function<QString(const QString&)> findProgram;
     std::function<platform::DefaultApplication(const QString&)> defaultApplication;
 
+Q_SIGNALS:
+    // The command-line box's text was run (Enter or a double click).
+    void commandLineRun(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "app/archivecommands.h"
 #include "app/commandline.h"
+#include "app/commandlinecommands.h"
 #include "app/consolecommands.h"
 #include "app/drivemenucommand.h"
 #include "app/encryptioncommand.h"
@@ -27,6 +28,7 @@
 #include "panels/ui/drivebuttons.h"
 #include "panels/ui/panelchrome.h"
 
+#include "console/ui/commandlinebox.h"
 #include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/drivestates.h"
@@ -133,6 +135,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new HotlistCommand(*this);
     new TrashCommands(*this);
     new LinkCommand(*this);
+    new CommandLineCommands(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and
@@ -272,7 +275,7 @@ void MainForm::buildWidgets() {
         });
         connect(&w->panel(), &Panel::readDone, this, [this, w] { afterRead(w); });
         connect(&w->panel(), &Panel::commandLineEcho, this,
-                [this](const QString& name) { commandLine_->setEditText(name); });
+                [this](const QString& name) { commandLine_->echo(name); });
         connect(&w->panel(), &Panel::restartElevatedRequested, this, &MainForm::restartElevated);
         connect(&w->panel(), &Panel::readingChanged, this,
                 [this, w](bool reading) { showReading(w, reading); });
@@ -352,9 +355,7 @@ void MainForm::buildWidgets() {
 
     auto* bottom = new QHBoxLayout;
     bottomPath_ = new QLabel(central);
-    commandLine_ = new QComboBox(central);
-    commandLine_->setEditable(true);
-    commandLine_->setInsertPolicy(QComboBox::NoInsert);
+    commandLine_ = new CommandLineBox(central);
     // The edit fills its own background, as the box draws it beneath: a new text (at every
     // cursor move in a panel) then repaints the edit alone, not the whole box with its button.
     commandLine_->lineEdit()->setAutoFillBackground(true);
@@ -734,6 +735,10 @@ void MainForm::firstActivation() {
     }
 }
 
+QComboBox* MainForm::commandLine() const {
+    return commandLine_;
+}
+
 void MainForm::refreshChangedPanels() {
     PanelWidget* active = config_.leftActive ? left_ : right_;
     bool activeRead = false;
@@ -957,7 +962,7 @@ void MainForm::echoSelection(PanelWidget* w) {
         }
         if (e.IsFile) {
             config_.myFileName = e.longName();
-            commandLine_->setEditText(e.RealName);
+            commandLine_->echo(e.RealName);
         }
     }
     writeStatus(w);
@@ -980,7 +985,7 @@ void MainForm::switchPanels() {
     to->list()->setFocus();
     setActivePanel(to);
     if (row < int(entries.size())) {
-        commandLine_->setEditText(entries[size_t(row)].RealName);
+        commandLine_->echo(entries[size_t(row)].RealName);
     }
 }
 

@@ -31,6 +31,7 @@ class ConsoleCommands;
 class SearchCommands;
 class PanelKeys;
 class ShellCommands;
+class CommandLineBox;
 
 namespace platform {
 class Dialogs;
@@ -116,7 +117,8 @@ public:
     SettingsCommands* settingsCommands() const { return settingsCommands_.get(); }
     // The command-line box under the panels, and the line above it that names the shell place
     // the active panel shows.
-    QComboBox* commandLine() const { return commandLine_; }
+    QComboBox* commandLine() const;
+    CommandLineBox* commandLineBox() const { return commandLine_; }
     QLineEdit* shellNameEdit() const { return shellNameEdit_; }
     // The keys users bring from other two-panel file managers.
     PanelKeys* panelKeys() const { return panelKeys_; }
@@ -234,7 +236,7 @@ private:
     QWidget* toolStrip_ = nullptr;
     QLineEdit* shellNameEdit_ = nullptr;
     QLabel* bottomPath_ = nullptr;
-    QComboBox* commandLine_ = nullptr;
+    CommandLineBox* commandLine_ = nullptr;
     std::vector<QPushButton*> functionButtons_;
     std::vector<QToolButton*> stripButtons_;
     std::vector<QMenu*> menus_;

@@ -319,6 +319,14 @@ const TextPair rows[] = {
     {"Put the cursor on the item the link is to lead to.",
      "Vigye a kurzort arra az elemre, amelyre a hivatkozás mutasson."},
     {"Type a name for the link.", "Adjon nevet a hivatkozásnak."},
+    // ---- The command line's history and insertions.
+    {"Command line", "Parancssor"},
+    {"Previous command", "Előző parancs"},
+    {"Next command", "Következő parancs"},
+    {"Name to the command line", "Név a parancssorba"},
+    {"Full path to the command line", "Teljes útvonal a parancssorba"},
+    {"Folder to the command line", "Mappa a parancssorba"},
+    {"The active panel shows no folder.", "Az aktív panel nem mappát mutat."},
     // ---- Clipboard, drag and drop.
     {"The list of files is too large (%1 bytes).", "A fájlok listája túl nagy (%1 bájt)."},
     // ---- Properties window.

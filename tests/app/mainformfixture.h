@@ -3,6 +3,7 @@
 // tells the window which folders its panels open, and starting it on the offscreen screen.
 #pragma once
 
+#include "app/commandlinecommands.h"
 #include "app/mainform.h"
 #include "settings/configfile.h"
 #include "support/fakelauncher.h"
@@ -52,7 +53,12 @@ inline void writeFile(const QString& path, const QByteArray& content = {}) {
 
 class MainFormFixture : public ::testing::Test {
 protected:
-    ~MainFormFixture() override { QFile::remove(ConfigFile::configFilePath()); }
+    ~MainFormFixture() override {
+        QFile::remove(ConfigFile::configFilePath());
+        // Commands run from the command line leave a history for the next window.
+        CommandLineCommands::waitForSaves();
+        QFile::remove(CommandLineCommands::historyPath());
+    }
 
     QString path(const QString& relative) const { return dir.path() + "/" + relative; }
 

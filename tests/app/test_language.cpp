@@ -17,6 +17,7 @@
 // missing from it fail too.
 #include "mainformfixture.h"
 
+#include "app/commandlinecommands.h"
 #include "app/linkcommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/shellcommands.h"
@@ -813,6 +814,17 @@ protected:
                  ASSERT_TRUE(waitForRead(left));
                  form.leftPanel()->selectAll();
                  form.findChild<TrashCommands*>()->restoreAction->trigger();
+                 left.readFolder(folder);
+                 ASSERT_TRUE(waitForRead(left));
+             }},
+            {"folder to the command line from a place (Ctrl+P)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 Panel& left = form.leftPanel()->panel();
+                 const QString folder = left.state().folder;
+                 form.setActivePanel(form.leftPanel());
+                 left.readShellPlace(QStringLiteral("::recent"));
+                 ASSERT_TRUE(waitForRead(left));
+                 form.findChild<CommandLineCommands*>()->folderAction->trigger();
                  left.readFolder(folder);
                  ASSERT_TRUE(waitForRead(left));
              }},

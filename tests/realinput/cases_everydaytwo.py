@@ -1,5 +1,7 @@
 """What two-panel users reach for every day, the second half, by its keys: the Trash as a place
-to work in (Ctrl+Shift+R restore, Ctrl+Shift+Del empty) and links (Ctrl+Shift+F5)."""
+to work in (Ctrl+Shift+R restore, Ctrl+Shift+Del empty), links (Ctrl+Shift+F5) and the
+command line's history and insertions (Ctrl+E, Ctrl+X, Ctrl+Enter, Ctrl+Shift+Enter,
+Ctrl+P)."""
 
 import os
 
@@ -129,6 +131,54 @@ def hard_link(app):
         raise Failure("right/second.txt is no second name of left/b.txt")
 
 
+def history_across_starts(app):
+    # Ctrl+E takes the keys to the command line even while its history is empty.
+    # A command that ran stays in the box: the next one is typed over it.
+    for command in ("echo one > one.txt", "echo two > two.txt"):
+        app.key("ctrl+e")
+        app.wait_idle()
+        app.key("ctrl+a", "BackSpace")
+        app.type(command)
+        app.key("Return")
+    app.wait_file("left/one.txt", "one\n")
+    app.wait_file("left/two.txt", "two\n")
+    app.quit()
+    os.remove(app.path("left/one.txt"))
+    os.remove(app.path("left/two.txt"))
+    app.start()
+    # Back two, forward one: the newer of the two.
+    app.key("ctrl+e", "ctrl+e", "ctrl+x", "Return")
+    app.wait_file("left/two.txt", "two\n")
+    if app.exists("left/one.txt"):
+        raise Failure("the older command ran too")
+    # The command that ran stays in the box; Ctrl+E goes past it to the one before.
+    app.key("ctrl+e", "Return")
+    app.wait_file("left/one.txt", "one\n")
+
+
+def insertions(app):
+    app.key("ctrl+e")
+    app.type("cp ")
+    app.key("Escape")  # back to the panel; the command stays
+    app.cursor_to("my file.txt")
+    app.key("ctrl+Return")
+    app.type("copy.txt")
+    app.key("Return")
+    app.wait_file("left/copy.txt", "mine")
+    # The full path, then the other panel's folder, run in that panel.
+    app.key("Escape")
+    app.cursor_to("my file.txt")
+    app.key("ctrl+e")
+    app.key("ctrl+a", "BackSpace")
+    app.type("cp ")
+    app.key("Escape")
+    app.key("ctrl+shift+Return")
+    app.key("Escape")
+    app.switch_panel()
+    app.key("ctrl+p", "Return")
+    app.wait_file("right/my file.txt", "mine")
+
+
 CASES = [
     Case("Ctrl+Shift+R puts the marked trash items back, asking about a taken name", restore,
          tree=TREE),
@@ -136,4 +186,8 @@ CASES = [
     Case("Ctrl+Shift+Del empties the trash after its question", empty, tree=TREE),
     Case("Ctrl+Shift+F5 makes a symbolic link in the other panel", symbolic_link, tree=TREE),
     Case("Ctrl+Shift+F5 with Hard link makes a second name", hard_link, tree=TREE),
+    Case("Ctrl+E and Ctrl+X walk the command line's history of the last start",
+         history_across_starts, tree=TREE),
+    Case("Ctrl+Enter, Ctrl+Shift+Enter and Ctrl+P put names and folders into the command",
+         insertions, tree=dict(TREE, **{"left/my file.txt": "mine"})),
 ]
