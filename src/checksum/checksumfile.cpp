@@ -211,17 +211,8 @@ ChecksumFile::write(const QString& path, int type,
         fail("Cannot write \"%1\"", target, error);
     }
     const QByteArray text = line(crypto::toHex(*digest), platform::Path::fromString(path).name());
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n =
-            ::write(file.fd(), text.constData() + done, std::size_t(text.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("Cannot write \"%1\"", target, errno);
-        }
-        done += n;
+    if (const int error = file.write(text); error != 0) {
+        fail("Cannot write \"%1\"", target, error);
     }
     if (const int error = file.commit(); error != 0) {
         fail("Cannot write \"%1\"", target, error);

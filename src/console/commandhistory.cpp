@@ -4,9 +4,6 @@
 #include "platform/path.h"
 #include "platform/replacementfile.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace console {
 
 void CommandHistory::add(const QString& command) {
@@ -95,18 +92,8 @@ int CommandHistory::save(const QString& path, const QStringList& entries) {
     if (const int error = file.create(platform::Path::fromString(path), 0600)) {
         return error;
     }
-    const QByteArray bytes = toBytes(entries);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::write(file.fd(), bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        done += n;
+    if (const int error = file.write(toBytes(entries))) {
+        return error;
     }
     return file.commit();
 }

@@ -86,6 +86,22 @@ int ReplacementFile::linkUnnamed() {
     return EEXIST;
 }
 
+int ReplacementFile::write(QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::write(fd_.get(), bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
 int ReplacementFile::commit() {
     if (!fd_.valid() || committed_) {
         return EBADF;

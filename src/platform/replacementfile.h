@@ -12,6 +12,7 @@
 #include "platform/path.h"
 #include "platform/uniquefd.h"
 
+#include <QByteArrayView>
 #include <sys/types.h>
 
 namespace platform {
@@ -32,6 +33,8 @@ public:
     // The hidden name of a named file; empty while unnamed.
     const Path& temporaryPath() const { return temporary_; }
 
+    // Writes all of bytes to the new file. Returns 0 or an errno value.
+    int write(QByteArrayView bytes);
     // Flushes the file to disk and renames it over the target. Returns 0 or an errno value;
     // on failure the target is untouched and the new file is removed.
     int commit();
