@@ -18,8 +18,12 @@
 #include "mainformfixture.h"
 
 #include "app/commandlinecommands.h"
+#include "app/drivemenucommand.h"
+#include "app/hotlistcommand.h"
 #include "app/linkcommand.h"
+#include "app/newfilecommand.h"
 #include "app/panelpopupmenu.h"
+#include "app/permanentdeletecommand.h"
 #include "app/shellcommands.h"
 #include "app/trashcommands.h"
 #include "archive/memorystream.h"
@@ -827,6 +831,56 @@ protected:
                  form.findChild<CommandLineCommands*>()->folderAction->trigger();
                  left.readFolder(folder);
                  ASSERT_TRUE(waitForRead(left));
+             }},
+            {"new file (Shift+F4), a name that is no name",
+             [](MainForm& form, platform::ScriptedDialogs& dialogs) {
+                 dialogs.inputAnswers.push_back(QStringLiteral("a/b"));
+                 form.findChild<NewFileCommand*>()->action()->trigger();
+             }},
+            {"new file in a place",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 Panel& left = form.leftPanel()->panel();
+                 const QString folder = left.state().folder;
+                 form.setActivePanel(form.leftPanel());
+                 left.readShellPlace(QStringLiteral("::recent"));
+                 ASSERT_TRUE(waitForRead(left));
+                 form.findChild<NewFileCommand*>()->action()->trigger();
+                 left.readFolder(folder);
+                 ASSERT_TRUE(waitForRead(left));
+             }},
+            {"delete permanently (Shift+Del)",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 select(form, {"alfa.txt"});
+                 form.findChild<PermanentDeleteCommand*>()->action()->trigger();
+             }},
+            {"drive menu (Alt+F1)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 form.findChild<DriveMenuCommand*>()->leftAction()->trigger();
+             }},
+            {"folder hotlist (Ctrl+D)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 form.config().hotlist.add(QDir::tempPath());
+                 form.findChild<HotlistCommand*>()->action()->trigger();
+             }},
+            {"folder hotlist, configure",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 form.config().hotlist.add(QDir::tempPath());
+                 form.findChild<HotlistCommand*>()->configure();
+             }},
+            {"copy to a destination that cannot be",
+             [select](MainForm& form, platform::ScriptedDialogs& dialogs) {
+                 select(form, {"alfa.txt", "beta.dat"});
+                 dialogs.messageAnswers.push_back(platform::Yes);
+                 dialogs.targetAnswers.push_back(form.leftPanel()->panel().state().folder +
+                                                 QStringLiteral("alfa.txt"));
+                 form.copyAction->trigger();
+             }},
+            {"move to a folder that is made first",
+             [select](MainForm& form, platform::ScriptedDialogs& dialogs) {
+                 select(form, {"alfa.txt"});
+                 dialogs.messageAnswers.push_back(platform::Yes);
+                 dialogs.targetAnswers.push_back(QStringLiteral("never/made/"));
+                 form.moveAction->trigger();
              }},
             {"console window, its font dialog",
              [](MainForm& form, platform::ScriptedDialogs&) { form.redirectionAction->trigger(); },
