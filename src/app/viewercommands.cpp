@@ -16,6 +16,8 @@
 #include <QTreeView>
 #include <optional>
 
+bool isViewable(const TFileEntry& entry);
+
 namespace {
 
 // What F3 does not view shows its properties.
@@ -23,13 +25,38 @@ void showItemProperties(MainForm& form, const QString& path) {
     showProperties(&form, {path}, form.config().english);
 }
 
-void openViewer(MainForm& form, const QString& path) {
-    const ViewerServices services{form.dialogs(),    form.launcher(),
-                                  form.language(),   form.config().english,
-                                  form.configPath(), form.otherPanel()->panel().state().folder};
+// The panel's files in its order, for N and P in the viewer: regular files and the links that
+// do not lead to a folder (FIFOs and devices, which F3 refuses, are no stop).
+QStringList viewableFiles(const Panel& panel) {
+    QStringList files;
+    const auto& entries = panel.state().entries;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const TFileEntry& e = entries[row];
+        if (e.isRegular || (e.SymLink && !e.IsDir)) {
+            files << panel.entryPath(int(row));
+        }
+    }
+    return files;
+}
+
+void openViewer(MainForm& form, const QString& path, const QPointer<PanelWidget>& from) {
+    ViewerServices services{form.dialogs(),    form.launcher(),
+                            form.language(),   form.config().english,
+                            form.configPath(), form.otherPanel()->panel().state().folder};
+    if (from) {
+        services.panelFiles = viewableFiles(from->panel());
+    }
     TImageForm window(path, services, &form);
     QObject::connect(&window, &TImageForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
     execOverMainWindow(form, window);
+    // N and P went on to another file: the panel's cursor follows to it.
+    if (from && window.fileName() != path) {
+        const QString name = Panel::lastComponent(window.fileName());
+        const int row = from->panel().findRowByExactName(name);
+        if (row >= 0 && from->panel().entryPath(row) == window.fileName()) {
+            from->setCursorRow(row);
+        }
+    }
 }
 
 } // namespace
@@ -78,7 +105,7 @@ void viewSelected(MainForm& form) {
                     form.dialogs().message(viewer::ViewedFile::errorText(*error),
                                            platform::MessageIcon::Warning, platform::Ok);
                 } else {
-                    openViewer(form, path);
+                    openViewer(form, path, from);
                     if (from) {
                         from->list()->setFocus();
                     }

@@ -47,6 +47,7 @@
 #include "settings/styletable.h"
 #include "settings/ui/setform.h"
 #include "viewer/ui/imageform.h"
+#include "viewer/ui/viewerfind.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -484,6 +485,20 @@ void trashAnItem() {
               "[Trash Info]\nPath=/tmp/gone.txt\nDeletionDate=2024-01-02T03:04:05\n");
 }
 
+// The viewer's find: once the file is shown, Ctrl+F, and the walk goes on when the search
+// has ended.
+std::function<bool()> findInViewer(QWidget& window) {
+    auto* viewer = static_cast<TImageForm*>(&window);
+    auto asked = std::make_shared<bool>(false);
+    return [viewer, asked] {
+        if (!viewer->busy() && !*asked) {
+            *asked = true;
+            viewer->find()->findAction()->trigger();
+        }
+        return *asked && !viewer->find()->running();
+    };
+}
+
 struct WindowRow {
     const char* name;
     std::function<void(MainForm&, platform::ScriptedDialogs&)> open;
@@ -882,6 +897,27 @@ protected:
                  dialogs.targetAnswers.push_back(QStringLiteral("never/made/"));
                  form.moveAction->trigger();
              }},
+            {"view, find a text that is not there",
+             [select](MainForm& form, platform::ScriptedDialogs& dialogs) {
+                 select(form, {"alfa.txt"});
+                 dialogs.inputAnswers.push_back(QStringLiteral("qqqq"));
+                 form.viewAction->trigger();
+             },
+             {{"TImageForm", findInViewer}}},
+            {"view in hex, a find pattern that is no pattern",
+             [select](MainForm& form, platform::ScriptedDialogs& dialogs) {
+                 select(form, {"beta.dat"});
+                 dialogs.inputAnswers.push_back(QStringLiteral("4G"));
+                 form.viewAction->trigger();
+             },
+             {{"TImageForm", findInViewer}}},
+            {"view in hex, bytes that are not there",
+             [select](MainForm& form, platform::ScriptedDialogs& dialogs) {
+                 select(form, {"beta.dat"});
+                 dialogs.inputAnswers.push_back(QStringLiteral("ff ff"));
+                 form.viewAction->trigger();
+             },
+             {{"TImageForm", findInViewer}}},
             {"console window, its font dialog",
              [](MainForm& form, platform::ScriptedDialogs&) { form.redirectionAction->trigger(); },
              {{"TWindow",

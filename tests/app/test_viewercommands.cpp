@@ -65,6 +65,27 @@ TEST_F(ViewerCommandsTest, F3OpensTheSelectedFile) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+// N in the viewer shows the panel's next file (folders and the FIFO are no stop), and the
+// panel's cursor is on the file shown last when the viewer closes.
+TEST_F(ViewerCommandsTest, TheViewerStepsThroughThePanelsFilesAndTheCursorFollows) {
+    auto form = startForm();
+    selectInLeftPanel(*form, {"a.txt"});
+    QStringList shown;
+    EXPECT_TRUE(view(*form, [&](TImageForm& window) {
+        shown << window.fileName();
+        for (int i = 0; i < 3; ++i) {
+            window.nextFileAction()->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window.busy(); }, 20000));
+            shown << window.fileName();
+        }
+    }));
+    // The FIFO is left out: F3 on it is refused.
+    EXPECT_EQ(shown, QStringList({path("left/a.txt"), path("left/b.bin"), path("left/five.exe"),
+                                  path("left/five.exe")}));
+    PanelWidget* left = form->leftPanel();
+    EXPECT_EQ(left->panel().state().entries[std::size_t(left->currentRow())].RealName, "five.exe");
+}
+
 TEST_F(ViewerCommandsTest, F3FollowsALinkToAFile) {
     ASSERT_EQ(::symlink("b.bin", path("left/to-file").toUtf8().constData()), 0);
     ASSERT_EQ(::symlink("sub", path("left/to-folder").toUtf8().constData()), 0);

@@ -1,8 +1,10 @@
 """What two-panel users reach for every day, by its keys: the destination box of F5 and F6,
 Shift+F4 new file, Shift+Del and Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and
-Alt+F2 drive menus, Ctrl+D hotlist."""
+Alt+F2 drive menus, Ctrl+D hotlist, find in the viewer (Ctrl+F, F7, F3, Shift+F3) and its
+steps through the panel's files (N, P, Ctrl+arrows, Alt+arrows)."""
 
 import os
+import re
 
 from harness import DIR, Case, Failure
 from cases_files import EDITOR
@@ -187,7 +189,84 @@ def hotlist_configure(app):
 HOTLIST = ("[Hotlist]\nFolder1={root}/a\nName1=A\nFolder2={root}/b\nName2=B\n"
            "Folder3={root}/c\nName3=C\n")
 
+def copied_by_the_viewer(app, wanted):
+    """Ctrl+C in the viewer until the clipboard holds what wanted() accepts (a search ends on
+    a worker)."""
+    def copies():
+        app.key("ctrl+c")
+        return wanted(app.clipboard())
+    app.wait_for(copies, "the viewer to select the match")
+
+
+def viewer_finds_text(app):
+    viewer = "^" + re.escape(app.path("left/notes.txt")) + "$"
+    app.cursor_to("notes.txt")
+    app.key("F3")
+    app.wait_active(viewer)
+    app.key("ctrl+f")
+    app.wait_active("^Find$")
+    app.type("beta")
+    app.key("Return")
+    app.wait_active(viewer)
+    copied_by_the_viewer(app, lambda text: text == b"Beta")
+    app.key("F3")
+    copied_by_the_viewer(app, lambda text: text == b"beta")
+    app.key("shift+F3")
+    copied_by_the_viewer(app, lambda text: text == b"Beta")
+    app.key("Escape")
+    app.wait_main()
+
+
+def viewer_finds_bytes(app):
+    app.cursor_to("data.bin")
+    app.key("F3")
+    app.wait_active(r"^Lister - \[")
+    app.key("F7")
+    app.wait_active("^Find$")
+    app.type("4D 5A 90")
+    app.key("Return")
+    app.wait_active(r"^Lister - \[")
+    # The match is at 0x1234: the hex line of 0x1230 is selected.
+    copied_by_the_viewer(app, lambda text: text.startswith(b"000001230:"))
+    app.key("Escape")
+    app.wait_main()
+
+
+def viewer_steps_through_files(app):
+    def shows(name, hex_view=False):
+        path = re.escape(app.path("left/" + name))
+        app.wait_active(r"^Lister - \[%s\]" % path if hex_view else "^%s$" % path)
+    app.cursor_to("b.bin")
+    app.key("F3")
+    shows("b.bin", True)
+    app.key("n")
+    shows("c.txt")
+    # The text view takes letters and Ctrl+arrows: Alt+Left steps back there.
+    app.key("alt+Left")
+    shows("b.bin", True)
+    app.key("ctrl+Left")
+    shows("a.txt")
+    app.key("Escape")
+    app.wait_main()
+    # The panel's cursor followed to the file shown last.
+    app.key("F3")
+    shows("a.txt")
+    app.key("Escape")
+    app.wait_main()
+
+
+VIEWER_TREE = {
+    "left/notes.txt": "alpha\nBeta one\nbeta two\n",
+    "left/data.bin": b"\x00" * 0x1234 + b"\x4d\x5a\x90" + b"\x00" * 100,
+}
+
 CASES = [
+    Case("Ctrl+F in the viewer's text view selects the match, F3 and Shift+F3 go on and back",
+         viewer_finds_text, tree=VIEWER_TREE),
+    Case("F7 in the viewer's hex view finds bytes", viewer_finds_bytes, tree=VIEWER_TREE),
+    Case("N, Alt+Left and Ctrl+Left in the viewer step through the panel's files",
+         viewer_steps_through_files,
+         tree={"left/a.txt": "first", "left/b.bin": b"\x01\x02", "left/c.txt": "third"}),
     Case("F5 with a name typed after the folder copies under that name", copy_under_a_new_name,
          tree=TREE),
     Case("F6 into a typed relative folder that is made after asking", move_into_a_made_folder,

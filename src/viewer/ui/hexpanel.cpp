@@ -102,6 +102,17 @@ void HexPanel::setOffset(qint64 offset) {
     apply(HexNavigator::Move{offset, std::nullopt, false});
 }
 
+void HexPanel::showLine(qint64 line) {
+    const HexNavigator::View v = view();
+    const qint64 offset =
+        std::clamp<qint64>(line - v.visible / 3, 0, HexNavigator::bottomOffset(v));
+    const int position =
+        v.maxOffset > 0 ? int(double(offset) / double(v.maxOffset) * v.scrollMaximum) : 0;
+    apply(HexNavigator::Move{offset, std::min(position, v.scrollMaximum), false});
+    selectRow(int(line - offset));
+    list_->setFocus();
+}
+
 void HexPanel::fitRows() {
     if (model_->rows() == 0) {
         model_->setRows(1);

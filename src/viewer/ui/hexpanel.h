@@ -32,6 +32,9 @@ public:
     void documentOpened(bool focus);
     // Shows the lines from offset on, as the scroll bar's thumb would.
     void setOffset(qint64 offset);
+    // Brings line into view, a third down the list where the file allows, with the scroll
+    // bar following, and selects its row (a match that find found).
+    void showLine(qint64 line);
 
 Q_SIGNALS:
     // A part of the file could not be read (errno).

@@ -7,6 +7,7 @@
 #include "viewer/ui/hexpanel.h"
 #include "viewer/ui/picturebox.h"
 #include "viewer/ui/textview.h"
+#include "viewer/ui/viewerfind.h"
 #include "viewer/viewedfile.h"
 #include "viewer/viewerfont.h"
 
@@ -70,7 +71,7 @@ QIcon fileIcon(const QString& path) {
 
 TImageForm::TImageForm(const QString& path, const ViewerServices& services, QWidget* centreOn)
     : QDialog(nullptr), services_(services), texts_(services.english), myImageFileName_(path),
-      hexDocument_(std::make_unique<viewer::HexDocument>()),
+      files_(services.panelFiles, path), hexDocument_(std::make_unique<viewer::HexDocument>()),
       stop_(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("ImageForm"));
     // A window of its own, with its own taskbar entry, not one owned by the main window.
@@ -206,6 +207,8 @@ void TImageForm::buildWidgets() {
     connect(hexPanel_, &HexPanel::readFailed, this,
             [this](int error) { warning(platform::systemErrorText(error)); });
 
+    find_ = new ViewerFind(*this, *textView_, *hexPanel_, *status_[0], services_.dialogs);
+
     for (QWidget* panel : {picturePanel_, textPanel_, static_cast<QWidget*>(hexPanel_)}) {
         contentLayout->addWidget(panel, 1);
         panel->hide();
@@ -246,6 +249,49 @@ void TImageForm::buildMenus() {
     connect(saveOneIconAction_, &QAction::triggered, this, &TImageForm::SaveOneIcon);
     connect(saveAllBmpAction_, &QAction::triggered, this, &TImageForm::MentALLBMP);
     connect(saveOneBmpAction_, &QAction::triggered, this, &TImageForm::SaveIconToBMP);
+
+    QMenu* findMenu = bar->addMenu(texts_.text("Find"));
+    findMenu->addActions({find_->findAction(), find_->nextAction(), find_->previousAction()});
+    QMenu* filesMenu = bar->addMenu(texts_.text("Files"));
+    nextFileAction_ = filesMenu->addAction(texts_.text("Next file"));
+    nextFileAction_->setShortcuts({QKeySequence(Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_Right),
+                                   QKeySequence(Qt::ALT | Qt::Key_Right)});
+    previousFileAction_ = filesMenu->addAction(texts_.text("Previous file"));
+    previousFileAction_->setShortcuts({QKeySequence(Qt::Key_P),
+                                       QKeySequence(Qt::CTRL | Qt::Key_Left),
+                                       QKeySequence(Qt::ALT | Qt::Key_Left)});
+    for (QAction* action : {nextFileAction_, previousFileAction_}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(nextFileAction_, &QAction::triggered, this, [this] { stepFile(true); });
+    connect(previousFileAction_, &QAction::triggered, this, [this] { stepFile(false); });
+    updateFileActions();
+}
+
+void TImageForm::updateFileActions() {
+    nextFileAction_->setEnabled(files_.hasNext());
+    previousFileAction_->setEnabled(files_.hasPrevious());
+}
+
+void TImageForm::stepFile(bool forward) {
+    const std::optional<QString> path = forward ? files_.next() : files_.previous();
+    if (path) {
+        showFile(*path);
+    }
+}
+
+void TImageForm::showFile(const QString& path) {
+    // What runs for the file shown so far is dropped: its results no longer count.
+    stop_->store(true);
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    hexDocument_->close();
+    hexPanel_->documentOpened(false);
+    textView_->clear();
+    clickedRow_ = -1;
+    myImageFileName_ = path;
+    VizsgalIndulaskor();
+    updateFileActions();
 }
 
 void TImageForm::applyTexts() {
@@ -322,6 +368,10 @@ void TImageForm::showPanel(Panel panel) {
     picturePanel_->setVisible(panel == Panel::Picture);
     textPanel_->setVisible(panel == Panel::Text);
     hexPanel_->setVisible(panel == Panel::Hex);
+    find_->setTarget(panel == Panel::Text  ? ViewerFind::Target::Text
+                     : panel == Panel::Hex ? ViewerFind::Target::Hex
+                                           : ViewerFind::Target::None,
+                     myImageFileName_);
 }
 
 void TImageForm::VizsgalIndulaskor() {
@@ -684,6 +734,7 @@ bool TImageForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TImageForm::cleanUp() {
+    find_->stop();
     stop_->store(true);
     hexDocument_->close();
     hexPanel_->documentOpened(false);
@@ -697,6 +748,11 @@ void TImageForm::cleanUp() {
 }
 
 void TImageForm::reject() {
+    // Esc stops a search first; the next one closes the window.
+    if (find_->running()) {
+        find_->stop();
+        return;
+    }
     cleanUp();
     QDialog::reject();
 }

@@ -2,6 +2,7 @@
 // The viewer window (F3): one file as a picture, as text or in hex, chosen by its extension,
 // with the icons the file holds in a strip at the top. Decoding, loading and icon listing run
 // on workers; the window only takes their results, so it stays responsive on any file.
+#include "viewer/filesequence.h"
 #include "viewer/iconlisting.h"
 #include "viewer/pictureloader.h"
 #include "viewer/textloader.h"
@@ -29,6 +30,7 @@ class QMenu;
 class QProgressBar;
 class QSplitter;
 class TextView;
+class ViewerFind;
 
 namespace platform {
 class Dialogs;
@@ -46,6 +48,9 @@ struct ViewerServices {
     bool english = false;
     QString configPath; // the configuration file: the font lives in its section "ImageForm"
     QString saveFolder; // where the save dialog starts: the other panel's folder
+    // The files of the panel the viewer was opened from, in its order: N and P show the next
+    // and the previous one.
+    QStringList panelFiles = {};
 };
 
 class TImageForm : public QDialog {
@@ -83,6 +88,14 @@ public:
     QAction* saveOneIconAction() const { return saveOneIconAction_; }
     QAction* saveAllBmpAction() const { return saveAllBmpAction_; }
     QAction* saveOneBmpAction() const { return saveOneBmpAction_; }
+    // Find (Ctrl+F, F7, F3, Shift+F3) in the text and the hex view.
+    ViewerFind* find() const { return find_; }
+    // N and P (also Ctrl+Right and Ctrl+Left, and Alt+Right and Alt+Left, which the text view
+    // leaves free as it takes letters and word moves): the panel's next and previous file.
+    QAction* nextFileAction() const { return nextFileAction_; }
+    QAction* previousFileAction() const { return previousFileAction_; }
+    // Shows another file in this window, as F3 on it would.
+    void showFile(const QString& path);
 
     // The font question of "Betük": apply is called for each press of Apply. Tests replace it.
     std::function<std::optional<QFont>(const QFont& initial,
@@ -131,12 +144,15 @@ private:
     void warning(const QString& text);
     void updateCommands();
     void cleanUp();
+    void stepFile(bool forward);
+    void updateFileActions();
     QString text(int line, const QString& builtIn) const;
     template <typename Work, typename Done> void runJob(Work work, Done done);
 
     ViewerServices services_;
     platform::Texts texts_;
     QString myImageFileName_;
+    viewer::FileSequence files_;
     viewer::ViewMode viewMode_ = viewer::ViewMode::None;
     std::unique_ptr<viewer::HexDocument> hexDocument_;
     viewer::IconResources icons_;
@@ -180,4 +196,7 @@ private:
     QAction* saveOneIconAction_ = nullptr;
     QAction* saveAllBmpAction_ = nullptr;
     QAction* saveOneBmpAction_ = nullptr;
+    ViewerFind* find_ = nullptr;
+    QAction* nextFileAction_ = nullptr;
+    QAction* previousFileAction_ = nullptr;
 };

@@ -458,6 +458,23 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool TextView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        const QString text = key->text();
+        const bool typed = mods == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint();
+        const bool wordMove = mods == Qt::ControlModifier &&
+                              (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
+        if (typed || wordMove) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TextView::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty()) {
         insertText(event->commitString());

@@ -41,6 +41,9 @@ public:
     void insertText(const QString& text);
 
 protected:
+    // Typed letters and the word moves (Ctrl+Left, Ctrl+Right) are the editor's, before any
+    // shortcut of the window.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
