@@ -17,6 +17,7 @@
 #include "app/settingscommands.h"
 #include "app/shellcommands.h"
 #include "app/trashcommands.h"
+#include "app/verifycommand.h"
 #include "app/viewercommands.h"
 
 #include "fileops/filecommands.h"
@@ -136,6 +137,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new TrashCommands(*this);
     new LinkCommand(*this);
     new CommandLineCommands(*this);
+    new VerifyCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

@@ -8,6 +8,7 @@
 #include "platform/texts.h"
 #include "platform/uniquefd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -160,9 +161,13 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
             }
         }
     }
-    const auto buffer = std::make_unique_for_overwrite<char[]>(blockSize);
+    // A small file is read in one go into a buffer of its size (and one byte to see the end):
+    // a block-sized buffer for each of many small files costs more than reading them.
+    const std::size_t bufferSize =
+        std::min<std::size_t>(blockSize, std::size_t(std::max<off_t>(st.st_size, 0)) + 1);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.get(), blockSize);
+        const ssize_t n = ::read(fd.get(), buffer.get(), bufferSize);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -582,7 +582,7 @@ void Panel::navigateTo(const QString& folder, const QString& cursorName) {
     });
 }
 
-void Panel::openEntry(int row) {
+void Panel::openEntry(int row, bool withApplication) {
     if (row < 0 || size_t(row) >= state_.entries.size()) {
         return;
     }
@@ -606,7 +606,7 @@ void Panel::openEntry(int row) {
                 Q_EMIT selectRowRequested(0);
             });
         } else {
-            openFile(e.longName());
+            openFile(e.longName(), withApplication);
         }
         return;
     }
@@ -620,7 +620,7 @@ void Panel::openEntry(int row) {
     if (e.SymLink) {
         followLink(e.longName());
     } else if (e.IsFile) {
-        openFile(e.longName());
+        openFile(e.longName(), withApplication);
     } else {
         enterFolder(folder, e.isParent());
     }
@@ -677,7 +677,10 @@ void Panel::followLink(const QString& path) {
     });
 }
 
-void Panel::openFile(const QString& path) {
+void Panel::openFile(const QString& path, bool withApplication) {
+    if (!withApplication && fileHandler_ && fileHandler_(path)) {
+        return;
+    }
     struct Opened {
         int error = 0;
         QString reason;

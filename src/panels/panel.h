@@ -102,7 +102,13 @@ public:
     // Lists folder and puts the cursor on the entry named cursorName (row 0 when empty or
     // missing).
     void navigateTo(const QString& folder, const QString& cursorName = QString());
-    void openEntry(int row);
+    // withApplication: a file opens with its application even when the file handler would
+    // take it (Shift+Enter).
+    void openEntry(int row, bool withApplication = false);
+    // Takes the files that Enter does something else with than open them (a checksum file is
+    // checked); returns whether it took the file.
+    using FileHandler = std::function<bool(const QString& path)>;
+    void setFileHandler(FileHandler handler) { fileHandler_ = std::move(handler); }
     void goUp(bool backspace);
     void goRoot();
     // Enter in the path edit box. A text that is no existing folder is refused with
@@ -181,7 +187,7 @@ private:
     void applyIcon(unsigned generation, int row, const IconWorker::Icon& icon);
     void enterFolder(const QString& path, bool parent);
     void followLink(const QString& path);
-    void openFile(const QString& path);
+    void openFile(const QString& path, bool withApplication = false);
     void readAppDataFolder();
     void emitNavigated();
     bool english() const;
@@ -200,4 +206,5 @@ private:
     bool slow_ = false;
     // Enter on a file: opening it waits for its mount on a worker.
     platform::DeadlineCall* open_ = nullptr;
+    FileHandler fileHandler_;
 };

@@ -26,10 +26,12 @@
 #include "app/permanentdeletecommand.h"
 #include "app/shellcommands.h"
 #include "app/trashcommands.h"
+#include "app/verifycommand.h"
 #include "archive/memorystream.h"
 #include "archive/ui/zipform.h"
 #include "archive/zipfile.h"
 #include "checksum/ui/checksumform.h"
+#include "checksum/ui/verifyform.h"
 #include "console/datafiles.h"
 #include "console/toolstable.h"
 #include "console/toolstarter.h"
@@ -547,6 +549,7 @@ protected:
         return {dir.path(),
                 QStringLiteral("alfa.txt"),
                 QStringLiteral("gone.txt"),
+                QStringLiteral("sums.md5"),
                 QStringLiteral("same.txt"),
                 QStringLiteral("pack.zip"),
                 QStringLiteral("broken.zip"),
@@ -918,6 +921,24 @@ protected:
                  form.viewAction->trigger();
              },
              {{"TImageForm", findInViewer}}},
+            {"verify a checksum file (Enter, Ctrl+Shift+K)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 const QString folder = form.leftPanel()->panel().state().folder;
+                 writeFile(folder + QStringLiteral("sums.md5"),
+                           QByteArray(32, '0') + "  alfa.txt\n" + QByteArray(32, '0') +
+                               "  gone.txt\nnot a line\n");
+                 form.findChild<VerifyCommand*>()->verify(folder + QStringLiteral("sums.md5"));
+             },
+             {{"VerifyForm",
+               [](QWidget& window) {
+                   auto* verify = static_cast<VerifyForm*>(&window);
+                   return std::function<bool()>([verify] { return !verify->running(); });
+               }}}},
+            {"verify with the cursor on no file",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 select(form, {"pack"});
+                 form.findChild<VerifyCommand*>()->action->trigger();
+             }},
             {"console window, its font dialog",
              [](MainForm& form, platform::ScriptedDialogs&) { form.redirectionAction->trigger(); },
              {{"TWindow",

@@ -1,11 +1,12 @@
 """What two-panel users reach for every day, the second half, by its keys: the Trash as a place
-to work in (Ctrl+Shift+R restore, Ctrl+Shift+Del empty), links (Ctrl+Shift+F5) and the
+to work in (Ctrl+Shift+R restore, Ctrl+Shift+Del empty), links (Ctrl+Shift+F5), the
 command line's history and insertions (Ctrl+E, Ctrl+X, Ctrl+Enter, Ctrl+Shift+Enter,
-Ctrl+P)."""
+Ctrl+P) and checking checksum files (Enter, Ctrl+Shift+K, Shift+Enter)."""
 
+import hashlib
 import os
 
-from harness import DIR, Case, Failure
+from harness import DIR, Case, Executable, Failure
 
 TREE = {"left/a.txt": "alpha", "left/b.txt": "bravo", "left/sub/inner.txt": "inner"}
 
@@ -179,6 +180,53 @@ def insertions(app):
     app.wait_file("right/my file.txt", "mine")
 
 
+def sums_tree() -> dict:
+    """Three files and a SHA256SUMS as sha256sum writes it; one file changed afterwards, one
+    missing."""
+    files = {"left/good.txt": "good", "left/bad.txt": "before", "left/gone.txt": "gone"}
+    lines = "".join("%s  %s\n" % (hashlib.sha256(content.encode()).hexdigest(), name[5:])
+                    for name, content in files.items())
+    tree = {"left/good.txt": "good", "left/bad.txt": "after", "left/SHA256SUMS": lines,
+            "left/list.txt": lines}
+    tree.update(EDITOR_ANY)
+    return tree
+
+
+# An application that writes down the file it was given, the default for files of no type.
+EDITOR_ANY = {
+    "open.sh": Executable("#!/bin/sh\nprintf '%s\\n' \"$1\" > {root}/opened.txt\n"),
+    "home/.local/share/applications/open.desktop":
+        "[Desktop Entry]\nType=Application\nName=Open\nExec={root}/open.sh %f\n"
+        "Terminal=false\nMimeType=application/octet-stream;text/plain;\n",
+    "home/.config/mimeapps.list":
+        "[Default Applications]\napplication/octet-stream=open.desktop\ntext/plain=open.desktop\n",
+}
+
+SUMMARY = "3 files: 1 OK, 1 FAILED, 1 missing"
+
+
+def verify_by_enter(app):
+    app.cursor_to("SHA256SUMS")
+    app.key("Return")
+    app.wait_active("^Verify checksums – " + SUMMARY + "$")
+    app.key("Escape")
+    app.wait_main()
+    if app.exists("opened.txt"):
+        raise Failure("Enter opened the checksum file as well")
+    # Shift+Enter opens it with its application, as Enter opens any other file.
+    app.key("shift+Return")
+    app.wait_file("opened.txt", app.path("left/SHA256SUMS") + "\n")
+
+
+def verify_by_key(app):
+    # A list of any name is checked by the command.
+    app.cursor_to("list.txt")
+    app.key("ctrl+shift+k")
+    app.wait_active("^Verify checksums – " + SUMMARY + "$")
+    app.key("Return")  # Close
+    app.wait_main()
+
+
 CASES = [
     Case("Ctrl+Shift+R puts the marked trash items back, asking about a taken name", restore,
          tree=TREE),
@@ -190,4 +238,7 @@ CASES = [
          history_across_starts, tree=TREE),
     Case("Ctrl+Enter, Ctrl+Shift+Enter and Ctrl+P put names and folders into the command",
          insertions, tree=dict(TREE, **{"left/my file.txt": "mine"})),
+    Case("Enter checks a checksum file and Shift+Enter opens it", verify_by_enter,
+         tree=sums_tree()),
+    Case("Ctrl+Shift+K checks the file under the cursor", verify_by_key, tree=sums_tree()),
 ]

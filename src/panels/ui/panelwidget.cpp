@@ -545,6 +545,12 @@ bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
         Q_EMIT selectionEcho(this);
         return true;
     }
+    if (mods == Qt::ShiftModifier &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // A file opens with its application even where Enter does something else with it.
+        panel_.openEntry(currentRow(), true);
+        return true;
+    }
     if (mods != Qt::NoModifier) {
         return false;
     }
