@@ -8,6 +8,7 @@
 #include "app/encryptioncommand.h"
 #include "app/hotlistcommand.h"
 #include "app/linkcommand.h"
+#include "app/multirenamecommand.h"
 #include "app/newfilecommand.h"
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
@@ -138,6 +139,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new LinkCommand(*this);
     new CommandLineCommands(*this);
     new VerifyCommand(*this);
+    new MultiRenameCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

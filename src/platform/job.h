@@ -27,7 +27,8 @@ enum class JobKind {
     Zip,
     Unzip,
     Encrypt,
-    Checksum
+    Checksum,
+    Rename
 };
 
 class Job : public QObject {

@@ -212,6 +212,7 @@ ConfigFile::ReadResult ConfigFile::read(AppConfig& config, QSize screen) {
         config.leftPanel.history = readHistory(QStringLiteral("Hist1"));
         config.rightPanel.history = readHistory(QStringLiteral("Hist2"));
         config.hotlist = Hotlist::read(ini);
+        config.renamePresets = RenamePresets::read(ini);
 
         for (PanelSetting* panel : {&config.leftPanel, &config.rightPanel}) {
             if (!volumes_.isDrive(panel->drive)) {
@@ -483,6 +484,7 @@ bool ConfigFile::write(const AppConfig& config, QString* error) const {
     ini.writeBool(multi, QStringLiteral("MultiThreadMove"), config.threadMove);
 
     config.hotlist.write(ini);
+    config.renamePresets.write(ini);
 
     FontSetting listFont = config.listFont;
     if (listFont.size < 6 || listFont.size > 20) {

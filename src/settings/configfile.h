@@ -3,6 +3,7 @@
 // Window-free: the main window copies AppConfig into its panels and controls and back.
 #include "settings/hotlist.h"
 #include "settings/inifile.h"
+#include "settings/renamepresets.h"
 
 #include <QSize>
 #include <QString>
@@ -67,6 +68,7 @@ struct AppConfig {
     bool threadMove = true;    // MultiThreadMove
     bool showHidden = true;    // Vegyes/ShowHidden: dot files listed (Ctrl+H)
     Hotlist hotlist;           // Hotlist: the bookmarked folders (Ctrl+D)
+    RenamePresets renamePresets; // MultiRename: the multi-rename presets (Ctrl+M)
 
     bool operator==(const AppConfig&) const = default;
 };

@@ -21,6 +21,7 @@
 #include "app/drivemenucommand.h"
 #include "app/hotlistcommand.h"
 #include "app/linkcommand.h"
+#include "app/multirenamecommand.h"
 #include "app/newfilecommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/permanentdeletecommand.h"
@@ -39,6 +40,7 @@
 #include "encryption/ui/encryptedform.h"
 #include "encryption/ui/passwordpanel.h"
 #include "fileops/ui/attrform.h"
+#include "fileops/ui/multirenameform.h"
 #include "fileops/ui/propertiesdialog.h"
 #include "platform/applications.h"
 #include "platform/interfacelanguage.h"
@@ -816,6 +818,20 @@ protected:
                  select(form, {"alfa.txt"});
                  form.findChild<LinkCommand*>()->action->trigger();
              }},
+            {"multi-rename (Ctrl+M), names that collide",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 select(form, {"alfa.txt", "beta.dat"});
+                 form.findChild<MultiRenameCommand*>()->action->trigger();
+             },
+             {{"MultiRenameForm",
+               [](QWidget& window) {
+                   auto* rename = static_cast<MultiRenameForm*>(&window);
+                   RenameOptions options;
+                   options.nameMask = QStringLiteral("same");
+                   options.extensionMask = QString();
+                   rename->setOptions(options);
+                   return std::function<bool()>();
+               }}}},
             {"empty trash, when it is empty",
              [](MainForm& form, platform::ScriptedDialogs&) {
                  QDir(trashFolder()).removeRecursively();
