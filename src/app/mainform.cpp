@@ -14,6 +14,7 @@
 #include "app/panelpopupmenu.h"
 #include "app/permanentdeletecommand.h"
 #include "app/picturesearchcommands.h"
+#include "app/quickviewcommand.h"
 #include "app/searchcommands.h"
 #include "app/settingscommands.h"
 #include "app/shellcommands.h"
@@ -135,6 +136,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new PermanentDeleteCommand(*this);
     new DriveMenuCommand(*this);
     new HotlistCommand(*this);
+    new QuickViewCommand(*this);
     new TrashCommands(*this);
     new LinkCommand(*this);
     new CommandLineCommands(*this);

@@ -284,6 +284,13 @@ const TextPair rows[] = {
     {"Files", "Fájlok"},
     {"Next file", "Következő fájl"},
     {"Previous file", "Előző fájl"},
+    // Viewer: the quick view (Ctrl+Q).
+    {"Quick view", "Gyorsnézet"},
+    {"Reading...", "Olvasás..."},
+    {"the first %1 of %2; F3 shows all of it", "az első %1 ennyiből: %2; az F3 mindet mutatja"},
+    {"Nothing under the cursor", "Nincs semmi a kurzor alatt"},
+    {"The folder above", "A szülő mappa"},
+    {"Folder", "Mappa"},
     // ---- Settings: the style list's entry after the forty styles.
     {"The desktop's own look", "Az asztal saját megjelenése"},
     // ---- Panels and drives.

@@ -45,6 +45,12 @@ int HexDocument::open(const QString& path) {
     return 0;
 }
 
+void HexDocument::openBytes(QByteArray bytes) {
+    close();
+    contents_ = std::move(bytes);
+    size_ = contents_.size();
+}
+
 QByteArray HexDocument::readContents(int fd) {
     QByteArray bytes;
     char chunk[65536];

@@ -34,6 +34,9 @@ public:
     // file of size 0 that has content when read (/proc/self/maps) shows that content, read
     // once up to ContentsLimit, and fileSize() is its length.
     int open(const QString& path);
+    // Shows bytes read elsewhere (the quick view reads the start of a file on a worker) as
+    // the content of a file of their size.
+    void openBytes(QByteArray bytes);
     void close();
 
     // The size when the file was opened; 0 when nothing is open.

@@ -25,6 +25,7 @@
 #include "app/newfilecommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/permanentdeletecommand.h"
+#include "app/quickviewcommand.h"
 #include "app/shellcommands.h"
 #include "app/trashcommands.h"
 #include "app/verifycommand.h"
@@ -51,6 +52,7 @@
 #include "settings/styletable.h"
 #include "settings/ui/setform.h"
 #include "viewer/ui/imageform.h"
+#include "viewer/ui/quickviewpanel.h"
 #include "viewer/ui/viewerfind.h"
 
 #include <QAbstractButton>
@@ -962,6 +964,28 @@ protected:
                    auto* console = static_cast<TWindow*>(&window);
                    return clickThenWait(console->fontButton(), [] { return true; });
                }}}},
+            {"quick view (Ctrl+Q) of a folder",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 select(form, {"pack"});
+                 auto* quick = form.findChild<QuickViewCommand*>();
+                 if (!quick->isOn()) {
+                     quick->action()->trigger();
+                 }
+             }},
+            {"quick view of a file too large to be read whole",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 QFile big(form.leftPanel()->panel().state().folder + QStringLiteral("alfa.txt"));
+                 ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+                 ASSERT_TRUE(big.resize(viewer::QuickViewLoader::ReadLimit + 1));
+                 big.close();
+                 select(form, {"alfa.txt"});
+                 auto* quick = form.findChild<QuickViewCommand*>();
+                 if (!quick->isOn()) {
+                     quick->action()->trigger();
+                 }
+                 ASSERT_TRUE(QTest::qWaitFor([quick] { return !quick->view()->loading(); }));
+                 ASSERT_TRUE(big.resize(8));
+             }},
         };
     }
 };

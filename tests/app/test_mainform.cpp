@@ -297,7 +297,7 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
          {"New file", 72, 111, 97, "Verify checksum file", 80, 205, "Delete permanently",
           "Restore from the trash", "Empty the trash", "Make link", "Multi-rename...", 15}},
         {1,
-         {16, 98, 17, 149, "Left drive menu", "Right drive menu", "Folder hotlist",
+         {16, 98, 17, 149, "Left drive menu", "Right drive menu", "Folder hotlist", "Quick view",
           "Command line"}},
         {2, {18, 19}},
         {3, {23, 24, 25}},

@@ -2,6 +2,7 @@
 // responding, and every key and command keeps working while the mount keeps silent.
 #include "mainformfixture.h"
 
+#include "app/quickviewcommand.h"
 #include "app/searchcommands.h"
 #include "console/ui/outputarea.h"
 #include "console/ui/redirectionwindow.h"
@@ -18,6 +19,7 @@
 #include "search/ui/searchform.h"
 #include "support/slowmount.h"
 #include "viewer/ui/imageform.h"
+#include "viewer/ui/quickviewpanel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -441,6 +443,33 @@ TEST_F(SlowMountTest, TheZipWindowOfFilesOfASilentMountSaysTheDriveDoesNotAnswer
     EXPECT_TRUE(toldNotAnswering())
         << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
+// The quick view of files on a mount that keeps silent: each waits on a thread of its own, the
+// window goes on, the cursor moves on to what does answer, and the view follows at once.
+TEST_F(SlowMountTest, TheQuickViewOfFilesOnASilentMountHoldsUpNothing) {
+    auto form = stallOn("file.txt");
+    auto* quick = form->findChild<QuickViewCommand*>();
+    ASSERT_NE(quick, nullptr);
+    EXPECT_LT(longestStall([quick] { quick->action()->trigger(); },
+                           [quick] {
+                               return quick->view() &&
+                                      quick->view()->message()->text() == "Reading...";
+                           }),
+              ShortMs);
+    ASSERT_TRUE(quick->isOn());
+    EXPECT_TRUE(quick->view()->loading());
+    PanelWidget* right = form->rightPanel();
+    EXPECT_LT(longestStall([right] { right->setCursorRow(rowOf(right, "picture.png")); },
+                           [quick] { return quick->view()->shownPath().endsWith("picture.png"); }),
+              ShortMs);
+    // Past the folder: a folder says so at once, whatever its drive does.
+    right->setCursorRow(rowOf(right, "folder"));
+    EXPECT_EQ(quick->view()->message()->text(), "Folder");
+    EXPECT_FALSE(quick->view()->loading());
+    quick->action()->trigger();
+    EXPECT_FALSE(quick->isOn());
     EXPECT_EQ(mount.mainThreadCalls(), QStringList());
 }
 

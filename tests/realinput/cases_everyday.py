@@ -1,7 +1,7 @@
 """What two-panel users reach for every day, by its keys: the destination box of F5 and F6,
 Shift+F4 new file, Shift+Del and Shift+F8 delete for good, Alt+Enter properties, Alt+F1 and
 Alt+F2 drive menus, Ctrl+D hotlist, find in the viewer (Ctrl+F, F7, F3, Shift+F3) and its
-steps through the panel's files (N, P, Ctrl+arrows, Alt+arrows)."""
+steps through the panel's files (N, P, Ctrl+arrows, Alt+arrows), Ctrl+Q quick view."""
 
 import os
 import re
@@ -255,12 +255,45 @@ def viewer_steps_through_files(app):
     app.wait_main()
 
 
+def quick_view(app):
+    # The right panel's own state first: r2.txt marked.
+    app.switch_panel()
+    app.mark("r2.txt")
+    app.switch_panel()
+    app.cursor_to("a.txt")
+    app.key("ctrl+q")
+
+    def shows(text):
+        def copies():
+            app.key("ctrl+a", "ctrl+c")
+            return app.clipboard() == text
+        app.key("Tab")  # into the quick view
+        app.wait_for(copies, "the quick view to show %r" % text)
+        app.key("Tab")  # back to the panel
+    shows(b"alpha")
+    app.key("Down")
+    shows(b"bravo")
+    app.key("ctrl+q")
+    app.wait_idle()
+    # The right panel is back with its mark: F5 from it copies r2.txt.
+    app.switch_panel()
+    app.key("F5")
+    app.wait_active("^Enable copying$")
+    app.key("Return")
+    app.wait_main()
+    app.wait_file("left/r2.txt", "two")
+    if app.exists("left/r1.txt"):
+        raise Failure("the right panel's mark was lost")
+
+
 VIEWER_TREE = {
     "left/notes.txt": "alpha\nBeta one\nbeta two\n",
     "left/data.bin": b"\x00" * 0x1234 + b"\x4d\x5a\x90" + b"\x00" * 100,
 }
 
 CASES = [
+    Case("Ctrl+Q shows the cursor's file in the other panel, which comes back as it was",
+         quick_view, tree=dict(TREE, **{"right/r1.txt": "one", "right/r2.txt": "two"})),
     Case("Ctrl+F in the viewer's text view selects the match, F3 and Shift+F3 go on and back",
          viewer_finds_text, tree=VIEWER_TREE),
     Case("F7 in the viewer's hex view finds bytes", viewer_finds_bytes, tree=VIEWER_TREE),

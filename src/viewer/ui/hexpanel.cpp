@@ -234,6 +234,12 @@ bool HexPanel::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    if (watched == list_ && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event) == QKeySequence::Copy) {
+        // Ctrl+C copies the lines, before any shortcut of the window the panel stands in.
+        event->accept();
+        return true;
+    }
     if (watched != list_ || event->type() != QEvent::KeyPress || !isVisible()) {
         return false;
     }

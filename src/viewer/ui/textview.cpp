@@ -467,7 +467,10 @@ bool TextView::event(QEvent* event) {
         const bool typed = mods == Qt::NoModifier && !text.isEmpty() && text.at(0).isPrint();
         const bool wordMove = mods == Qt::ControlModifier &&
                               (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right);
-        if (typed || wordMove) {
+        const bool editing = key == QKeySequence::Copy || key == QKeySequence::Cut ||
+                             key == QKeySequence::Paste || key == QKeySequence::SelectAll ||
+                             key == QKeySequence::Undo || key == QKeySequence::Redo;
+        if (typed || wordMove || editing) {
             event->accept();
             return true;
         }

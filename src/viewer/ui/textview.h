@@ -41,8 +41,8 @@ public:
     void insertText(const QString& text);
 
 protected:
-    // Typed letters and the word moves (Ctrl+Left, Ctrl+Right) are the editor's, before any
-    // shortcut of the window.
+    // Typed letters, the word moves (Ctrl+Left, Ctrl+Right) and the editing keys (Ctrl+C,
+    // Ctrl+A, ...) are the editor's, before any shortcut of the window it stands in.
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
