@@ -61,13 +61,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two folders side by side, worked on from the keyboard: copy, move, delete,
 rename and create folders between them with the function keys; zip archives
 with the traditional zip password, in-place file encryption and checksum
-files. English or Hungarian interface, forty visual styles.")
-# The libraries the program links come from dpkg-shlibdeps; what it loads at run time
-# (SVG icons, picture formats, the file icon theme, the Wayland platform of GNOME and Plasma
-# sessions) is named here.
+files; archives of many kinds opened like folders and packed in a chosen format.
+English or Hungarian interface, forty visual styles.")
+# The libraries the program links (libarchive13 among them) come from dpkg-shlibdeps; what it
+# loads at run time (SVG icons, picture formats, the file icon theme, the Wayland platform of
+# GNOME and Plasma sessions) is named here. 7-Zip reads and writes the encrypted 7z archives
+# libarchive cannot.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${TANDREL_PRIVATE_LIBDIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6svg6, qt6-image-formats-plugins, qt6-wayland, adwaita-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gvfs, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gvfs, fonts-dejavu-core, 7zip")
 include(CPack)

@@ -1,5 +1,6 @@
 #include "panels/panel.h"
 
+#include "panels/archivefolderreader.h"
 #include "panels/foldersize.h"
 #include "panels/rowformatter.h"
 #include "panels/sharedlistings.h"
@@ -16,6 +17,10 @@
 #include "platform/texts.h"
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
+
+#include "archivefs/archiveformat.h"
+#include "archivefs/openarchive.h"
+#include "archivefs/passwordquestion.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -71,6 +76,8 @@ struct Panel::Request {
         History, // as Folder, but refused when path is no folder or cannot be enumerated
         Link,    // resolve the link path: its folder, or the folder of its file with the
                  // cursor on the file
+        Archive, // list the archive path, or copy the file of an archive it names; refused
+                 // when it cannot be read
     };
     Kind kind = Kind::Folder;
     QString path;
@@ -290,12 +297,40 @@ void Panel::startRead(Request request, Then then) {
         Qt::QueuedConnection);
 
     platform::WorkerThreads::detach([shared, reader = reader_, request,
+                                     volumes = &services_.volumes,
                                      state = std::move(snapshot)]() mutable {
         using Kind = Request::Kind;
         ReadOutcome outcome;
         std::vector<QString> iconNames;
         const QString base =
             state.folder.startsWith(QLatin1Char('/')) ? state.folder : QStringLiteral("/");
+        // Folders inside archives are listed from the archive.
+        ArchiveFolderReader::Outcome archived;
+        if (request.kind != Kind::Place && request.kind != Kind::Root &&
+            request.kind != Kind::Link) {
+            archived = ArchiveFolderReader::read(
+                state,
+                request.kind == Kind::Typed
+                    ? platform::FolderListing::resolve(request.path.trimmed(), base)
+                    : request.path,
+                *volumes, request.kind == Kind::Archive);
+            outcome.reason = archived.reason;
+            if (!archived.fallback.isEmpty()) {
+                archived.handled = false;
+                request = {Kind::Folder, archived.fallback};
+            } else if (archived.handled) {
+                request.kind = Kind::Archive;
+                outcome.refused = archived.refused;
+                outcome.openCopy = archived.openCopy;
+                outcome.copyHolder = archived.copyHolder;
+                outcome.needsPassword = archived.needsPassword;
+                outcome.wrongPassword = archived.wrongPassword;
+                outcome.passwordFor = archived.passwordFor;
+            } else if (request.kind == Kind::Archive) {
+                outcome.refused = true;
+                outcome.error = ENOENT;
+            }
+        }
         switch (request.kind) {
         case Kind::Enter:
             if (!platform::FolderListing::canEnumerate(request.path)) {
@@ -335,7 +370,7 @@ void Panel::startRead(Request request, Then then) {
         default:
             break;
         }
-        if (!outcome.refused) {
+        if (!outcome.refused && !archived.handled) {
             switch (request.kind) {
             case Kind::Place:
                 if (!reader->readShellPlace(state, request.path, iconNames)) {
@@ -431,6 +466,8 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
         state_.shellPath = result.shellPath;
         state_.displayPath = result.displayPath;
         state_.rootView = result.rootView;
+        state_.archive = result.archive;
+        state_.archiveNode = result.archiveNode;
         state_.folderCount = result.folderCount;
         state_.fileCount = result.fileCount;
         state_.sizeSumKB = result.sizeSumKB;
@@ -440,13 +477,18 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
         disposeLater(std::move(result.entries));
         if (!state_.shellMode) {
             // Recorded only: the process stays out of the folder, so its volume can be
-            // unmounted.
-            platform::FolderListing::setCurrentFolder(state_.folder);
+            // unmounted. Inside an archive, programs start in the folder holding it.
+            platform::FolderListing::setCurrentFolder(
+                state_.inArchive() ? parentFolder(state_.archive->outermost().file)
+                                   : state_.folder);
         }
         Q_EMIT readDone();
     }
     if (!outcome.failedFolder.isEmpty()) {
         Q_EMIT readFailed(outcome.failedFolder, outcome.error);
+    }
+    if (!outcome.reason.isEmpty()) {
+        services_.dialogs.message(outcome.reason, platform::MessageIcon::Warning, platform::Ok);
     }
     if (outcome.refused) {
         startIconWorker();
@@ -460,7 +502,8 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
 
 std::vector<IconWorker::Item> Panel::iconWorkItems(const PanelState& state) {
     std::vector<IconWorker::Item> items;
-    if (state.shellMode) {
+    // The files of an archive have no path to read an icon from.
+    if (state.shellMode || state.inArchive()) {
         return items;
     }
     const EntryList& entries = state.entries; // read only: a shared listing stays shared
@@ -617,7 +660,9 @@ void Panel::openEntry(int row, bool withApplication) {
     if (folder.size() < 1) {
         return;
     }
-    if (e.SymLink) {
+    if (state_.inArchive() && !e.IsDir) {
+        enterArchive(e.longName());
+    } else if (e.SymLink) {
         followLink(e.longName());
     } else if (e.IsFile) {
         openFile(e.longName(), withApplication);
@@ -639,11 +684,20 @@ void Panel::enterFolder(const QString& path, bool parent) {
     }
     auto entered = [this, parent, remembered](const ReadOutcome&) {
         emitNavigated();
-        Q_EMIT selectRowRequested(parent ? findFolderRow(remembered) : 0);
+        Q_EMIT selectRowRequested(parent ? cameFromRow(remembered) : 0);
     };
     startRead({Request::Kind::Enter, target}, [this, target, entered](const ReadOutcome& outcome) {
         if (!outcome.refused) {
             entered(outcome);
+            return;
+        }
+        if (outcome.needsPassword || !outcome.reason.isEmpty()) {
+            // An archive that needs a password, or could not be read (said already).
+            if (outcome.needsPassword &&
+                archivefs::askPassword(services_.dialogs, outcome.passwordFor,
+                                       outcome.wrongPassword, english())) {
+                enterFolder(target, false);
+            }
             return;
         }
         const QString text =
@@ -684,23 +738,30 @@ void Panel::openFile(const QString& path, bool withApplication) {
     struct Opened {
         int error = 0;
         QString reason;
+        bool archive = false; // an archive: it opens as a folder
     };
     // Opening looks at the file and starts a program in its folder: both wait for its mount.
     platform::Launcher* launcher = &services_.launcher;
     const auto deadline = platform::DeadlineCall::deadlineFromNow();
     open_->start<Opened>(
         path,
-        [launcher, path, deadline] {
+        [launcher, path, deadline, withApplication] {
             Opened opened;
             if (!platform::FolderListing::exists(path) ||
                 platform::DeadlineCall::isPast(deadline)) {
                 opened.error = ENOENT;
+            } else if (!withApplication && archivefs::isArchiveFile(path)) {
+                opened.archive = true;
             } else {
                 opened.error = launcher->open(path, &opened.reason);
             }
             return opened;
         },
         [this, path](std::optional<Opened> opened) {
+            if (opened && opened->archive) {
+                enterArchive(path);
+                return;
+            }
             if (!opened) {
                 services_.dialogs.message(platform::DeadlineCall::notAnsweringText(
                                               platform::DeadlineCall::driveOf(path), english()),
@@ -720,6 +781,34 @@ void Panel::openFile(const QString& path, bool withApplication) {
                                           platform::MessageIcon::Warning, platform::Ok);
             }
         });
+}
+
+void Panel::enterArchive(const QString& path) {
+    const QString came = lastComponent(path);
+    startRead({Request::Kind::Archive, path}, [this, path, came](const ReadOutcome& outcome) {
+        if (outcome.needsPassword) {
+            if (archivefs::askPassword(services_.dialogs, outcome.passwordFor,
+                                       outcome.wrongPassword, english())) {
+                enterArchive(path);
+            }
+            return;
+        }
+        if (!outcome.openCopy.isEmpty()) {
+            openedCopies_.push_back(outcome.copyHolder);
+            openFile(outcome.openCopy, true);
+            return;
+        }
+        if (outcome.refused) {
+            return;
+        }
+        emitNavigated();
+        Q_EMIT selectRowRequested(0);
+    });
+}
+
+int Panel::cameFromRow(const QString& name) const {
+    const int folder = findRowByName(name, true);
+    return folder >= 0 ? folder : std::max(0, findRowByName(name));
 }
 
 void Panel::readAppDataFolder() {
@@ -754,7 +843,7 @@ void Panel::goUp(bool backspace) {
     state_.rememberedName = came;
     state_.parentNavigation = true;
     readFolder(parentFolder(from), [this, came](const ReadOutcome&) {
-        const int row = findFolderRow(came);
+        const int row = cameFromRow(came);
         state_.rememberedName = lastComponent(state_.folder);
         emitNavigated();
         Q_EMIT selectRowRequested(row);

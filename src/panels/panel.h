@@ -52,6 +52,14 @@ public:
         int error = 0;        // errno of the listing, or why it was refused
         QString cursorName;   // the item to put the cursor on (a followed link's target)
         QString failedFolder; // a folder that opened but could not be listed
+        // Archives: why nothing could be listed (shown when the read ends), a private copy of
+        // the archive's file that was entered, and a password the archive still needs.
+        QString reason;
+        QString openCopy;
+        std::shared_ptr<void> copyHolder;
+        bool needsPassword = false;
+        bool wrongPassword = false;
+        QString passwordFor;
     };
     using Then = std::function<void(const ReadOutcome& outcome)>;
 
@@ -109,6 +117,9 @@ public:
     // checked); returns whether it took the file.
     using FileHandler = std::function<bool(const QString& path)>;
     void setFileHandler(FileHandler handler) { fileHandler_ = std::move(handler); }
+    // Enter on an archive, or on a file inside one: lists the archive's root (an archive inside
+    // an archive opens the same way), or opens a private copy of a file of an archive.
+    void enterArchive(const QString& path);
     void goUp(bool backspace);
     void goRoot();
     // Enter in the path edit box. A text that is no existing folder is refused with
@@ -187,7 +198,10 @@ private:
     void applyIcon(unsigned generation, int row, const IconWorker::Icon& icon);
     void enterFolder(const QString& path, bool parent);
     void followLink(const QString& path);
+    // withApplication: with its application, not with the file handler, and an archive too.
     void openFile(const QString& path, bool withApplication = false);
+    // The row of an item the panel came from: a folder of that name, else any item.
+    int cameFromRow(const QString& name) const;
     void readAppDataFolder();
     void emitNavigated();
     bool english() const;
@@ -207,4 +221,6 @@ private:
     // Enter on a file: opening it waits for its mount on a worker.
     platform::DeadlineCall* open_ = nullptr;
     FileHandler fileHandler_;
+    // Private copies of archive files handed to programs: kept while the program runs.
+    std::vector<std::shared_ptr<void>> openedCopies_;
 };

@@ -3,7 +3,13 @@
 #include "panels/entrylist.h"
 
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace archivefs {
+class OpenArchive;
+}
 
 enum class PanelSide { Left = 0, Right = 1 };
 
@@ -19,6 +25,11 @@ struct PanelState {
     QString shellPath;      // parsing name of the shown place
     QString displayPath;    // what the path label shows in shell mode
     bool rootView = false;
+    // The archive the panel shows a folder of ("/x/a.tar.gz/dir/"), and that folder's node in
+    // it; none for a folder on disk.
+    std::shared_ptr<const archivefs::OpenArchive> archive;
+    std::uint32_t archiveNode = 0;
+    bool inArchive() const { return archive != nullptr; }
 
     // Counters of the last read.
     int folderCount = 0; // ".." not counted

@@ -12,6 +12,24 @@ const TextPair rows[] = {
     // ---- Sizes (Texts::size).
     {"%1 byte", "%1 bájt"},
     {"%1 bytes", "%1 bájt"},
+    // ---- Archives as folders: reading, passwords, 7-Zip.
+    {"The archive %1 cannot be read:\n%2", "A(z) %1 archívum nem olvasható:\n%2"},
+    {"The archive %1 cannot be read.", "A(z) %1 archívum nem olvasható."},
+    {"Stopped.", "Leállítva."},
+    {"Archive password", "Archívum jelszava"},
+    {"Password of %1:", "A(z) %1 jelszava:"},
+    {"The password is not right.", "A jelszó nem jó."},
+    {"No password was given.", "Nincs megadva jelszó."},
+    {"%1 expands far beyond its size (a zip bomb?): it was not extracted.",
+     "A(z) %1 a méreténél sokkal nagyobbra bomlik ki (zip-bomba?): nem lett kibontva."},
+    {"No private folder could be made for the copy.",
+     "A másolathoz nem hozható létre saját mappa."},
+    {"A link is not a file that can be opened.", "A hivatkozás nem megnyitható fájl."},
+    {"The entry was not found in the archive.", "Az elem nincs meg az archívumban."},
+    {"7-Zip (the 7zip package) is not installed.", "A 7-Zip (a 7zip csomag) nincs telepítve."},
+    {"7-Zip could not be started.", "A 7-Zip nem indítható el."},
+    {"The list of names could not be written.", "A nevek listája nem írható ki."},
+    {"7-Zip ended before all data was read.", "A 7-Zip az összes adat beolvasása előtt leállt."},
     // ---- Searches: saved searches.
     {"%1 already exists.\nDo you want to replace it?", "%1 már létezik.\nLecseréli?"},
     // ---- File operation engine: progress, questions, failure list, its own reasons.

@@ -201,7 +201,7 @@ void PanelChrome::pressDriveButton() {
 
 void PanelChrome::rewatch() {
     const PanelState& state = panel().state();
-    if (shownPlace_.isEmpty() && !state.folder.isEmpty()) {
+    if (shownPlace_.isEmpty() && !state.folder.isEmpty() && !state.inArchive()) {
         watch_.watch(state.folder);
     }
 }
@@ -233,7 +233,12 @@ void PanelChrome::afterRead() {
     trail_.visit(state.shellMode ? state.shellPath : state.folder);
     if (!state.shellMode) {
         history_.add(state.folder);
-        watch_.watch(state.folder);
+        // A folder inside an archive changes only through the panel's own commands.
+        if (state.inArchive()) {
+            watch_.stop();
+        } else {
+            watch_.watch(state.folder);
+        }
         diskSpace_.setDiskRoot(state.drive);
     } else {
         watch_.stop();
