@@ -196,7 +196,8 @@ void MainForm::buildActions() {
                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     clipboardPasteAction = makeAction(this, QStringLiteral("Beillesztés a vágólapról"),
                                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    attributesAction = makeAction(this, QStringLiteral("Fájl attribútumok módosítása"));
+    attributesAction = makeAction(this, QStringLiteral("Fájl attribútumok módosítása"),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     checksumAction = makeAction(this, QStringLiteral("Ellenőrző összeg fájl létrehozása"));
     consoleAction = makeAction(this, QStringLiteral("&Parancssor ablak megnyitása"));
     redirectionAction = makeAction(this, QStringLiteral("I/O Redirection"));
@@ -210,10 +211,10 @@ void MainForm::buildActions() {
     connectNetworkAction = makeAction(this, QStringLiteral("Hálózati meghajtó csatlakoztatása"));
     disconnectNetworkAction = makeAction(this, QStringLiteral("Hálózati meghajtó leválasztása"));
     remoteDesktopAction = makeAction(this, QStringLiteral("Távoli asztal"));
-    for (QAction* a :
-         {viewAction, editAction, copyAction, moveAction, newFolderAction, deleteAction,
-          renameAction, propertiesAction, associateAction, refreshAction, exitAction,
-          shortcutAction, zipAction, clipboardCopyAction, clipboardPasteAction, searchAction}) {
+    for (QAction* a : {viewAction, editAction, copyAction, moveAction, newFolderAction,
+                       deleteAction, renameAction, propertiesAction, associateAction, refreshAction,
+                       exitAction, shortcutAction, zipAction, clipboardCopyAction,
+                       clipboardPasteAction, searchAction, attributesAction}) {
         addAction(a);
     }
     connect(exitAction, &QAction::triggered, this, &QWidget::close);

@@ -12,6 +12,29 @@ public:
     // The four bits the dialog changes.
     static constexpr std::uint32_t EditableBits = 0x1 | 0x2 | 0x4 | 0x20;
 
+    // What the dialog changes on its item, beside the bits: the mode's permission bits (07777:
+    // read, write and execute for owner, group and others and the set-id and sticky bits; when
+    // given they stand for read-only), the owner and the group.
+    struct Change {
+        std::uint32_t oldBits = 0;
+        std::uint32_t newBits = 0;
+        std::optional<QDateTime> modified;
+        std::optional<unsigned> permissions; // the mode's bits 07777
+        std::optional<unsigned> owner;
+        std::optional<unsigned> group;
+    };
+    // The item's mode, owner and group, following links; nothing when unreadable.
+    struct Ownership {
+        unsigned mode = 0; // with the file type bits
+        unsigned owner = 0;
+        unsigned group = 0;
+    };
+    static std::optional<Ownership> ownership(const QString& path);
+    // All of change or nothing, in the order that keeps the item writable as long as the
+    // stored bits need it; the owner goes before the final mode, which a new owner would
+    // otherwise strip of set-id bits. Returns 0 or the errno of the failing call.
+    static int apply(const QString& path, const Change& change);
+
     // Attributes of the item a path names (a link's target); nothing when unreadable.
     static std::optional<std::uint32_t> read(const QString& path);
     // Sets the bits of EditableBits that differ between oldBits and newBits, and the
@@ -20,7 +43,10 @@ public:
     // (before read-only is set, after it is cleared), and when a step fails the steps before
     // it are undone. Returns 0 or the errno of the failing call.
     static int apply(const QString& path, std::uint32_t oldBits, std::uint32_t newBits,
-                     const std::optional<QDateTime>& modified = std::nullopt);
+                     const std::optional<QDateTime>& modified = std::nullopt) {
+        return apply(path,
+                     Change{oldBits, newBits, modified, std::nullopt, std::nullopt, std::nullopt});
+    }
     static int write(const QString& path, std::uint32_t oldBits, std::uint32_t newBits) {
         return apply(path, oldBits, newBits);
     }

@@ -28,7 +28,8 @@ enum class JobKind {
     Unzip,
     Encrypt,
     Checksum,
-    Rename
+    Rename,
+    Attributes
 };
 
 class Job : public QObject {

@@ -442,6 +442,17 @@ const TextPair rows[] = {
     {"The mask has a [ without its ]: %1", "A mintában egy [ lezáró ] nélkül áll: %1"},
     {"Unknown placeholder [%1] in the mask %2", "Ismeretlen helyettesítő: [%1] a mintában: %2"},
     {"The regular expression is not valid: %1", "A reguláris kifejezés hibás: %1"},
+    // ---- Attribute dialog: the Unix permissions, owner and group.
+    {"Permissions", "Jogosultságok"},
+    {"Read", "Olvasás"},
+    {"Write", "Írás"},
+    {"Execute", "Futtatás"},
+    {"Owner", "Tulajdonos"},
+    {"Group", "Csoport"},
+    {"Others", "Mások"},
+    {"Group:", "Csoport:"},
+    {"&Mode:", "&Mód:"},
+    {"Apply to everything &inside", "Minden &benne lévőre is"},
     // ---- Clipboard, drag and drop.
     {"The list of files is too large (%1 bytes).", "A fájlok listája túl nagy (%1 bájt)."},
     // ---- Properties window.

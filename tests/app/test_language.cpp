@@ -43,6 +43,7 @@
 #include "fileops/ui/attrform.h"
 #include "fileops/ui/multirenameform.h"
 #include "fileops/ui/propertiesdialog.h"
+#include "platform/accounts.h"
 #include "platform/applications.h"
 #include "platform/interfacelanguage.h"
 #include "platform/texts.h"
@@ -1012,6 +1013,13 @@ TEST_F(LanguageTest, EveryWindowSpeaksTheInterfaceLanguageOnly) {
         taken << QString::fromUtf8(a.text);
     }
     taken << fixtureTexts();
+    QSet<QString> accounts;
+    for (const auto& list :
+         {platform::Accounts::assignableOwners(), platform::Accounts::assignableGroups()}) {
+        for (const platform::Account& account : list) {
+            accounts.insert(account.name);
+        }
+    }
     std::sort(taken.begin(), taken.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
 
@@ -1033,6 +1041,10 @@ TEST_F(LanguageTest, EveryWindowSpeaksTheInterfaceLanguageOnly) {
         static const QRegularExpression paths(QStringLiteral("(^|\\s)\\S*/\\S*"));
         QStringList wrong;
         for (const Seen& s : walk.seen) {
+            // A user's or a group's name, as the attribute dialog lists them, whole.
+            if (accounts.contains(s.text)) {
+                continue;
+            }
             QString text = s.text;
             for (const QString& t : taken) {
                 if (!t.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "fileops/commandtexts.h"
 #include "fileops/ui/attrform.h"
 #include "fileops/ui/renameeditor.h"
+#include "platform/accounts.h"
 #include "platform/attributes.h"
 #include "platform/openforwriting.h"
 #include "platform/systemerror.h"
@@ -11,9 +12,11 @@
 #include "support/vfatmount.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QTimeEdit>
@@ -304,10 +307,11 @@ TEST_F(AttributeDialogTest, ReadOnlyAndHiddenTogetherAsTheOwner) {
         form.Hidden->setChecked(true);
     };
     {
+        // The change runs as a job: it ends as the owner too.
         filetrees::AsOrdinaryUser owner;
         attributes->FileAttrActionExecute();
+        ASSERT_TRUE(settle());
     }
-    ASSERT_TRUE(settle());
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join(' ').toStdString();
     EXPECT_FALSE(QFileInfo(path("left/f.txt")).permissions() & QFileDevice::WriteOwner);
     EXPECT_EQ(platform::readStoredAttributes(path("left/f.txt")),
@@ -354,6 +358,64 @@ TEST_F(AttributeDialogTest, DateIsSetToTwoSecondsAndFoldersHaveNoDate) {
     attributes->FileAttrActionExecute();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(seen.back().dateEnabled);
+}
+
+// The permissions beside the attributes: the boxes show the mode, read-only and the owner's
+// write follow each other, and a folder's changed bits reach what is inside when asked.
+TEST_F(AttributeDialogTest, PermissionsReachWhatIsInsideWhenAsked) {
+    makeFile("left/dir/inner.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("left/dir")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("left/dir/inner.txt")).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("left/f.txt")).constData(), 0644), 0);
+    left.selectRow(rowOf(left, "f.txt"));
+    unsigned shown = 0;
+    bool ownerWriteAfterReadOnly = true;
+    bool recursiveOffered = true;
+    fill = [&](TAttrForm& form) {
+        shown = form.permissions();
+        recursiveOffered = form.RecursiveBox->isVisibleTo(&form);
+        form.ReadOnly->setChecked(true);
+        ownerWriteAfterReadOnly = form.Permission[0][1]->isChecked();
+        EXPECT_EQ(form.ModeEdit->text(), "444");
+        EXPECT_EQ(form.OwnerBox->isEnabled(), platform::Accounts::mayChangeOwner());
+    };
+    attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(shown, 0644u);
+    EXPECT_FALSE(ownerWriteAfterReadOnly);
+    EXPECT_FALSE(recursiveOffered);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("left/f.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+    left.selectRow(rowOf(left, "dir"));
+    fill = [&](TAttrForm& form) {
+        recursiveOffered = form.RecursiveBox->isVisibleTo(&form);
+        form.Permission[2][0]->setChecked(false); // others may not read
+        form.Permission[1][1]->setChecked(true);  // the group may write
+        form.RecursiveBox->setChecked(true);
+    };
+    attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(recursiveOffered);
+    ASSERT_EQ(::stat(QFile::encodeName(path("left/dir")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0771u);
+    ASSERT_EQ(::stat(QFile::encodeName(path("left/dir/inner.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join(' ').toStdString();
+
+    // Typed as chmod takes it.
+    left.selectRow(rowOf(left, "f.txt"));
+    fill = [](TAttrForm& form) {
+        form.ModeEdit->setFocus();
+        form.ModeEdit->selectAll();
+        QTest::keyClicks(form.ModeEdit, "600");
+        EXPECT_FALSE(form.ReadOnly->isChecked());
+    };
+    attributes->FileAttrActionExecute();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(::stat(QFile::encodeName(path("left/f.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(AttributeDialogTest, ParentRowAndCancel) {

@@ -1,7 +1,8 @@
 """What two-panel users reach for every day, the second half, by its keys: the Trash as a place
 to work in (Ctrl+Shift+R restore, Ctrl+Shift+Del empty), links (Ctrl+Shift+F5), the
 command line's history and insertions (Ctrl+E, Ctrl+X, Ctrl+Enter, Ctrl+Shift+Enter,
-Ctrl+P) and checking checksum files (Enter, Ctrl+Shift+K, Shift+Enter)."""
+Ctrl+P), checking checksum files (Enter, Ctrl+Shift+K, Shift+Enter) and the Unix permissions
+of the attribute dialog (Ctrl+Shift+A)."""
 
 import hashlib
 import os
@@ -227,6 +228,40 @@ def verify_by_key(app):
     app.wait_main()
 
 
+def mode_of(app, relative) -> int:
+    return os.stat(app.path(relative)).st_mode & 0o7777
+
+
+def permissions(app):
+    # A folder and everything inside: the mode typed as chmod takes it.
+    os.chmod(app.path("left/sub"), 0o755)
+    os.chmod(app.path("left/sub/inner.txt"), 0o644)
+    app.cursor_to("sub")
+    app.key("ctrl+shift+a")
+    app.wait_active("^Modify attributes$")
+    app.key("alt+m", "ctrl+a")
+    app.type("750")
+    # A shortcut letter presses its box a moment later, as a click does.
+    app.key("alt+i")
+    app.wait_idle()
+    app.key("Return")
+    app.wait_main()
+    app.wait_for(lambda: mode_of(app, "left/sub") == 0o750 and
+                 mode_of(app, "left/sub/inner.txt") == 0o640,
+                 "the folder and what is inside to lose the others' bits (they are %o and %o)"
+                 % (mode_of(app, "left/sub"), mode_of(app, "left/sub/inner.txt")))
+    # Read only on a file is its owner's write bit.
+    os.chmod(app.path("left/a.txt"), 0o664)
+    app.cursor_to("a.txt")
+    app.key("ctrl+shift+a")
+    app.wait_active("^Modify attributes$")
+    app.key("alt+r")  # Read only
+    app.wait_idle()
+    app.key("Return")
+    app.wait_main()
+    app.wait_for(lambda: mode_of(app, "left/a.txt") == 0o444, "a.txt to be read only")
+
+
 CASES = [
     Case("Ctrl+Shift+R puts the marked trash items back, asking about a taken name", restore,
          tree=TREE),
@@ -241,4 +276,6 @@ CASES = [
     Case("Enter checks a checksum file and Shift+Enter opens it", verify_by_enter,
          tree=sums_tree()),
     Case("Ctrl+Shift+K checks the file under the cursor", verify_by_key, tree=sums_tree()),
+    Case("Ctrl+Shift+A sets a folder's permissions and those of everything inside",
+         permissions, tree=TREE),
 ]

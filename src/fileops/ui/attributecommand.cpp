@@ -1,25 +1,34 @@
 #include "fileops/ui/attributecommand.h"
 
+#include "fileops/attributechange.h"
 #include "fileops/attributeeditor.h"
 #include "fileops/ui/attrform.h"
 #include "platform/formats.h"
 
 #include "panels/panel.h"
 #include "platform/attributes.h"
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
+#include "platform/job.h"
+#include "platform/joblist.h"
 #include "platform/systemerror.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimeEdit>
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 AttributeCommand::AttributeCommand(FileCommandHost host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
@@ -38,9 +47,7 @@ void AttributeCommand::FileAttrubutes() {
         host_.selectedRows(*host_.right).empty()) {
         return;
     }
-    Panel* p = host_.active();
-    Panel* q = p == host_.left ? host_.right : host_.left;
-    const PanelState& state = p->state();
+    const PanelState& state = host_.active()->state();
     const int row = state.rememberedRow;
     QString name;
     QString folder;
@@ -66,14 +73,95 @@ void AttributeCommand::FileAttrubutes() {
                                platform::MessageIcon::Question, platform::Ok);
         return;
     }
-    const QString path = folder + name;
-    const std::optional<std::uint32_t> oldBits = AttributeEditor::read(path);
-    if (!oldBits) {
-        host_.dialogs->message(platform::systemErrorText(errno), platform::MessageIcon::Warning,
-                               platform::Ok);
-        return;
-    }
+    Item item;
+    item.path = folder + name;
+    item.name = name;
+    item.folder = folder;
+    item.date = date;
+    item.isFile = isFile;
+    item.encryptedNote = encryptedNote;
+    struct Read {
+        std::optional<Item> item;
+        int error = 0;
+    };
+    platform::DeadlineCall::of(*this, QStringLiteral("attributes"))
+        .start<Read>(
+            item.path,
+            [item]() mutable {
+                Read read;
+                const std::optional<std::uint32_t> bits = AttributeEditor::read(item.path);
+                const std::optional<AttributeEditor::Ownership> own =
+                    bits ? AttributeEditor::ownership(item.path) : std::nullopt;
+                if (!bits || !own) {
+                    read.error = errno;
+                    return read;
+                }
+                item.bits = *bits;
+                item.mode = own->mode;
+                item.owner = own->owner;
+                item.group = own->group;
+                item.ownerName = platform::Accounts::userName(own->owner);
+                item.groupName = platform::Accounts::groupName(own->group);
+                item.owners = platform::Accounts::assignableOwners();
+                // Only the owner (or the administrator) may give the item another group.
+                if (platform::Accounts::mayChangeOwner() ||
+                    own->owner == platform::Accounts::currentUser()) {
+                    item.groups = platform::Accounts::assignableGroups();
+                }
+                read.item = std::move(item);
+                return read;
+            },
+            [this, path = item.path](std::optional<Read> read) {
+                if (!read) {
+                    host_.dialogs->message(
+                        platform::DeadlineCall::notAnsweringText(
+                            platform::DeadlineCall::driveOf(path), host_.settings().english),
+                        platform::MessageIcon::Warning, platform::Ok);
+                } else if (!read->item) {
+                    host_.dialogs->message(platform::systemErrorText(read->error),
+                                           platform::MessageIcon::Warning, platform::Ok);
+                } else {
+                    showDialog(*read->item);
+                }
+            });
+}
 
+void AttributeCommand::fillPermissions(TAttrForm& form, const Item& item) {
+    form.setPermissions(item.mode & 0777);
+    const auto fill = [](QComboBox* box, const std::vector<platform::Account>& accounts,
+                         unsigned current, const QString& currentName) {
+        box->clear();
+        box->addItem(currentName, current);
+        for (const platform::Account& account : accounts) {
+            if (account.id != current) {
+                box->addItem(account.name, account.id);
+            }
+        }
+        box->setCurrentIndex(0);
+        box->setEnabled(!accounts.empty());
+    };
+    fill(form.OwnerBox, item.owners, item.owner, item.ownerName);
+    fill(form.GroupBox, item.groups, item.group, item.groupName);
+    form.RecursiveBox->setVisible(!item.isFile && S_ISDIR(item.mode));
+    // Read-only is the owner's write permission: the two boxes follow each other.
+    QCheckBox* ownerWrite = form.Permission[0][1];
+    connect(form.ReadOnly, &QCheckBox::toggled, &form, [&form, ownerWrite](bool readOnly) {
+        const QSignalBlocker blocker(form.ReadOnly);
+        if (readOnly) {
+            for (int who = 0; who < 3; ++who) {
+                form.Permission[who][1]->setChecked(false);
+            }
+        } else {
+            ownerWrite->setChecked(true);
+        }
+    });
+    connect(ownerWrite, &QCheckBox::toggled, &form, [&form](bool writable) {
+        const QSignalBlocker blocker(form.ReadOnly);
+        form.ReadOnly->setChecked(!writable);
+    });
+}
+
+void AttributeCommand::showDialog(const Item& item) {
     TAttrForm form(host_.window);
     if (host_.languageLoaded && host_.languageLoaded()) {
         form.setWindowTitle(host_.text(152, form.windowTitle()));
@@ -91,20 +179,25 @@ void AttributeCommand::FileAttrubutes() {
                    ? metrics.elidedText(text, Qt::ElideMiddle, 470)
                    : text;
     };
-    form.FileDirName->setText(shortened(name));
-    form.FilePathName->setText(shortened(folder));
-    form.ChangeDate->setText(platform::Formats::dateTime(date));
-    form.EnycryptedL->setText(encryptedNote);
-    form.DateCheckBox->setEnabled(isFile);
-    form.DatePicker->setEnabled(isFile);
-    form.TimePicker->setEnabled(isFile);
-    form.DatePicker->setDate(date.date());
-    form.TimePicker->setTime(date.time());
-    form.FileIconImage->setPixmap(QFileIconProvider().icon(QFileInfo(path)).pixmap(32, 32));
-    form.ReadOnly->setChecked(*oldBits & platform::AttrReadOnly);
-    form.Archive->setChecked(*oldBits & platform::AttrArchive);
-    form.System->setChecked(*oldBits & platform::AttrSystem);
-    form.Hidden->setChecked(*oldBits & platform::AttrHidden);
+    form.FileDirName->setText(shortened(item.name));
+    form.FilePathName->setText(shortened(item.folder));
+    form.ChangeDate->setText(platform::Formats::dateTime(item.date));
+    form.EnycryptedL->setText(item.encryptedNote);
+    form.DateCheckBox->setEnabled(item.isFile);
+    form.DatePicker->setEnabled(item.isFile);
+    form.TimePicker->setEnabled(item.isFile);
+    form.DatePicker->setDate(item.date.date());
+    form.TimePicker->setTime(item.date.time());
+    // By the name only: the icon of the item's type reads nothing of the item.
+    form.FileIconImage->setPixmap(
+        QFileIconProvider()
+            .icon(item.isFile ? QFileIconProvider::File : QFileIconProvider::Folder)
+            .pixmap(32, 32));
+    form.ReadOnly->setChecked(item.bits & platform::AttrReadOnly);
+    form.Archive->setChecked(item.bits & platform::AttrArchive);
+    form.System->setChecked(item.bits & platform::AttrSystem);
+    form.Hidden->setChecked(item.bits & platform::AttrHidden);
+    fillPermissions(form, item);
 
     const int result = host_.execDialog ? host_.execDialog(form) : form.exec();
     if (result != QDialog::Accepted) {
@@ -112,28 +205,71 @@ void AttributeCommand::FileAttrubutes() {
     }
     // The time shown has whole seconds: left as it was shown, the file keeps its own,
     // fraction and all.
-    std::optional<QDateTime> modified;
+    AttributeRequest request;
+    request.path = item.path;
+    AttributeEditor::Change& change = request.change;
     if (form.DateCheckBox->isChecked() && form.DateCheckBox->isEnabled()) {
         const QDateTime picked(form.DatePicker->date(), form.TimePicker->time());
-        if (!date.isValid() || picked.toSecsSinceEpoch() != date.toSecsSinceEpoch()) {
-            modified = picked;
+        if (!item.date.isValid() || picked.toSecsSinceEpoch() != item.date.toSecsSinceEpoch()) {
+            change.modified = picked;
         }
     }
-    std::uint32_t newBits = *oldBits & ~AttributeEditor::EditableBits;
-    newBits |= form.ReadOnly->isChecked() ? std::uint32_t(platform::AttrReadOnly) : 0u;
-    newBits |= form.Archive->isChecked() ? std::uint32_t(platform::AttrArchive) : 0u;
-    newBits |= form.System->isChecked() ? std::uint32_t(platform::AttrSystem) : 0u;
-    newBits |= form.Hidden->isChecked() ? std::uint32_t(platform::AttrHidden) : 0u;
-    if (newBits == *oldBits && !modified) {
+    change.oldBits = item.bits;
+    change.newBits = item.bits & ~AttributeEditor::EditableBits;
+    change.newBits |= form.ReadOnly->isChecked() ? std::uint32_t(platform::AttrReadOnly) : 0u;
+    change.newBits |= form.Archive->isChecked() ? std::uint32_t(platform::AttrArchive) : 0u;
+    change.newBits |= form.System->isChecked() ? std::uint32_t(platform::AttrSystem) : 0u;
+    change.newBits |= form.Hidden->isChecked() ? std::uint32_t(platform::AttrHidden) : 0u;
+    const unsigned permissions = form.permissions();
+    if (permissions != (item.mode & 0777)) {
+        change.permissions = (item.mode & 07000) | permissions;
+    }
+    const unsigned owner = form.OwnerBox->currentData().toUInt();
+    const unsigned group = form.GroupBox->currentData().toUInt();
+    if (form.OwnerBox->currentIndex() > 0 && owner != item.owner) {
+        change.owner = owner;
+    }
+    if (form.GroupBox->currentIndex() > 0 && group != item.group) {
+        change.group = group;
+    }
+    request.recursive = !form.RecursiveBox->isHidden() && form.RecursiveBox->isChecked();
+    if (request.recursive) {
+        request.inside = AttributeRequest::insideChange(item.mode & 0777, permissions, change.owner,
+                                                        change.group);
+    }
+    if (change.newBits == change.oldBits && !change.modified && !change.permissions &&
+        !change.owner && !change.group && (!request.recursive || request.inside.empty())) {
         return;
     }
-    if (const int error = AttributeEditor::apply(path, *oldBits, newBits, modified)) {
-        host_.dialogs->message(platform::systemErrorText(error), platform::MessageIcon::Warning,
-                               platform::Ok);
-    }
-    const int remembered = state.rememberedRow;
-    if (q->state().folder == state.folder) {
-        FileCommands::reread(*q);
-    }
-    FileCommands::reread(*p, remembered);
+    Panel* p = host_.active();
+    Panel* q = p == host_.left ? host_.right : host_.left;
+    auto outcome = std::make_shared<AttributeOutcome>();
+    auto job = std::make_unique<platform::Job>(platform::JobKind::Attributes,
+                                               QStringList{item.path}, QString(),
+                                               [request, outcome](const platform::StopToken& stop) {
+                                                   *outcome = AttributeChange::apply(request, stop);
+                                                   platform::OperationResult result;
+                                                   result.aborted = outcome->error != 0;
+                                                   return result;
+                                               });
+    const QPointer<Panel> panel(p);
+    const QPointer<Panel> other(q);
+    connect(job.get(), &platform::Job::finished, this, [this, outcome, panel, other, item] {
+        if (outcome->error != 0) {
+            const QString reason = platform::systemErrorText(outcome->error);
+            host_.dialogs->message(outcome->failedPath == item.path
+                                       ? reason
+                                       : outcome->failedPath + QStringLiteral("\r\n") + reason,
+                                   platform::MessageIcon::Warning, platform::Ok);
+        }
+        if (!panel) {
+            return;
+        }
+        const int remembered = panel->state().rememberedRow;
+        if (other && other->state().folder == panel->state().folder) {
+            FileCommands::reread(*other);
+        }
+        FileCommands::reread(*panel, remembered);
+    });
+    host_.jobs->start(std::move(job));
 }
