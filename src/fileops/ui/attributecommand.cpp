@@ -17,10 +17,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -189,9 +190,14 @@ void AttributeCommand::showDialog(const Item& item) {
     form.DatePicker->setDate(item.date.date());
     form.TimePicker->setTime(item.date.time());
     // By the name only: the icon of the item's type reads nothing of the item.
+    const QIcon generic =
+        QFileIconProvider().icon(item.isFile ? QFileIconProvider::File : QFileIconProvider::Folder);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(item.name, QMimeDatabase::MatchExtension);
     form.FileIconImage->setPixmap(
-        QFileIconProvider()
-            .icon(item.isFile ? QFileIconProvider::File : QFileIconProvider::Folder)
+        (item.isFile
+             ? QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic))
+             : generic)
             .pixmap(32, 32));
     form.ReadOnly->setChecked(item.bits & platform::AttrReadOnly);
     form.Archive->setChecked(item.bits & platform::AttrArchive);
