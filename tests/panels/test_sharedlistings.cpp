@@ -13,36 +13,50 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
-#include <set>
 #include <sys/xattr.h>
-#include <thread>
 
 namespace {
 
-// Drives as FakeVolumes has them, noting which threads other than the main one asked: every
-// folder read asks on a thread of its own, so they tell how many reads ran.
+// Drives as FakeVolumes has them, counting the threads other than the main one that asked:
+// every folder read asks on a thread of its own, so they tell how many reads ran. A thread is
+// known by a mark of its own storage, not by its id: a thread that ended hands its id (and
+// its stack) to the next one started.
 class CountingVolumes : public platform::FakeVolumes {
 public:
     std::vector<platform::Volume> drives() const override {
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            thread_local std::uint64_t countedIn = 0;
             const std::lock_guard lock(mutex_);
-            threads_.insert(std::this_thread::get_id());
+            if (countedIn != round_) {
+                countedIn = round_;
+                ++threads_;
+            }
         }
         return FakeVolumes::drives();
     }
     std::size_t readThreads() const {
         const std::lock_guard lock(mutex_);
-        return threads_.size();
+        return threads_;
     }
     void forget() {
         const std::lock_guard lock(mutex_);
-        threads_.clear();
+        round_ = nextRound().fetch_add(1);
+        threads_ = 0;
     }
 
 private:
+    // Rounds are numbered across instances, so a mark left by an earlier fixture never counts.
+    static std::atomic<std::uint64_t>& nextRound() {
+        static std::atomic<std::uint64_t> next{1};
+        return next;
+    }
+
     mutable std::mutex mutex_;
-    mutable std::set<std::thread::id> threads_;
+    std::uint64_t round_ = nextRound().fetch_add(1);
+    mutable std::size_t threads_ = 0;
 };
 
 } // namespace
