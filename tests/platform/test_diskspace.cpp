@@ -4,12 +4,16 @@
 #include "support/fakevolumes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -131,16 +135,80 @@ TEST(DriveStates, ADriveThatDoesNotAnswerIsMarkedAndAskedAgainLater) {
     EXPECT_EQ(changes.size(), 2u);
 }
 
+namespace {
+
+// A mount table that no other process changes, for this thread while it lasts. A copy of the
+// table is not enough: the kernel takes a copied mount away when another process deletes its
+// mount point (another test ending), and that is a change too. So the copy keeps only the
+// root, /proc and the mounts that hold the temporary folder.
+class OwnMountTable {
+public:
+    OwnMountTable() {
+        original_ = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (original_ < 0 || ::unshare(CLONE_NEWNS) != 0) {
+            why_ = std::strerror(errno);
+            return;
+        }
+        own_ = true;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = std::strerror(errno);
+            return;
+        }
+        const QString temp = QDir::tempPath() + QLatin1Char('/');
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly)) {
+            why_ = "no /proc/self/mountinfo";
+            return;
+        }
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 5) {
+                continue;
+            }
+            // Spaces and the like are written as octal escapes.
+            const QString point = QString::fromUtf8(
+                QByteArray(fields[4]).replace("\\040", " ").replace("\\011", "\t"));
+            const QString folder = point.endsWith(QLatin1Char('/')) ? point : point + '/';
+            if (point == u"/" || point == u"/proc" || point.startsWith(u"/proc/") ||
+                temp.startsWith(folder)) {
+                continue;
+            }
+            // Gone already when a mount above it went first.
+            ::umount2(fields[4].constData(), MNT_DETACH);
+        }
+    }
+    ~OwnMountTable() {
+        if (own_) {
+            ::setns(original_, CLONE_NEWNS);
+        }
+        if (original_ >= 0) {
+            ::close(original_);
+        }
+    }
+    OwnMountTable(const OwnMountTable&) = delete;
+    OwnMountTable& operator=(const OwnMountTable&) = delete;
+
+    // Empty when the table is this thread's own; else why not.
+    const std::string& whyNot() const { return why_; }
+
+private:
+    int original_ = -1;
+    bool own_ = false;
+    std::string why_;
+};
+
+} // namespace
+
 TEST(MountWatcher, ReportsAMountAndAnUnmountOnce) {
     // Other tests mount and unmount at the same time: this one counts the changes of a mount
     // table of its own.
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        GTEST_SKIP() << "a mount table of its own needs privileges: " << std::strerror(errno);
+    QTemporaryDir dir;
+    const OwnMountTable table;
+    if (!table.whyNot().empty()) {
+        GTEST_SKIP() << "a mount table of its own needs privileges: " << table.whyNot();
     }
     MountWatcher watcher(nullptr, 50);
     ASSERT_TRUE(watcher.isWatching());
-    QTemporaryDir dir;
     const QByteArray point = dir.path().toUtf8();
     if (::mount("tandrel-test", point.constData(), "tmpfs", 0, "size=1m") != 0) {
         GTEST_SKIP() << "mounting needs privileges: " << std::strerror(errno);
