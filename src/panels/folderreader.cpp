@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -93,13 +94,28 @@ void FolderReader::fillNameParts(TFileEntry& e) {
 }
 
 FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString& path) const {
-    using platform::FolderListing;
     Outcome out;
-    panel.entries.clear();
     panel.shellMode = false;
     panel.rootView = false;
-    resetCounters(panel);
+    chooseFolder(panel, path, out);
+    out.error = listFolder(panel);
+    // The folder went away between the checks and its read (a program deleting a tree takes
+    // the folder above next): what is above it, as if it had been gone at the checks. Each
+    // round climbs, so the count only bounds a tree made and deleted again without end.
+    for (int round = 0; round < 64 && (out.error == ENOENT || out.error == ENOTDIR) &&
+                        !platform::FolderListing::isFolder(panel.folder);
+         ++round) {
+        panel.targetFolder = panel.folder;
+        chooseFolder(panel, QString(), out);
+        out.error = listFolder(panel);
+    }
+    resort(panel);
+    out.folder = panel.folder;
+    return out;
+}
 
+void FolderReader::chooseFolder(PanelState& panel, const QString& path, Outcome& out) const {
+    using platform::FolderListing;
     // A relative path lies in the folder the panel showed so far.
     const QString base =
         panel.folder.startsWith(QLatin1Char('/')) ? panel.folder : QStringLiteral("/");
@@ -113,39 +129,41 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
     if (panel.folder.isEmpty()) {
         panel.folder = platform::Volumes::defaultDrive();
     }
+    // Each fallback is looked at once: a second look at a folder that passed the first could
+    // find it gone already and land far from it.
     if (!FolderListing::canOpen(panel.folder)) {
-        // A folder deleted or moved away: the nearest folder above it on its drive.
+        // A folder deleted or moved away: the nearest folder above it on its drive. One that
+        // is there but cannot be opened: its drive's root.
         const QString above =
             FolderListing::isFolder(panel.folder) ? QString() : nearestFolderAbove(panel.folder);
-        panel.targetFolder = above.isEmpty() ? volumes_.driveRoot(panel.folder) : above;
-        panel.folder = panel.targetFolder;
-    }
-    if (panel.targetFolder.isEmpty()) {
+        panel.targetFolder = above.isEmpty() ? driveRootOr(panel.folder, out) : above;
+    } else if (panel.targetFolder.isEmpty()) {
         panel.targetFolder = panel.folder;
-    }
-    if (!FolderListing::isFolder(panel.targetFolder)) {
-        if (FolderListing::isFolder(panel.folder)) {
-            panel.targetFolder = panel.folder;
-        } else {
-            panel.targetFolder = platform::Volumes::defaultDrive();
-            out.fellBackToDefault = true;
-        }
-        panel.targetFolder = volumes_.driveRoot(panel.targetFolder);
-        panel.folder = panel.targetFolder;
-        if (!FolderListing::canOpen(panel.folder)) {
-            panel.folder = panel.targetFolder = platform::Volumes::defaultDrive();
-            out.fellBackToDefault = true;
-        }
     }
     panel.folder = withSlash(panel.targetFolder);
     panel.drive = volumes_.driveOf(panel.folder);
+}
 
+QString FolderReader::driveRootOr(const QString& folder, Outcome& out) const {
+    using platform::FolderListing;
+    QString root = volumes_.driveRoot(folder);
+    if (FolderListing::isFolder(root)) {
+        return root;
+    }
+    out.fellBackToDefault = true;
+    const QString defaultRoot = volumes_.driveRoot(platform::Volumes::defaultDrive());
+    return FolderListing::canOpen(defaultRoot) ? defaultRoot : platform::Volumes::defaultDrive();
+}
+
+int FolderReader::listFolder(PanelState& panel) const {
+    panel.entries.clear();
+    resetCounters(panel);
     const WildcardMask mask(panel.filter);
     const QString folder = panel.folder;
     ExtensionPool extensions;
     double sizeSum = 0;
     EntryList::Vector& list = panel.entries.edit();
-    out.error = FolderListing::list(
+    const int error = platform::FolderListing::list(
         folder,
         [&](const char* name) {
             // Ctrl+H hides the dot files; ".." stays, it is the way up.
@@ -203,9 +221,7 @@ FolderReader::Outcome FolderReader::readFolder(PanelState& panel, const QString&
         },
         storedWithListing(panel.drive));
     panel.sizeSumKB = sizeSum / 1024.0;
-    resort(panel);
-    out.folder = panel.folder;
-    return out;
+    return error;
 }
 
 bool FolderReader::readShellPlace(PanelState& panel, const QString& parsingName,

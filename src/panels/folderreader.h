@@ -60,6 +60,13 @@ private:
     // How many names a listing of a folder on drive may have to get its stored bits with it.
     std::size_t storedWithListing(const QString& drive) const;
 
+    // Makes the folder to list the panel's folder: path (or the target folder when set), or
+    // what is left above it, or the drive root, or the default drive.
+    void chooseFolder(PanelState& panel, const QString& path, Outcome& out) const;
+    // The root of folder's drive, or else the default drive's root (out says so).
+    QString driveRootOr(const QString& folder, Outcome& out) const;
+    // Lists the panel's folder into its entries, unsorted; the errno of the enumeration.
+    int listFolder(PanelState& panel) const;
     // The nearest folder above gone that can be listed, strictly below its drive's root;
     // empty when there is none.
     QString nearestFolderAbove(const QString& gone) const;

@@ -1,6 +1,7 @@
 #include "panelfixture.h"
 #include "platform/textdecoding.h"
 #include "support/fakevolumes.h"
+#include "support/slowmount.h"
 
 #include "panels/folderreader.h"
 #include "panels/rowformatter.h"
@@ -153,6 +154,21 @@ TEST_F(FolderReaderTest, VanishedFolderListsTheNearestFolderAbove) {
     reader.readFolder(panel, QString());
     EXPECT_EQ(panel.folder, path("kept/"));
     EXPECT_EQ(panel.drive, "/");
+}
+
+TEST_F(FolderReaderTest, AFolderThatGoesAwayAfterItsCheckListsTheNearestFolderAbove) {
+    // Another program deletes the folder between the reader's look at it and the listing
+    // (as when it deletes a tree from the bottom up): the folder above, not an error.
+    SlowMount mount;
+    if (!mount.whyNot().isEmpty()) {
+        GTEST_SKIP() << mount.whyNot().toStdString();
+    }
+    mount.setVanishing();
+    const FolderReader::Outcome out = reader.readFolder(panel, mount.mountPoint() + "/folder");
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.folder, mount.mountPoint() + "/");
+    EXPECT_TRUE(find(panel, "file.txt"));
+    EXPECT_FALSE(find(panel, "inner.txt"));
 }
 
 TEST_F(FolderReaderTest, RootHasNoParentEntry) {

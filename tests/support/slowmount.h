@@ -70,6 +70,11 @@ public:
         error_ = error;
         writeControl();
     }
+    // "folder" goes away for good once something has opened it.
+    void setVanishing() {
+        vanish_ = true;
+        writeControl();
+    }
 
     // The calls that reached the mount from this process's main thread since the mount (or
     // the last forgetCalls()), one "CALL PATH" each: a window that asks the mount itself waits
@@ -114,9 +119,9 @@ private:
     void writeControl() {
         QFile f(controlPath() + QStringLiteral(".new"));
         if (f.open(QIODevice::WriteOnly)) {
-            f.write("delay=" + QByteArray::number(delay_) +
-                    "\nreaddelay=" + QByteArray::number(readDelay_) +
-                    "\nerror=" + QByteArray::number(error_) + "\n");
+            f.write("delay=" + QByteArray::number(delay_) + "\nreaddelay=" +
+                    QByteArray::number(readDelay_) + "\nerror=" + QByteArray::number(error_) +
+                    "\nvanish=" + QByteArray::number(vanish_ ? 1 : 0) + "\n");
             f.close();
             QFile::remove(controlPath());
             f.rename(controlPath());
@@ -135,4 +140,5 @@ private:
     int delay_ = 0;
     int readDelay_ = 0;
     int error_ = 0;
+    bool vanish_ = false;
 };

@@ -6,7 +6,8 @@
 // CONTROL is a text file read at every call: "delay=MS" makes each call wait MS
 // milliseconds, "readdelay=MS" makes reading a file's content wait MS milliseconds more (a
 // file that opens but whose data do not come), "error=ERRNO" makes listing the root folder
-// fail with ERRNO after the wait.
+// fail with ERRNO after the wait, "vanish=1" makes "/folder" go away for good once it has
+// been opened (another program deleting it right after a caller looked).
 // Every call is also logged, before it waits, as "TID CALL PATH" to CONTROL.calls: the thread
 // of the caller, so a test can tell which of its threads asked the mount.
 // The tree: "/file.txt", "/picture.png" (5 bytes each, no picture) and "/folder/inner.txt". Writes
@@ -29,10 +30,11 @@ struct Control {
     long delayMs;
     long readDelayMs;
     int error;
+    int vanish;
 };
 
 static struct Control readControl(void) {
-    struct Control c = {0, 0, 0};
+    struct Control c = {0, 0, 0, 0};
     FILE* f = fopen(controlPath, "r");
     if (!f) {
         return c;
@@ -45,6 +47,8 @@ static struct Control readControl(void) {
             c.readDelayMs = atol(line + 10);
         } else if (strncmp(line, "error=", 6) == 0) {
             c.error = atoi(line + 6);
+        } else if (strncmp(line, "vanish=", 7) == 0) {
+            c.vanish = atoi(line + 7);
         }
     }
     fclose(f);
@@ -59,8 +63,8 @@ static void waitMs(long ms) {
     }
 }
 
-// Logs the call, waits as the control file says; returns the error to give for a listing, or 0.
-static int slowDown(const char* call, const char* path) {
+// Logs the call, waits as the control file says; returns what the control file says.
+static struct Control slowDown(const char* call, const char* path) {
     if (callLog) {
         fprintf(callLog, "%d %s %s\n", (int)fuse_get_context()->pid, call, path);
         fflush(callLog);
@@ -70,21 +74,28 @@ static int slowDown(const char* call, const char* path) {
     if (strcmp(call, "read") == 0) {
         waitMs(c.readDelayMs);
     }
-    return c.error;
+    return c;
 }
 
 static const char fileData[] = "hello";
 
+// "/folder" has been opened while "vanish=1" was asked: it is gone with what it held.
+static _Atomic int folderGone;
+
+static int isFolder(const char* path) {
+    return strcmp(path, "/folder") == 0 && !folderGone;
+}
+
 static int isFile(const char* path) {
     return strcmp(path, "/file.txt") == 0 || strcmp(path, "/picture.png") == 0 ||
-           strcmp(path, "/folder/inner.txt") == 0;
+           (strcmp(path, "/folder/inner.txt") == 0 && !folderGone);
 }
 
 static int slowGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
     (void)fi;
     slowDown("getattr", path);
     memset(st, 0, sizeof *st);
-    if (strcmp(path, "/") == 0 || strcmp(path, "/folder") == 0) {
+    if (strcmp(path, "/") == 0 || isFolder(path)) {
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
         return 0;
@@ -103,7 +114,7 @@ static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
     (void)offset;
     (void)fi;
     (void)flags;
-    const int error = slowDown("readdir", path);
+    const int error = slowDown("readdir", path).error;
     if (error != 0 && strcmp(path, "/") == 0) {
         return -error;
     }
@@ -112,11 +123,25 @@ static int slowReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t 
     if (strcmp(path, "/") == 0) {
         fill(buf, "file.txt", NULL, 0, 0);
         fill(buf, "picture.png", NULL, 0, 0);
-        fill(buf, "folder", NULL, 0, 0);
-    } else if (strcmp(path, "/folder") == 0) {
+        if (!folderGone) {
+            fill(buf, "folder", NULL, 0, 0);
+        }
+    } else if (isFolder(path)) {
         fill(buf, "inner.txt", NULL, 0, 0);
     } else {
         return -ENOENT;
+    }
+    return 0;
+}
+
+static int slowOpendir(const char* path, struct fuse_file_info* fi) {
+    (void)fi;
+    const struct Control c = slowDown("opendir", path);
+    if (strcmp(path, "/") != 0 && !isFolder(path)) {
+        return -ENOENT;
+    }
+    if (c.vanish && isFolder(path)) {
+        folderGone = 1;
     }
     return 0;
 }
@@ -170,6 +195,7 @@ static int slowCreate(const char* path, mode_t mode, struct fuse_file_info* fi) 
 
 static const struct fuse_operations operations = {
     .getattr = slowGetattr,
+    .opendir = slowOpendir,
     .readdir = slowReaddir,
     .open = slowOpen,
     .read = slowRead,
