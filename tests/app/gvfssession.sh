@@ -22,4 +22,12 @@ mkdir -p "$work/home" && mkdir -m 700 "$work/runtime"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" TANDREL_GVFS_SESSION=1
 export QT_QPA_PLATFORM=offscreen
 unset DBUS_SESSION_BUS_ADDRESS
-timeout --kill-after=10 150 dbus-run-session -- "$@"
+session=(timeout --kill-after=10 150 dbus-run-session -- "$@")
+# gvfs's FUSE folder is mounted in a mount table of the session's own, so that a session killed
+# at its time limit leaves no mount behind. Shared, so that it reaches the test, which takes a
+# table of its own (tests/support/testmain.cpp) before gvfs starts.
+if unshare --mount --propagation shared true 2>/dev/null; then
+    unshare --mount --propagation shared -- "${session[@]}"
+else
+    "${session[@]}"
+fi

@@ -1,5 +1,5 @@
-// Shared main of every test executable: a private HOME and XDG folders, an offscreen
-// QApplication, then GoogleTest.
+// Shared main of every test executable: a mount table of its own, a private HOME and XDG
+// folders, an offscreen QApplication, then GoogleTest.
 #include "filetrees.h"
 
 #include "platform/interfacelanguage.h"
@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,9 +22,28 @@ class EnglishAtStart : public ::testing::EmptyTestEventListener {
     }
 };
 
+// The mounts that tests make (a tmpfs, a FAT image, the test file system) go into a mount
+// table of this process's own: they end with the process however it ends (a crash, a kill at
+// the time limit) and no other test sees them. Mounts made outside still show here. Before any
+// thread starts, so that every thread shares the table. Without the privilege the tests that
+// mount skip themselves or mount where they are allowed.
+void ownMountTable() {
+    const int original = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (original < 0) {
+        return;
+    }
+    if (::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0) {
+        // A table whose mounts would still reach the system's: back to the system's.
+        ::setns(original, CLONE_NEWNS);
+    }
+    ::close(original);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    ownMountTable();
     // Named here: before the application exists Qt would call it "qt_temp-*".
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tandrel-test-XXXXXX"));
     if (!home.isValid()) {

@@ -16,9 +16,12 @@
 
 #include <errno.h>
 #include <fuse.h>
+#include <fuse_lowlevel.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,11 +58,16 @@ static struct Control readControl(void) {
     return c;
 }
 
+// In slices, so that a server told to end (its test went) does not wait out a long silence
+// first: it unmounts once every call has returned.
 static void waitMs(long ms) {
-    if (ms > 0) {
-        struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    struct fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
+    while (ms > 0 && !fuse_session_exited(session)) {
+        const long slice = ms < 50 ? ms : 50;
+        struct timespec ts = {0, slice * 1000000L};
         while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
         }
+        ms -= slice;
     }
 }
 
@@ -208,6 +216,12 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: %s CONTROL MOUNTPOINT\n", argv[0]);
         return 2;
+    }
+    // A test that crashed or was killed does not unmount: the mount goes with it (SIGTERM
+    // ends fuse_main, which unmounts).
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) {
+        return 1;
     }
     controlPath = argv[1];
     char logPath[4096];
