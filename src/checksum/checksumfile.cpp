@@ -113,7 +113,8 @@ private:
 // what: "Cannot read \"%1\"" or "Cannot write \"%1\"", from the table.
 [[noreturn]] void fail(const char* what, const QString& path, int error) {
     throw ChecksumError(platform::Texts::current().text(what).arg(path) + QLatin1Char('\r') +
-                        platform::systemErrorText(error));
+                            platform::systemErrorText(error),
+                        error);
 }
 
 } // namespace
@@ -143,7 +144,9 @@ ChecksumFile::digestOf(const QString& path, crypto::DigestType type,
     if (!S_ISREG(st.st_mode)) {
         fail("Cannot read \"%1\"", path, EINVAL);
     }
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (st.st_size > off_t(blockSize)) {
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     crypto::Digest digest(type);
     if (st.st_size >= readAheadFrom) {
         ReadAhead reader(fd.get());

@@ -15,12 +15,15 @@ namespace checksum {
 // A failed read or write of a checksum run: the text for the user.
 class ChecksumError : public std::runtime_error {
 public:
-    explicit ChecksumError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit ChecksumError(const QString& text, int error = 0)
+        : std::runtime_error(text.toStdString()), text_(text), error_(error) {}
     const QString& text() const { return text_; }
+    // The errno behind it; 0 when none.
+    int error() const { return error_; }
 
 private:
     QString text_;
+    int error_;
 };
 
 // A checksum file: one line with the digest of a file, " *" and the file's name, in the layout

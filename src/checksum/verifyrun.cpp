@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -27,18 +26,6 @@ using Status = VerifyOutcome::Status;
 VerifyOutcome check(const platform::Path& path, const ChecksumEntry& entry,
                     const std::function<bool(std::int64_t)>& keepGoing, bool* stopped) {
     VerifyOutcome outcome;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        outcome.status = error == ENOENT || error == ENOTDIR ? Status::Missing : Status::Unreadable;
-        outcome.reason = platform::systemErrorText(error);
-        return outcome;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        outcome.status = Status::Unreadable;
-        outcome.reason = platform::systemErrorText(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-        return outcome;
-    }
     try {
         const std::optional<std::vector<std::uint8_t>> digest =
             ChecksumFile::digestOf(path.toString(), entry.type, keepGoing);
@@ -51,7 +38,8 @@ VerifyOutcome check(const platform::Path& path, const ChecksumEntry& entry,
                              : Status::Failed;
     } catch (const ChecksumError& error) {
         // "Cannot read X" + CR + the system's reason: the reason is what the line shows.
-        outcome.status = Status::Unreadable;
+        outcome.status = error.error() == ENOENT || error.error() == ENOTDIR ? Status::Missing
+                                                                             : Status::Unreadable;
         outcome.reason = error.text().section(QLatin1Char('\r'), 1);
     }
     return outcome;

@@ -29,6 +29,27 @@ const EVP_MD* evpOf(DigestType type) {
     throw std::invalid_argument("unknown digest type");
 }
 
+// The algorithm fetched once for the program: a legacy EVP_MD makes every EVP_DigestInit_ex
+// look it up again, which costs more than hashing a small file.
+const EVP_MD* fetched(DigestType type) {
+    struct Fetched {
+        EVP_MD* md;
+        ~Fetched() { EVP_MD_free(md); }
+    };
+    static const Fetched all[] = {
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::MD5)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA1)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA224)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA256)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA384)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA512)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA512_224)), nullptr)},
+        {EVP_MD_fetch(nullptr, EVP_MD_get0_name(evpOf(DigestType::SHA512_256)), nullptr)},
+    };
+    const EVP_MD* md = all[static_cast<std::size_t>(type)].md;
+    return md != nullptr ? md : evpOf(type);
+}
+
 } // namespace
 
 std::size_t digestSize(DigestType type) {
@@ -40,7 +61,7 @@ void Digest::CtxDeleter::operator()(evp_md_ctx_st* ctx) const {
 }
 
 Digest::Digest(DigestType type) : ctx_(EVP_MD_CTX_new()) {
-    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), evpOf(type), nullptr) != 1) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), fetched(type), nullptr) != 1) {
         throw std::runtime_error("cannot initialise the message digest");
     }
 }
