@@ -90,7 +90,32 @@ TEST(PropertiesDialog, SeveralItemsShowCountAndTotal) {
     EXPECT_EQ(dialog.value("count"), QString::fromUtf8("2 fájl, 1 könyvtár"));
     EXPECT_EQ(dialog.value("location"), dir.path());
     EXPECT_TRUE(waitUntil([&] { return !dialog.summing(); }));
-    EXPECT_EQ(dialog.value("size"), "115");
+    EXPECT_EQ(dialog.value("size"), QString::fromUtf8("115 bájt"));
+}
+
+TEST(PropertiesDialog, ASizeUnderAKibibyteNamesItsUnit) {
+    struct Case {
+        qsizetype bytes;
+        bool english;
+        const char* size;
+    };
+    const Case cases[] = {
+        {0, true, "0 bytes"},       {1, true, "1 byte"},    {10, true, "10 bytes"},
+        {1023, true, "1023 bytes"}, {10, false, "10 bájt"}, {1024, true, "1,024 (1.00 KiB)"},
+    };
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("empty"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString file = dir.filePath(QString::number(c.bytes));
+        writeBytes(file, c.bytes);
+        PropertiesDialog one(QStringList{file}, c.english);
+        ASSERT_TRUE(waitUntil([&] { return !one.reading(); }));
+        EXPECT_EQ(one.value("size"), QString::fromUtf8(c.size));
+        PropertiesDialog several(QStringList{file, dir.filePath("empty")}, c.english);
+        ASSERT_TRUE(waitUntil([&] { return !several.reading(); }));
+        EXPECT_EQ(several.value("size"), QString::fromUtf8(c.size)) << "the total";
+    }
 }
 
 TEST(PropertiesDialog, ClosingStopsTheSumWithoutWaiting) {

@@ -61,11 +61,12 @@ private:
 } // namespace
 
 QString PropertiesDialog::sizeText(std::uint64_t bytes) const {
-    QString exact = platform::Formats::grouped(qint64(bytes));
+    // Under a KiB the count of bytes is all there is to say, with its unit.
     if (bytes < 1024) {
-        return exact;
+        return texts_.size(bytes);
     }
-    return exact + QStringLiteral(" (") + texts_.size(bytes) + QLatin1Char(')');
+    return platform::Formats::grouped(qint64(bytes)) + QStringLiteral(" (") + texts_.size(bytes) +
+           QLatin1Char(')');
 }
 
 PropertiesDialog::PropertiesDialog(const QStringList& paths, bool english, QWidget* parent)
