@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include "app/archivecommands.h"
+#include "app/archivepanelcommands.h"
 #include "app/commandline.h"
 #include "app/commandlinecommands.h"
 #include "app/consolecommands.h"
@@ -136,6 +137,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new PermanentDeleteCommand(*this);
     new DriveMenuCommand(*this);
     new HotlistCommand(*this);
+    new ArchivePanelCommands(*this);
     new QuickViewCommand(*this);
     new TrashCommands(*this);
     new LinkCommand(*this);
@@ -938,6 +940,7 @@ void MainForm::setActivePanel(PanelWidget* panel) {
     right_->setActive(!leftActive_);
     rememberCursorItem(panel);
     updateBottomPath();
+    Q_EMIT activePanelChanged();
 }
 
 void MainForm::rememberCursorItem(PanelWidget* w) {

@@ -173,6 +173,8 @@ public:
 Q_SIGNALS:
     // The interface texts were loaded (at the first show and when the language changes).
     void languageLoaded();
+    // The other panel became the active one (or the same was made active again).
+    void activePanelChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

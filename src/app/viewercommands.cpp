@@ -1,5 +1,6 @@
 #include "app/viewercommands.h"
 
+#include "app/archivepanelcommands.h"
 #include "app/mainform.h"
 #include "app/modalwindow.h"
 
@@ -82,6 +83,9 @@ int viewedRow(const PanelWidget& panel) {
 }
 
 void viewSelected(MainForm& form) {
+    if (auto* archives = form.findChild<ArchivePanelCommands*>(); archives && archives->view()) {
+        return;
+    }
     PanelWidget* panel = form.activePanel();
     const int row = viewedRow(*panel);
     const auto& entries = panel->panel().state().entries;
@@ -114,6 +118,9 @@ void viewSelected(MainForm& form) {
 }
 
 void editSelected(MainForm& form) {
+    if (auto* archives = form.findChild<ArchivePanelCommands*>(); archives && archives->edit()) {
+        return;
+    }
     PanelWidget* panel = form.activePanel();
     const int row = viewedRow(*panel);
     const auto& entries = panel->panel().state().entries;

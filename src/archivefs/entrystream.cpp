@@ -30,11 +30,20 @@ QString bombText(const OpenArchive& archive) {
         .arg(archive.shownPath);
 }
 
+std::atomic<std::uint64_t>& bombBytes() {
+    static std::atomic<std::uint64_t> bytes{EntryStream::BombBytes};
+    return bytes;
+}
+
 bool isBomb(std::uint64_t out, std::uint64_t in) {
-    return out > EntryStream::BombBytes && out / EntryStream::BombRatio > in;
+    return out > bombBytes().load(std::memory_order_relaxed) && out / EntryStream::BombRatio > in;
 }
 
 } // namespace
+
+void EntryStream::setBombBytesForTests(std::uint64_t bytes) {
+    bombBytes() = bytes == 0 ? BombBytes : bytes;
+}
 
 QString EntryStream::wrongPasswordText() {
     return platform::Texts::current().text("The password is not right.");
@@ -233,7 +242,7 @@ StreamResult EntryStream::readWithSevenZip(const OpenArchive& archive,
                 out.passwordDeclined = true;
                 for (const std::uint32_t node : files) {
                     if (consumer.begin(node)) {
-                        consumer.end(node, noPasswordText());
+                        consumer.end(node, wrongBefore ? wrongPasswordText() : noPasswordText());
                     }
                 }
                 return out;

@@ -40,9 +40,12 @@ struct [[nodiscard]] StreamResult {
 
 class EntryStream {
 public:
-    // Expansion limits of the zip bomb rule.
+    // Expansion limits of the zip bomb rule: more than BombBytes at more than BombRatio times
+    // what was read for them.
     static constexpr std::uint64_t BombBytes = std::uint64_t(1) << 30;
     static constexpr std::uint64_t BombRatio = 100;
+    // For tests: a smaller byte limit (0: BombBytes again).
+    static void setBombBytesForTests(std::uint64_t bytes);
 
     // nodes: files and links of the archive's index (folders have no data).
     static StreamResult read(const OpenArchive& archive, const std::vector<std::uint32_t>& nodes,

@@ -47,6 +47,12 @@ QByteArray passwordInput(const std::optional<QString>& password) {
     return password ? password->toUtf8() + "\n" : QByteArray();
 }
 
+// An archive named by a full path never reads as a switch, and a list file after "--" would be
+// taken for a name.
+QString absolute(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? path : QStringLiteral("./") + path;
+}
+
 bool stopped(const std::atomic<bool>* stop) {
     return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
@@ -173,7 +179,7 @@ SevenZip::ListResult SevenZip::list(const QString& archive,
     platform::PipedProcess process;
     if (const int error =
             process.start({exe, QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"),
-                           QStringLiteral("-sccUTF-8"), QStringLiteral("--"), archive},
+                           QStringLiteral("-sccUTF-8"), absolute(archive)},
                           Environment)) {
         const Result r = started(error);
         out.status = r.status;
@@ -229,11 +235,11 @@ SevenZip::Result SevenZip::extract(const QString& archive, const std::optional<Q
         }
     }
     platform::PipedProcess process;
-    if (const int error = process.start(
-            {exe, QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-spd"),
-             QStringLiteral("-sccUTF-8"), QStringLiteral("-scsUTF-8"), QStringLiteral("-y"),
-             QStringLiteral("--"), archive, QLatin1Char('@') + listPath},
-            Environment)) {
+    if (const int error =
+            process.start({exe, QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-spd"),
+                           QStringLiteral("-sccUTF-8"), QStringLiteral("-scsUTF-8"),
+                           QStringLiteral("-y"), absolute(archive), QLatin1Char('@') + listPath},
+                          Environment)) {
         return started(error);
     }
     process.writeInput(passwordInput(password));

@@ -247,6 +247,9 @@ void FileCommands::UjKonyvtarLetrehozasaActionExecute() {
     if (p == nullptr || p->state().shellMode) {
         return;
     }
+    if (archiveHooks_.makeFolder && archiveHooks_.makeFolder(*p, host_.settings())) {
+        return;
+    }
     createFolder();
 }
 
@@ -275,6 +278,9 @@ void FileCommands::copySelection() {
     const PanelState& ps = p->state();
     const PanelState& qs = q->state();
     if ((ps.shellMode && qs.shellMode) || ps.rootView || qs.rootView) {
+        return;
+    }
+    if (archiveHooks_.copy && archiveHooks_.copy(*p, *q, settings)) {
         return;
     }
     const SelectionList selection = SelectionList::of(ps, selectedRows(*p));
@@ -317,6 +323,9 @@ void FileCommands::moveSelection() {
     if (ps.shellMode && qs.shellMode) {
         return;
     }
+    if (archiveHooks_.move && archiveHooks_.move(*p, *q, settings)) {
+        return;
+    }
     const SelectionList selection = SelectionList::of(ps, selectedRows(*p));
     if (selection.names.isEmpty()) {
         host_.dialogs->message(texts.nothingSelected() + QStringLiteral("\r\n"),
@@ -351,6 +360,9 @@ void FileCommands::deleteSelection(bool permanently) {
     Panel* q = other(p);
     resetFilters();
     const CommandSettings settings = host_.settings();
+    if (archiveHooks_.remove && archiveHooks_.remove(*p, permanently, settings)) {
+        return;
+    }
     const CommandTexts texts(settings.english);
     const PanelState& ps = p->state();
     const QString folder = withSeparator(operatedFolder(ps));

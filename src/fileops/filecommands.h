@@ -85,6 +85,16 @@ public:
     // Moves items to the trash as F8 does after its question (the search results use it).
     platform::Job* startDelete(platform::ItemSet items);
 
+    // Copy, move, delete and new folder where a panel shows a folder inside an archive: each
+    // takes the command (returns true) when a panel it concerns is in an archive.
+    struct ArchiveHooks {
+        std::function<bool(Panel& from, Panel& to, const CommandSettings& settings)> copy;
+        std::function<bool(Panel& from, Panel& to, const CommandSettings& settings)> move;
+        std::function<bool(Panel& panel, bool permanently, const CommandSettings& settings)> remove;
+        std::function<bool(Panel& panel, const CommandSettings& settings)> makeFolder;
+    };
+    void setArchiveHooks(ArchiveHooks hooks) { archiveHooks_ = std::move(hooks); }
+
 public Q_SLOTS:
     void MasolasActionExecute();
     void AthelyezesActionExecute();
@@ -132,4 +142,5 @@ private:
     void jobEnded(const platform::Job& job, Panel* source, int sourceRow);
 
     FileCommandHost host_;
+    ArchiveHooks archiveHooks_;
 };

@@ -11,7 +11,19 @@ namespace platform {
 
 // Unzip: extracting an archive, which asks the same conflict question. Restore: items moved
 // out of the trash to where they were deleted from.
-enum class OperationKind { Copy, Move, Delete, Rename, Unzip, Restore };
+// Extract, Pack, UpdateArchive: archives as folders (out of one, into a new one, a change
+// written into one).
+enum class OperationKind {
+    Copy,
+    Move,
+    Delete,
+    Rename,
+    Unzip,
+    Restore,
+    Extract,
+    Pack,
+    UpdateArchive
+};
 
 // An item that could not be processed and the system's reason.
 struct OperationFailure {

@@ -37,6 +37,12 @@ QString verbOf(OperationKind kind, const Texts& texts) {
         return texts.text("Unzipping");
     case OperationKind::Restore:
         return texts.text("Restoring");
+    case OperationKind::Extract:
+        return texts.text("Extracting");
+    case OperationKind::Pack:
+        return texts.text("Packing");
+    case OperationKind::UpdateArchive:
+        return texts.text("Updating the archive");
     }
     return QString();
 }
@@ -55,6 +61,12 @@ QString nounOf(OperationKind kind, const Texts& texts) {
         return texts.text("Unzip");
     case OperationKind::Restore:
         return texts.text("Restore");
+    case OperationKind::Extract:
+        return texts.text("Extract");
+    case OperationKind::Pack:
+        return texts.text("Pack");
+    case OperationKind::UpdateArchive:
+        return texts.text("Archive");
     }
     return QString();
 }
