@@ -1,11 +1,13 @@
 // The console window's runner without a window:
-//   tandrel-bench run COMMAND [--rounds N]
+//   tandrel-bench run COMMAND [--rounds N] [--capture-only]
 //                                    runs COMMAND as the console window does (decoded, collected
 //                                    into an area of the window's size limit), the same command
 //                                    with its output to /dev/null, and the same read through a
-//                                    pipe and thrown away, in turns for N rounds (7); prints
+//                                    pipe (64 KiB and 1 MiB) and thrown away, in turns for N
+//                                    rounds (7); prints
 //                                    the medians, their ratios and how late the main thread's
-//                                    timer ticks came
+//                                    timer ticks came; --capture-only runs nothing but the
+//                                    capture, for a profiler
 //   tandrel-bench stop COMMAND [MS]  starts COMMAND, stops it after MS milliseconds (500) and
 //                                    prints how long until no process of its group was alive
 #include "benchcommand.h"
@@ -76,18 +78,21 @@ double timeToNull(const QString& command) {
     return millisecondsSince(clock);
 }
 
-// The floor of any capture: the command's output read from a pipe in 64 KiB reads and thrown
-// away, until the pipe ends.
-double timeThroughPipe(const QString& command) {
+// The floor of any capture: the command's output read from a pipe of pipeBytes (0: the
+// system's default, 64 KiB) in reads of as many bytes and thrown away, until the pipe ends.
+double timeThroughPipe(const QString& command, int pipeBytes) {
     QElapsedTimer clock;
     clock.start();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return 0;
     }
+    if (pipeBytes > 0) {
+        ::fcntl(ends[0], F_SETPIPE_SZ, pipeBytes);
+    }
     const pid_t pid = spawnShell(command, ends[1]);
     ::close(ends[1]);
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t(pipeBytes > 0 ? pipeBytes : 64 * 1024));
     while (::read(ends[0], buffer.data(), buffer.size()) > 0) {
     }
     ::close(ends[0]);
@@ -165,10 +170,13 @@ Capture capture(const QString& command) {
 
 int run(const std::vector<std::string>& args) {
     int rounds = 7;
+    bool captureOnly = false;
     QString command;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--rounds" && i + 1 < args.size()) {
             rounds = std::max(1, std::atoi(args[++i].c_str()));
+        } else if (args[i] == "--capture-only") {
+            captureOnly = true;
         } else {
             command = QString::fromLocal8Bit(args[i].c_str());
         }
@@ -176,30 +184,48 @@ int run(const std::vector<std::string>& args) {
     if (command.isEmpty()) {
         return 2;
     }
+    if (captureOnly) {
+        // Nothing but the capture, rounds + 1 times, for a profiler to look at.
+        for (int round = 0; round <= rounds; ++round) {
+            capture(command);
+        }
+        return 0;
+    }
     // The three take turns, in a different order each round; one round first warms the
     // caches and is not counted.
-    std::vector<double> ours, cpu, toNull, throughPipe;
+    constexpr int bigPipe = 1024 * 1024;
+    std::vector<double> ours, cpu, toNull, throughPipe, throughBigPipe;
     std::vector<double> late, mostCpu;
     Capture kept;
     for (int round = 0; round <= rounds; ++round) {
         double null = 0;
         double pipe = 0;
+        double bigPipeMs = 0;
         Capture c;
-        switch (round % 3) {
+        switch (round % 4) {
         case 0:
             c = capture(command);
             null = timeToNull(command);
-            pipe = timeThroughPipe(command);
+            pipe = timeThroughPipe(command, 0);
+            bigPipeMs = timeThroughPipe(command, bigPipe);
             break;
         case 1:
             null = timeToNull(command);
-            pipe = timeThroughPipe(command);
+            pipe = timeThroughPipe(command, 0);
+            bigPipeMs = timeThroughPipe(command, bigPipe);
             c = capture(command);
             break;
-        default:
-            pipe = timeThroughPipe(command);
+        case 2:
+            pipe = timeThroughPipe(command, 0);
+            bigPipeMs = timeThroughPipe(command, bigPipe);
             c = capture(command);
             null = timeToNull(command);
+            break;
+        default:
+            bigPipeMs = timeThroughPipe(command, bigPipe);
+            c = capture(command);
+            null = timeToNull(command);
+            pipe = timeThroughPipe(command, 0);
             break;
         }
         if (round == 0) {
@@ -211,19 +237,22 @@ int run(const std::vector<std::string>& args) {
         mostCpu.push_back(c.mostCpuBetweenTicksMs);
         toNull.push_back(null);
         throughPipe.push_back(pipe);
+        throughBigPipe.push_back(bigPipeMs);
         kept = c;
     }
     const double m = BenchCommand::median(ours);
     const double n = BenchCommand::median(toNull);
     const double p = BenchCommand::median(throughPipe);
+    const double b = BenchCommand::median(throughBigPipe);
     std::printf("%lld bytes in %lld reads; area holds %lld characters, %lld dropped\n",
                 static_cast<long long>(kept.bytes), static_cast<long long>(kept.reads),
                 static_cast<long long>(kept.held), static_cast<long long>(kept.dropped));
-    std::printf("medians of %d rounds in turns: captured %.1f ms (our CPU %.1f ms), to /dev/null "
-                "%.1f ms, through a pipe thrown away %.1f ms\n",
-                rounds, m, BenchCommand::median(cpu), n, p);
-    std::printf("ratio to /dev/null %.2f, to the pipe %.2f\n", n > 0 ? m / n : 0.0,
-                p > 0 ? m / p : 0.0);
+    std::printf("medians of %d rounds in turns: captured %.2f ms (our CPU %.2f ms), to /dev/null "
+                "%.2f ms, through a pipe thrown away %.2f ms (64 KiB), %.2f ms (1 MiB)\n",
+                rounds, m, BenchCommand::median(cpu), n, p, b);
+    std::printf("ratio to /dev/null %.2f, to the pipe %.2f (64 KiB), %.2f (1 MiB); the 1 MiB "
+                "pipe alone %.2f of /dev/null\n",
+                n > 0 ? m / n : 0.0, p > 0 ? m / p : 0.0, b > 0 ? m / b : 0.0, n > 0 ? b / n : 0.0);
     std::printf("main thread: worst timer delay %.0f ms, at most %.2f ms of processor time "
                 "between two ticks (medians)\n",
                 BenchCommand::median(late), BenchCommand::median(mostCpu));
@@ -269,7 +298,7 @@ int stop(const std::vector<std::string>& args) {
     return platform::ProcessTable::groupAlive(group) ? 1 : 0;
 }
 
-const BenchCommand runCommand("run", "COMMAND [--rounds N]", run);
+const BenchCommand runCommand("run", "COMMAND [--rounds N] [--capture-only]", run);
 const BenchCommand stopCommand("stop", "COMMAND [MS]", stop);
 
 } // namespace

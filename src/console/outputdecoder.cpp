@@ -2,10 +2,17 @@
 
 namespace console {
 
-namespace {
+QString OutputDecoder::fromUtf8(QByteArrayView bytes) {
+    // QString::fromUtf8 skips one byte order mark at the start of what it is given, and where
+    // the output was cut into pieces is chance: a mark in the output is always a character.
+    static constexpr char mark[] = "\xEF\xBB\xBF";
+    if (bytes.startsWith(mark)) {
+        return QChar(0xFEFF) + QString::fromUtf8(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
 
-// How many bytes at the end of bytes begin a UTF-8 character that is not complete yet.
-qsizetype unfinishedTail(QByteArrayView bytes) {
+qsizetype OutputDecoder::unfinishedTail(QByteArrayView bytes) {
     const qsizetype size = bytes.size();
     for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
         const auto byte = static_cast<unsigned char>(bytes[size - back]);
@@ -17,8 +24,6 @@ qsizetype unfinishedTail(QByteArrayView bytes) {
     }
     return 0;
 }
-
-} // namespace
 
 QString OutputDecoder::decode(QByteArrayView bytes) {
     QByteArray joined;
@@ -32,13 +37,18 @@ QString OutputDecoder::decode(QByteArrayView bytes) {
         held_ = bytes.last(tail).toByteArray();
         bytes = bytes.first(bytes.size() - tail);
     }
-    return normalizeLineEnds(QString::fromUtf8(bytes));
+    return normalizeLineEnds(fromUtf8(bytes));
 }
 
 QString OutputDecoder::finish() {
-    QString text = QString::fromUtf8(held_);
+    QString text = fromUtf8(held_);
     held_.clear();
     return normalizeLineEnds(std::move(text));
+}
+
+void OutputDecoder::resume(bool afterCr) {
+    held_.clear();
+    afterCr_ = afterCr;
 }
 
 QString OutputDecoder::normalizeLineEnds(QString text) {

@@ -15,8 +15,15 @@ public:
     QString decode(QByteArrayView bytes);
     // The end of the output: a character left unfinished becomes replacement characters.
     QString finish();
+    // Goes on after output that was only counted, not decoded: nothing is held any more, and
+    // afterCr tells whether its last byte was a CR.
+    void resume(bool afterCr);
+    // How many bytes at the end of bytes begin a character that is not complete yet: decode()
+    // holds them back for the bytes that finish it.
+    static qsizetype unfinishedTail(QByteArrayView bytes);
 
 private:
+    static QString fromUtf8(QByteArrayView bytes);
     QString normalizeLineEnds(QString text);
 
     QByteArray held_;

@@ -1,12 +1,13 @@
 #include "console/vxsthread.h"
 
-#include "console/outputdecoder.h"
+#include "console/undecodedoutput.h"
 #include "platform/processrunner.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -22,46 +23,94 @@ struct TVxSThread::Shared {
     std::atomic<qint64> bytes{0};
 
     std::mutex mutex; // guards what follows
-    std::deque<QString> pending;
+    // Decoded text waiting for the owner, each with the characters dropped right before it.
+    struct Text {
+        QString text;
+        qint64 skipped = 0;
+    };
+    std::deque<Text> pending;
     qsizetype pendingSize = 0;
-    qint64 skipped = 0;
+    qint64 skipped = 0;         // dropped after the last of pending: they come before the next text
+    bool deliveryAsked = false; // a call of the owner's deliver() is on its way
     bool done = false;
     int status = 0;
 
-    // Worker: queues text for the owner, dropping the oldest beyond keep characters.
-    void push(QString text, qsizetype keep) {
-        if (text.isEmpty()) {
+    // Worker, after reads. Output that at least keep characters follow goes: whole pieces of
+    // what was read, never decoded but counted, so the counts of what was dropped stay exact;
+    // and the text waiting for the owner only beyond keep characters of its own, or, once the
+    // output has ended, when newer output was dropped after it (the owner would clear it at
+    // once). Then decodes what the owner takes next: everything once the output has ended or
+    // while all of it is kept (decoding then overlaps with the command's writing), else its
+    // next batch, once it has taken the last.
+    void settle(UndecodedOutput& read, const Options& options, bool ended, TVxSThread* owner) {
+        const qint64 droppedRead = read.dropFront(options.keepChars);
+        qsizetype wanted = 0;
+        bool allKept = false;
+        {
+            const std::lock_guard lock(mutex);
+            skipped += droppedRead;
+            trim(options.keepChars, ended);
+            allKept = bytes.load(std::memory_order_relaxed) <= options.keepChars;
+            wanted = ended || allKept  ? std::numeric_limits<qsizetype>::max()
+                     : pending.empty() ? options.batchChars
+                                       : 0;
+        }
+        std::vector<QString> decoded;
+        for (qsizetype made = 0; made < wanted && read.hasText();) {
+            const std::size_t before = decoded.size();
+            read.takeFront(&decoded);
+            for (std::size_t i = before; i < decoded.size(); ++i) {
+                made += decoded[i].size();
+            }
+        }
+        if (decoded.empty()) {
             return;
         }
         const std::lock_guard lock(mutex);
-        pendingSize += text.size();
-        pending.push_back(std::move(text));
-        while (pendingSize > keep) {
-            QString& front = pending.front();
-            const qsizetype excess = pendingSize - keep;
-            if (front.size() <= excess) {
-                pendingSize -= front.size();
-                skipped += front.size();
+        for (QString& text : decoded) {
+            pendingSize += text.size();
+            pending.push_back(Text{std::move(text), std::exchange(skipped, 0)});
+        }
+        trim(options.keepChars, ended);
+        // Text that nothing will drop goes to the owner now rather than at its next tick: it
+        // takes it while the command still writes, and the memory of one batch serves the
+        // next. One call at a time, so the owner's thread is never flooded with them.
+        if (allKept && !ended && !deliveryAsked) {
+            deliveryAsked = true;
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->deliver(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // Under the lock: drops waiting text from the front beyond keep characters, and all of it
+    // before a gap once the output has ended.
+    void trim(qsizetype keep, bool ended) {
+        while (!pending.empty() && (pendingSize > keep || (ended && skipped > 0))) {
+            Text& front = pending.front();
+            const qint64 excess = pendingSize > keep ? pendingSize - keep : front.text.size();
+            if (front.text.size() <= excess) {
+                pendingSize -= front.text.size();
+                const qint64 gone = front.skipped + front.text.size();
                 pending.pop_front();
+                (pending.empty() ? skipped : pending.front().skipped) += gone;
             } else {
-                front.remove(0, excess);
-                pendingSize -= excess;
-                skipped += excess;
+                front.text.remove(0, qsizetype(excess));
+                pendingSize -= qsizetype(excess);
+                front.skipped += excess;
             }
         }
     }
 };
 
-// The worker: reads and decodes until the output ends and the shell has ended; on a stop
-// request ends the group, giving it graceMs before SIGKILL. Output that processes outside the
-// group keep open is not waited for after a stop.
+// The worker: reads until the output ends and the shell has ended; on a stop request ends the
+// group, giving it graceMs before SIGKILL. Output that processes outside the group keep open
+// is not waited for after a stop.
 void TVxSThread::work(Options options, Shared* sharedPointer, TVxSThread* owner) {
     Shared& shared = *sharedPointer;
     platform::ShellProcess& process = shared.process;
-    OutputDecoder decoder;
-    // Reads of 32 KiB keep each decoded piece below the size the allocator maps pages for, so
-    // that handing pieces over and freeing them costs no system calls.
-    std::vector<char> buffer(32 * 1024);
+    // Reads go straight into the pieces of what was read: no copy on the way, and few wakeups
+    // with the runner's large pipe.
+    UndecodedOutput read;
     bool stopping = false;
     bool killed = false;
     Clock::time_point killAt;
@@ -70,17 +119,22 @@ void TVxSThread::work(Options options, Shared* sharedPointer, TVxSThread* owner)
     auto readAvailable = [&] {
         // A bounded number of reads per turn keeps a stop request from waiting on a flood.
         for (int turn = 0; turn < 64 && process.outputOpen(); ++turn) {
-            const qsizetype n = process.readOutput(buffer.data(), qsizetype(buffer.size()));
+            char* space = read.space();
+            const qsizetype n = process.readOutput(space, read.room());
             if (n < 0) {
-                return;
+                break;
             }
             if (n == 0) {
-                shared.push(decoder.finish(), options.keepChars);
+                read.end();
+                shared.settle(read, options, true, owner);
                 return;
             }
             shared.chunks.fetch_add(1, std::memory_order_relaxed);
             shared.bytes.fetch_add(n, std::memory_order_relaxed);
-            shared.push(decoder.decode(QByteArrayView(buffer.data(), n)), options.keepChars);
+            read.added(n);
+            // After every read: the pieces read then go at once, so that a few buffers serve
+            // them all.
+            shared.settle(read, options, false, owner);
         }
     };
 
@@ -107,7 +161,8 @@ void TVxSThread::work(Options options, Shared* sharedPointer, TVxSThread* owner)
         if (process.outputOpen() && (groupGone || (killed && now >= giveUpAt))) {
             readAvailable();
             if (process.outputOpen()) {
-                shared.push(decoder.finish(), options.keepChars);
+                read.end();
+                shared.settle(read, options, true, owner);
                 process.closeOutput();
             }
         }
@@ -176,21 +231,24 @@ void TVxSThread::deliver() {
     }
     // The pieces are handed over as the worker made them: joining them would copy megabytes
     // on this thread for nothing.
-    std::vector<QString> pieces;
+    std::vector<Shared::Text> pieces;
     qint64 skipped = 0;
     bool ended = false;
     int status = 0;
     {
         const std::lock_guard lock(shared_->mutex);
-        skipped = std::exchange(shared_->skipped, 0);
+        shared_->deliveryAsked = false;
         qsizetype taken = 0;
         // Once the command has ended nothing more comes: the rest goes in one batch.
         const qsizetype batch = shared_->done ? shared_->pendingSize : options_.batchChars;
         while (!shared_->pending.empty() && taken < batch) {
-            taken += shared_->pending.front().size();
-            shared_->pendingSize -= shared_->pending.front().size();
+            taken += shared_->pending.front().text.size();
+            shared_->pendingSize -= shared_->pending.front().text.size();
             pieces.push_back(std::move(shared_->pending.front()));
             shared_->pending.pop_front();
+        }
+        if (shared_->pending.empty()) {
+            skipped = std::exchange(shared_->skipped, 0);
         }
         ended = shared_->done && shared_->pending.empty();
         status = shared_->status;
@@ -199,11 +257,11 @@ void TVxSThread::deliver() {
         timer_.stop();
         worker_.join();
     }
-    if (pieces.empty() && skipped > 0) {
-        Q_EMIT output(QString(), skipped);
+    for (const Shared::Text& piece : pieces) {
+        Q_EMIT output(piece.text, piece.skipped);
     }
-    for (const QString& piece : pieces) {
-        Q_EMIT output(piece, std::exchange(skipped, 0));
+    if (skipped > 0) {
+        Q_EMIT output(QString(), skipped);
     }
     if (ended) {
         running_ = false;

@@ -1,10 +1,13 @@
 #pragma once
 // The command runner: "/bin/sh -c COMMAND" in a folder, in a process group of its own, its
-// standard output and error read on a worker thread and decoded as they come. The owner gets
-// the new text on its own thread at most every batch interval (output()) while the command
-// runs, the rest at once when it has ended, then finished(). Stop ends the whole group:
-// SIGTERM, then SIGKILL after a grace period. Destroying the runner stops the command and
-// waits for it, so nothing it started is left behind and nothing arrives afterwards.
+// standard output and error read on a worker thread through a large pipe. The worker decodes
+// only what the owner is going to take: output beyond what is kept is dropped undecoded, but
+// counted exactly. The owner gets the text on its own thread (output()): while all of the
+// output so far fits what is kept, as soon as it is read (one call waiting at a time); beyond
+// that, a batch at most every batch interval; the rest at once when the command has ended,
+// then finished(). Stop ends the whole group: SIGTERM, then SIGKILL after a grace period.
+// Destroying the runner stops the command and waits for it, so nothing it started is left
+// behind and nothing arrives afterwards.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -17,8 +20,8 @@ class TVxSThread : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        // Output waiting for the owner beyond this many characters is dropped from its front:
-        // the owner shows no more than that many anyway.
+        // Output that this many characters follow is dropped: the owner shows no more than
+        // that many anyway.
         qsizetype keepChars = 8 * 1024 * 1024;
         // About this many characters per batch while the command runs, so that taking one
         // never holds up the owner's thread for long; the rest follows with the next batches.

@@ -31,6 +31,17 @@ int checkFolder(const QByteArray& folder) {
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// A pipe of 1 MiB where the system allows it (less where its limit is lower): a command
+// writing much output then blocks and wakes its reader a sixteenth as often as with the
+// default 64 KiB, which is most of what a capture costs beyond the command itself.
+void growPipe(int fd) {
+    for (int size = 1024 * 1024; size > 64 * 1024; size /= 2) {
+        if (fcntl(fd, F_SETPIPE_SZ, size) >= 0) {
+            return;
+        }
+    }
+}
+
 // posix_spawn's file actions and attributes, released on every path.
 class SpawnSetup {
 public:
@@ -115,6 +126,7 @@ int ShellProcess::start(const QString& command, const QString& folder) {
     }
     UniqueFd readEnd = aboveStandard(ends[0]);
     UniqueFd writeEnd = aboveStandard(ends[1]);
+    growPipe(readEnd.get());
     UniqueFd wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!readEnd.valid() || !writeEnd.valid() || !wakeFd.valid()) {
         return EMFILE;

@@ -44,6 +44,11 @@ TEST(OutputDecoder, WholeTextAndLineEnds) {
         {"CR LF and lone CR end lines", "one\r\ntwo\rthree\n\r\n",
          QStringLiteral("one\ntwo\nthree\n\n")},
         {"NUL kept", QByteArray("a\0b", 3), QString(QStringLiteral("a")) + QChar(0) + u'b'},
+        // Wherever the output is cut, a byte order mark stays a character.
+        {"byte order marks kept",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a\xEF\xBB\xBF",
+         QStringLiteral(u"\uFEFF\uFEFFa\uFEFF")},
         {"unfinished character at the end", "ok\xE2\x82", QStringLiteral(u"ok\uFFFD\uFFFD")},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,13 @@
 // The command runner with real commands: the output arrives once and whole, in the folder
 // asked for, with no descriptor of ours; Stop and destruction end the whole process group.
+#include "console/outputdecoder.h"
 #include "console/outputtext.h"
 #include "console/vxsthread.h"
 #include "platform/processtable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +133,36 @@ TEST_F(RunnerTest, OutputWaitingWhenTheCommandEndsArrivesAtOnce) {
     EXPECT_EQ(collector.text.text(), expected);
     EXPECT_EQ(collector.status, 0);
     EXPECT_FALSE(runner.isRunning());
+}
+
+TEST_F(RunnerTest, DroppedOutputIsCountedExactly) {
+    // Megabytes of output, most of which is dropped before it is ever decoded: the area holds
+    // the very end of the text and counts exactly what came before, broken bytes, characters
+    // beyond U+FFFF and CR LF included.
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3'000'000; ++i) {
+        bytes += "line " + QByteArray::number(i) + " \xC5\x91 \xE2\x82\xAC \xF0\x9F\x98\x80";
+        bytes += i % 7 == 0 ? "\xFF\xC3\r\n" : i % 5 == 0 ? "\r" : "\n";
+    }
+    QFile file(dir.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QString whole = [&] {
+        console::OutputDecoder decoder;
+        QString text = decoder.decode(bytes);
+        return text + decoder.finish();
+    }();
+    TVxSThread::Options options;
+    options.keepChars = 100'000;
+    options.batchChars = 20'000;
+    TVxSThread runner(options);
+    Collector collector(runner, 100'000);
+    ASSERT_EQ(runner.start(QStringLiteral("cat out"), dir.path()), 0);
+    ASSERT_TRUE(collector.waitDone());
+    EXPECT_GT(collector.text.dropped(), 2'000'000);
+    EXPECT_EQ(collector.text.dropped() + collector.text.size(), whole.size());
+    EXPECT_EQ(collector.text.text(), whole.right(collector.text.size()));
 }
 
 TEST_F(RunnerTest, BinaryOutputIsShownWithoutHarm) {
