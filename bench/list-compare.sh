@@ -4,7 +4,9 @@
 # folder, in microseconds. For Tandrel the panel's whole read is timed as `list` reports it,
 # from the request until the panel holds the listing (reader, sort, name index and icon work
 # list included; the start of the process and its Qt are not); rawlist and `ls -l` are timed
-# as processes. Builds a folder of 100,000 empty files when none is given.
+# as processes; "+ stored bits" is until the stored attribute bits that a big folder gets
+# after its listing is shown are in as well. Builds a folder of 100,000 empty files when none
+# is given.
 #   bench/list-compare.sh BUILD/bin/tandrel-bench RAWLIST.c [FOLDER]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,13 +27,15 @@ build_timed
 
 # The three take turns ROUNDS times (default 7); the first round only warms the cache.
 rounds=${ROUNDS:-7}
-declare -a rw rc tw tc lw lc
+declare -a rw rc tw tc bw bc lw lc
 for round in $(seq 0 "$rounds"); do
     read -r w c <<<"$(timed "$rawlist" "$folder" sort)"
     [ "$round" -gt 0 ] && rw+=("$w") rc+=("$c")
-    read -r w c <<<"$("$bench" list "$folder" 2>/dev/null |
-        sed -nE 's/.* read ([0-9.]+) s wall, ([0-9.]+) s cpu.*/\1 \2/p')"
+    out=$("$bench" list "$folder" 2>/dev/null)
+    read -r w c <<<"$(sed -nE 's/.* read ([0-9.]+) s wall, ([0-9.]+) s cpu.*/\1 \2/p' <<<"$out")"
     [ "$round" -gt 0 ] && tw+=("$w") tc+=("$c")
+    read -r w c <<<"$(sed -nE 's/.* after it ([0-9.]+) s wall, ([0-9.]+) s cpu.*/\1 \2/p' <<<"$out")"
+    [ "$round" -gt 0 ] && bw+=("$w") bc+=("$c")
     read -r w c <<<"$(timed ls -l "$folder")"
     [ "$round" -gt 0 ] && lw+=("$w") lc+=("$c")
 done
@@ -42,6 +46,7 @@ report() {
 echo "medians of $rounds rounds in turns"
 report rawlist "${rw[@]}" "${rc[@]}"
 report "tandrel list" "${tw[@]}" "${tc[@]}"
+report "  + stored bits" "${bw[@]}" "${bc[@]}"
 report "ls -l" "${lw[@]}" "${lc[@]}"
 awk -v t="$(median "${tw[@]}")" -v r="$(median "${rw[@]}")" -v l="$(median "${lw[@]}")" \
     -v tc="$(median "${tc[@]}")" -v rc="$(median "${rc[@]}")" 'BEGIN {

@@ -1,7 +1,8 @@
 // tandrel-bench list DIR [--rows] [--sort N] [--desc]: a panel reads DIR exactly as the window
 // has it read (the reader, the sort, the name index and the icon work list on the read's
 // threads, then the listing taken over on the main thread), and prints the entry count with
-// the wall and CPU time of that whole read, or every row as the panel shows it.
+// the wall and CPU time of that whole read (and until the stored attribute bits that a big
+// folder gets after its listing is shown are in), or every row as the panel shows it.
 #include "benchcommand.h"
 #include "benchpanel.h"
 
@@ -9,6 +10,7 @@
 #include "platform/storedattributereader.h"
 #include "platform/textdecoding.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <cstdio>
@@ -60,13 +62,21 @@ int list(const std::vector<std::string>& args) {
     loop.exec();
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     const double cpu = processCpuSeconds() - cpuBefore;
+    // A big folder's stored attribute bits come from a worker after the listing is shown.
+    while (panel.storedBitsWorker().isRunning()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    const double bitsWall = double(clock.nsecsElapsed()) / 1e9;
+    const double bitsCpu = processCpuSeconds() - cpuBefore;
     if (error != 0) {
         std::fprintf(stderr, "%s: %s\n", args[0].c_str(), std::strerror(error));
         return 1;
     }
     const PanelState& state = panel.state();
     if (!rows) {
-        std::printf("%zu entries; read %.6f s wall, %.6f s cpu\n", state.entries.size(), wall, cpu);
+        std::printf("%zu entries; read %.6f s wall, %.6f s cpu; with the stored bits after it "
+                    "%.6f s wall, %.6f s cpu\n",
+                    state.entries.size(), wall, cpu, bitsWall, bitsCpu);
         return 0;
     }
     platform::StoredAttributeReader attributes;

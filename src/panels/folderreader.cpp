@@ -382,9 +382,11 @@ void FolderReader::applyStored(TFileEntry& e, std::int64_t stored) {
     }
 }
 
-std::size_t FolderReader::storedWithListing(const QString& drive) const {
-    // A network share answers every call over the wire: there the bits are read for the rows
-    // painted only.
+bool FolderReader::storedAfterListing(const QString& drive) const {
     const std::optional<platform::Volume> volume = volumes_.volume(drive);
-    return volume && volume->network ? 0 : storedWithListingUpTo_;
+    return !(volume && volume->network);
+}
+
+std::size_t FolderReader::storedWithListing(const QString& drive) const {
+    return storedAfterListing(drive) ? storedWithListingUpTo_ : 0;
 }

@@ -49,14 +49,20 @@ public:
     static void fillNameParts(TFileEntry& entry);
 
     // Folders of up to this many names get the stored attribute bits with the listing, on the
-    // reader's threads: a system call per name, about a tenth of a second of CPU per 100,000,
-    // and none left for painting. Larger ones, and network shares, read them for the rows
-    // painted, so that a million names still list in about the time of the bare loop.
-    static constexpr std::size_t StoredWithListingUpTo = 250'000;
+    // reader's threads: a system call per name, about a tenth of a second of CPU per 100,000.
+    // Larger ones get them after the listing is shown, from a worker (StoredBitsWorker), and
+    // network shares for the rows painted only.
+    static constexpr std::size_t StoredWithListingUpTo = 4096;
     void setStoredWithListingUpTo(std::size_t names) { storedWithListingUpTo_ = names; }
+    // Whether the entries of a folder on drive left without their stored bits get them from
+    // a worker after the listing is shown: not on a network share, where every call goes over
+    // the wire.
+    bool storedAfterListing(const QString& drive) const;
+
+    // Sets an entry's stored bits as read (readStoredAttributes) and marks them known.
+    static void applyStored(TFileEntry& entry, std::int64_t stored);
 
 private:
-    static void applyStored(TFileEntry& entry, std::int64_t stored);
     // How many names a listing of a folder on drive may have to get its stored bits with it.
     std::size_t storedWithListing(const QString& drive) const;
 

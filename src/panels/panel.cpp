@@ -128,6 +128,7 @@ Panel::Panel(PanelSide side, const PanelServices& services, QObject* parent)
     state_.side = side;
     SharedListings::add(&state_, [this] { model_.refreshAll(); });
     connect(&iconWorker_, &IconWorker::iconRead, this, &Panel::applyIcon);
+    connect(&storedBitsWorker_, &StoredBitsWorker::bitsRead, this, &Panel::applyStoredBits);
     slowTimer_.setSingleShot(true);
     slowTimer_.setInterval(SlowReadMs);
     connect(&slowTimer_, &QTimer::timeout, this, [this] {
@@ -208,6 +209,9 @@ void Panel::resort(Then then) {
         index_ = NameIndex(state_.entries);
         model_.endUpdate();
         startIconWorker();
+        if (reader_->storedAfterListing(state_.drive)) {
+            storedBitsWorker_.start(state_.folder, storedWorkItems(state_), state_.generation);
+        }
         if (then) {
             then(ReadOutcome{});
         }
@@ -249,6 +253,7 @@ void Panel::setSlow(bool slow) {
 
 void Panel::startRead(Request request, Then then) {
     iconWorker_.stop();
+    storedBitsWorker_.stop();
     auto pending = std::make_shared<Pending>();
     pending->request = request;
     pending->then = std::move(then);
@@ -406,11 +411,15 @@ void Panel::startRead(Request request, Then then) {
         // Built here with the listing, so the main thread finds rows by name at once.
         NameIndex index(state.entries);
         std::vector<IconWorker::Item> iconItems = iconWorkItems(state);
+        std::vector<StoredBitsWorker::Item> storedItems;
+        if (reader->storedAfterListing(state.drive)) {
+            storedItems = storedWorkItems(state);
+        }
         QMetaObject::invokeMethod(
             app,
             [shared, state = std::move(state), outcome = std::move(outcome),
              iconNames = std::move(iconNames), index = std::move(index),
-             iconItems = std::move(iconItems)]() mutable {
+             iconItems = std::move(iconItems), storedItems = std::move(storedItems)]() mutable {
                 shared->joinable = false;
                 std::erase(joinableReads(), shared);
                 // Every panel still waiting gets the result; the copies share one listing. A
@@ -429,10 +438,12 @@ void Panel::startRead(Request request, Then then) {
                     }
                     if (i + 1 == receivers.size()) {
                         panel->finishRead(pending, std::move(state), outcome, std::move(iconNames),
-                                          std::move(index), std::move(iconItems));
+                                          std::move(index), std::move(iconItems),
+                                          std::move(storedItems));
                         return;
                     }
-                    panel->finishRead(pending, state, outcome, iconNames, index, iconItems);
+                    panel->finishRead(pending, state, outcome, iconNames, index, iconItems,
+                                      storedItems);
                 }
                 disposeLater(std::move(state.entries));
             },
@@ -442,7 +453,8 @@ void Panel::startRead(Request request, Then then) {
 
 void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
                        const ReadOutcome& outcome, std::vector<QString> iconNames, NameIndex index,
-                       std::vector<IconWorker::Item> iconItems) {
+                       std::vector<IconWorker::Item> iconItems,
+                       std::vector<StoredBitsWorker::Item> storedItems) {
     pending_.reset();
     slowTimer_.stop();
     setSlow(false);
@@ -494,6 +506,7 @@ void Panel::finishRead(const std::shared_ptr<Pending>& pending, PanelState resul
         startIconWorker();
     } else {
         startIconWorker(std::move(iconItems));
+        storedBitsWorker_.start(state_.folder, std::move(storedItems), state_.generation);
     }
     if (pending->then) {
         pending->then(outcome);
@@ -517,6 +530,42 @@ std::vector<IconWorker::Item> Panel::iconWorkItems(const PanelState& state) {
         }
     }
     return items;
+}
+
+std::vector<StoredBitsWorker::Item> Panel::storedWorkItems(const PanelState& state) {
+    std::vector<StoredBitsWorker::Item> items;
+    if (state.shellMode) {
+        return items;
+    }
+    const EntryList& entries = state.entries; // read only: a shared listing stays shared
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TFileEntry& e = entries[i];
+        if (e.storedAttrPending && e.folder == state.folder) {
+            items.push_back({int(i), e.RealName});
+        }
+    }
+    return items;
+}
+
+void Panel::applyStoredBits(unsigned generation, const std::vector<StoredBitsWorker::Bits>& bits) {
+    // Rows of another listing or order, or a row painted meanwhile (it read its own).
+    if (generation != state_.generation) {
+        return;
+    }
+    for (const StoredBitsWorker::Bits& b : bits) {
+        if (b.row < 0 || std::size_t(b.row) >= state_.entries.size()) {
+            continue;
+        }
+        TFileEntry& e = state_.entries.sharedAt(std::size_t(b.row));
+        if (!e.storedAttrPending) {
+            continue;
+        }
+        const std::int32_t before = e.attr;
+        FolderReader::applyStored(e, b.stored);
+        if (e.attr != before) {
+            model_.refreshRow(b.row);
+        }
+    }
 }
 
 void Panel::startIconWorker() {

@@ -12,6 +12,7 @@
 #include "panels/nameindex.h"
 #include "panels/panelmodel.h"
 #include "panels/panelstate.h"
+#include "panels/storedbitsworker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -85,6 +86,8 @@ public:
     // Reads the icons that need the files themselves, after each read.
     IconWorker& iconWorker() { return iconWorker_; }
     const IconWorker& iconWorker() const { return iconWorker_; }
+    // Reads the stored attribute bits of a big folder after its listing is shown.
+    const StoredBitsWorker& storedBitsWorker() const { return storedBitsWorker_; }
 
     // Reads; each ends with readDone() and then calls then (on this thread). A later read
     // drops an earlier one that has not ended: neither its listing nor its then is used.
@@ -186,7 +189,8 @@ private:
     void startRead(Request request, Then then);
     void finishRead(const std::shared_ptr<Pending>& pending, PanelState result,
                     const ReadOutcome& outcome, std::vector<QString> iconNames, NameIndex index,
-                    std::vector<IconWorker::Item> iconItems);
+                    std::vector<IconWorker::Item> iconItems,
+                    std::vector<StoredBitsWorker::Item> storedItems);
     // The name index of the entries as they are; rebuilt when they were changed in place.
     const NameIndex& nameIndex() const;
     void setSlow(bool slow);
@@ -196,6 +200,9 @@ private:
     // the list on its own thread.
     static std::vector<IconWorker::Item> iconWorkItems(const PanelState& state);
     void applyIcon(unsigned generation, int row, const IconWorker::Icon& icon);
+    // The rows whose stored attribute bits the listing left to the worker.
+    static std::vector<StoredBitsWorker::Item> storedWorkItems(const PanelState& state);
+    void applyStoredBits(unsigned generation, const std::vector<StoredBitsWorker::Bits>& bits);
     void enterFolder(const QString& path, bool parent);
     void followLink(const QString& path);
     // withApplication: with its application, not with the file handler, and an archive too.
@@ -211,6 +218,7 @@ private:
     std::shared_ptr<const FolderReader> reader_;
     PanelModel model_;
     IconWorker iconWorker_;
+    StoredBitsWorker storedBitsWorker_;
     mutable NameIndex index_;
     void cancelRead();
 

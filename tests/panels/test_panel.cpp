@@ -4,6 +4,7 @@
 
 #include "panels/panel.h"
 
+#include "platform/attributes.h"
 #include "platform/iconlist.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
@@ -13,6 +14,7 @@
 #include "support/panelwait.h"
 #include "support/scripteddialogs.h"
 
+#include <QSet>
 #include <QSignalSpy>
 
 class PanelTest : public PanelFixture {
@@ -309,4 +311,57 @@ TEST_F(PanelTest, ReadsOvertakenByLaterOnesAreDroppedAndLeaveNoThreads) {
     EXPECT_GE(rowOf("only-in-10"), 0);
     // The dropped reads ended on their own.
     EXPECT_TRUE(waitUntil([threads] { return platform::WorkerThreads::running() <= threads; }));
+}
+
+TEST_F(PanelTest, ABigFoldersStoredBitsArriveAfterItsListingAndRedrawTheirRows) {
+    makeFile("probe");
+    if (platform::writeStoredAttributes(path("probe"), platform::AttrArchive) != 0) {
+        GTEST_SKIP() << "the temporary folder's file system refuses user extended attributes";
+    }
+    // More names than get their stored bits with the listing.
+    const int files = int(FolderReader::StoredWithListingUpTo) + 100;
+    for (int i = 0; i < files; ++i) {
+        makeFile(QStringLiteral("f%1").arg(i, 5, 10, QLatin1Char('0')));
+    }
+    const QString hiddenSystem = QStringLiteral("f00100");
+    const QString hidden = QStringLiteral("f04000");
+    ASSERT_EQ(platform::writeStoredAttributes(path(hiddenSystem),
+                                              platform::AttrHidden | platform::AttrSystem),
+              0);
+    ASSERT_EQ(platform::writeStoredAttributes(path(hidden), platform::AttrHidden), 0);
+
+    // When the listing is shown its rows are drawn as without stored bits: those are still to
+    // come.
+    bool pendingWhenShown = false;
+    QObject::connect(&panel, &Panel::readDone, [&] {
+        const TFileEntry& e = panel.state().entries.at(std::size_t(rowOf(hiddenSystem)));
+        pendingWhenShown = e.storedAttrPending && (e.attr & platform::AttrHidden) == 0;
+    });
+    QSignalSpy changed(&panel.model(), &QAbstractItemModel::dataChanged);
+    panel.readFolder(dir.path());
+    ASSERT_TRUE(waitForRead(panel));
+    EXPECT_TRUE(pendingWhenShown);
+    ASSERT_TRUE(waitUntil([this] { return !panel.storedBitsWorker().isRunning(); }));
+    QCoreApplication::processEvents();
+
+    // Then every row has its bits, unpainted, and exactly the rows they change are redrawn.
+    for (const TFileEntry& e : panel.state().entries) {
+        ASSERT_FALSE(e.storedAttrPending) << e.RealName.toStdString();
+    }
+    const auto attrOf = [this](const QString& name) {
+        return panel.state().entries.at(std::size_t(rowOf(name))).attr;
+    };
+    EXPECT_EQ(attrOf(hiddenSystem) & (platform::AttrHidden | platform::AttrSystem),
+              platform::AttrHidden | platform::AttrSystem);
+    EXPECT_EQ(attrOf(hidden) & (platform::AttrHidden | platform::AttrSystem), platform::AttrHidden);
+    EXPECT_EQ(attrOf(QStringLiteral("f00101")) & platform::AttrHidden, 0);
+    QSet<int> redrawn;
+    for (const QList<QVariant>& signal : changed) {
+        const QModelIndex from = signal.at(0).toModelIndex();
+        const QModelIndex to = signal.at(1).toModelIndex();
+        for (int row = from.row(); row <= to.row(); ++row) {
+            redrawn.insert(row);
+        }
+    }
+    EXPECT_EQ(redrawn, (QSet<int>{rowOf(hiddenSystem), rowOf(hidden)}));
 }
