@@ -629,6 +629,8 @@ const TextPair rows[] = {
     {"not a full path", "nem teljes elérési út"},
     {"a link to nothing", "sehová nem mutató hivatkozás"},
     {"a link to %1, which is not a regular file", "hivatkozás erre: %1, ami nem közönséges fájl"},
+    // ---- Packing into a new archive (Alt+F5): the dialog and the run.
+    {"Not a valid name.", "Nem érvényes név."},
     // ---- Main window.
     {"%1: %2 folder(s) could not be read (%3); the size counts the rest",
      "%1: %2 mappa nem olvasható (%3); a méret a többit számolja"},
