@@ -1,11 +1,14 @@
 // tandrel-bench search ROOT MASKS [--dirs|--only-dirs] [--newer N UNIT] [--older N UNIT]
-//                     [--size OP N UNIT] [--paths]
+//                     [--size OP N UNIT] [--contains TEXT [--regex] [--case-sensitive]
+//                     [--words] [--binary] [--threads N]] [--paths]
 // Runs the file search as the window does: the engine on a worker, results streamed in
 // batches into the window's result list on the main thread. Prints the count (or every path
 // with --paths, one per line, as find prints them), the time, the delay of a 10 ms timer on
 // the main thread meanwhile (as copy-latency measures it) and the growth of resident memory
 // while the results were kept. UNIT: min hour day week month year; OP: = > < <>; size UNIT:
-// bytes k m g.
+// bytes k m g. --contains lists the files that hold TEXT (plain, or a regular expression with
+// --regex; without regard to case unless --case-sensitive; --words: whole words; --binary:
+// binary files too), read on the window's readers (--threads: how many).
 #include "benchcommand.h"
 
 #include "search/resultmodel.h"
@@ -36,7 +39,8 @@ std::optional<AgeUnit> ageUnit(const std::string& text) {
 
 int usage() {
     std::fprintf(stderr, "usage: tandrel-bench search ROOT MASKS [--dirs|--only-dirs] [--newer N "
-                         "UNIT] [--older N UNIT] [--size OP N UNIT] [--paths]\n");
+                         "UNIT] [--older N UNIT] [--size OP N UNIT] [--contains TEXT [--regex] "
+                         "[--case-sensitive] [--words] [--binary] [--threads N]] [--paths]\n");
     return 2;
 }
 
@@ -53,6 +57,18 @@ int search(const std::vector<std::string>& args) {
             request.onlyDirs = true;
         } else if (arg == "--paths") {
             printPaths = true;
+        } else if (arg == "--contains" && more(1)) {
+            request.contains.text = QString::fromStdString(args[++i]);
+        } else if (arg == "--regex") {
+            request.contains.regex = true;
+        } else if (arg == "--case-sensitive") {
+            request.contains.caseSensitive = true;
+        } else if (arg == "--words") {
+            request.contains.wholeWords = true;
+        } else if (arg == "--binary") {
+            request.contains.binaryFiles = true;
+        } else if (arg == "--threads" && more(1)) {
+            request.contentThreads = std::stoi(args[++i]);
         } else if ((arg == "--newer" || arg == "--older") && more(2)) {
             const std::optional<AgeUnit> unit = ageUnit(args[i + 2]);
             if (!unit) {
@@ -149,7 +165,8 @@ int search(const std::vector<std::string>& args) {
 
 const BenchCommand searchCommand("search",
                                  "ROOT MASKS [--dirs|--only-dirs] [--newer N UNIT] [--older N "
-                                 "UNIT] [--size OP N UNIT] [--paths]",
+                                 "UNIT] [--size OP N UNIT] [--contains TEXT [--regex] "
+                                 "[--case-sensitive] [--words] [--binary] [--threads N]] [--paths]",
                                  search);
 
 } // namespace

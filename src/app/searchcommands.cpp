@@ -75,6 +75,9 @@ void SearchCommands::open() {
         host.listFont = [this] { return form_.leftPanel()->list()->font(); };
         host.jumpTo = [this](const QString& path) { jumpTo(path); };
         host.view = [this] { viewSelected(form_); };
+        host.viewAt = [this](const QString& path, const TextMatch& match) {
+            viewFileAt(form_, path, match.line, match.column, match.length, match.offset);
+        };
         host.trash = [this](const QStringList& paths, std::function<void()> done) {
             platform::ItemSetResult built = platform::ItemSet::fromPaths(paths);
             if (!built.items) {

@@ -40,7 +40,8 @@ QStringList viewableFiles(const Panel& panel) {
     return files;
 }
 
-void openViewer(MainForm& form, const QString& path, const QPointer<PanelWidget>& from) {
+void openViewer(MainForm& form, const QString& path, const QPointer<PanelWidget>& from,
+                const std::optional<TImageForm::Place>& place = std::nullopt) {
     ViewerServices services{form.dialogs(),    form.launcher(),
                             form.language(),   form.config().english,
                             form.configPath(), form.otherPanel()->panel().state().folder};
@@ -48,6 +49,9 @@ void openViewer(MainForm& form, const QString& path, const QPointer<PanelWidget>
         services.panelFiles = viewableFiles(from->panel());
     }
     TImageForm window(path, services, &form);
+    if (place) {
+        window.openAt(*place);
+    }
     QObject::connect(&window, &TImageForm::panelsRefreshRequested, &form, &MainForm::refreshPanels);
     execOverMainWindow(form, window);
     // N and P went on to another file: the panel's cursor follows to it.
@@ -113,6 +117,25 @@ void viewSelected(MainForm& form) {
                     if (from) {
                         from->list()->setFocus();
                     }
+                }
+            });
+}
+
+void viewFileAt(MainForm& form, const QString& path, qint64 line, int column, int length,
+                qint64 offset) {
+    const TImageForm::Place place{line, column, length, offset};
+    platform::DeadlineCall::of(form, QStringLiteral("view"))
+        .start<int>(
+            path,
+            [path] { return viewer::ViewedFile::check(path, platform::openForWritingElsewhere); },
+            [&form, path, place](std::optional<int> error) {
+                if (!error) {
+                    form.tellDriveDoesNotAnswer(path);
+                } else if (*error != 0) {
+                    form.dialogs().message(viewer::ViewedFile::errorText(*error),
+                                           platform::MessageIcon::Warning, platform::Ok);
+                } else {
+                    openViewer(form, path, nullptr, place);
                 }
             });
 }

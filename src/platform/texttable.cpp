@@ -600,6 +600,11 @@ const TextPair rows[] = {
     {"&Size:", "&Méret:"},
     {"Sample", "Minta"},
     // ---- Search window.
+    {"Containing te&xt:", "&Tartalmazott szöveg:"},
+    {"Regular expression", "Reguláris kifejezés"},
+    {"Case-sensitive", "Kis- és nagybetű számít"},
+    {"Whole words", "Egész szavak"},
+    {"Binary files too", "Bináris fájlokban is"},
     {"bytes", "bájt"},
     {"Kbyte", "Kbájt"},
     {"Mbyte", "Mbájt"},

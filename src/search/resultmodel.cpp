@@ -23,17 +23,32 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return displayText(pathBytes(index.row()));
+        QString text = displayText(pathBytes(index.row()));
+        if (const TextMatch* m = textMatch(index.row())) {
+            // The first matching line beside the path.
+            QString line = m->text;
+            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            text += QStringLiteral("    ") + QString::number(m->line) + QStringLiteral(": ") +
+                    line.trimmed();
+        }
+        return text;
     }
     return {};
 }
 
-void ResultModel::append(const std::vector<QByteArray>& paths) {
+void ResultModel::append(const std::vector<QByteArray>& paths,
+                         const std::vector<TextMatch>& matches) {
     if (paths.empty()) {
         return;
     }
     beginInsertRows(QModelIndex(), count(), count() + int(paths.size()) - 1);
-    for (const QByteArray& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const QByteArray& path = paths[i];
+        std::int32_t match = -1;
+        if (i < matches.size()) {
+            match = std::int32_t(matches_.size());
+            matches_.push_back(matches[i]);
+        }
         if (blocks_.empty() || blocks_.back().size() + path.size() > blocks_.back().capacity()) {
             QByteArray block;
             block.reserve(std::max(BlockSize, path.size()));
@@ -41,7 +56,7 @@ void ResultModel::append(const std::vector<QByteArray>& paths) {
         }
         QByteArray& block = blocks_.back();
         rows_.push_back({std::uint32_t(blocks_.size() - 1), std::uint32_t(block.size()),
-                         std::uint32_t(path.size())});
+                         std::uint32_t(path.size()), match});
         block.append(path);
     }
     endInsertRows();
@@ -51,6 +66,7 @@ void ResultModel::clear() {
     beginResetModel();
     blocks_.clear();
     rows_.clear();
+    matches_.clear();
     endResetModel();
 }
 
@@ -91,4 +107,12 @@ QStringList ResultModel::pathTexts() const {
         texts.append(pathText(row));
     }
     return texts;
+}
+
+const TextMatch* ResultModel::textMatch(int row) const {
+    if (row < 0 || row >= count()) {
+        return nullptr;
+    }
+    const std::int32_t index = rows_[std::size_t(row)].match;
+    return index >= 0 ? &matches_[std::size_t(index)] : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "search/searchengine.h"
 
+#include "search/contentfilter.h"
 #include "search/folderpattern.h"
 #include "search/searchmask.h"
 
@@ -35,7 +36,8 @@ public:
                 masks_.emplace_back(mask);
             }
         }
-        listFolders_ = request.dirs || request.onlyDirs;
+        // A folder holds no text.
+        listFolders_ = (request.dirs || request.onlyDirs) && request.contains.isEmpty();
         if (listFolders_ && request.text != QLatin1String("*")) {
             pattern_ = std::make_unique<FolderPattern>(request.text);
         }
@@ -258,6 +260,21 @@ SearchEnd Search::run(const std::atomic<bool>* stop) {
 
 SearchEnd SearchEngine::run(const SearchRequest& request, const std::atomic<bool>* stop,
                             SearchSink& sink) {
-    Search search(request, sink);
-    return search.run(stop);
+    if (request.contains.isEmpty()) {
+        Search search(request, sink);
+        return search.run(stop);
+    }
+    if (request.onlyDirs) {
+        return SearchEnd::Finished;
+    }
+    const TextMatcher matcher(request.contains);
+    if (!matcher.error().isEmpty()) {
+        sink.message(matcher.error());
+        return SearchEnd::Failed;
+    }
+    ContentFilter filter(matcher, sink, stop, request.contentThreads);
+    Search search(request, filter);
+    const SearchEnd end = search.run(stop);
+    filter.finish();
+    return end == SearchEnd::Finished && stop && stop->load() ? SearchEnd::Stopped : end;
 }

@@ -28,6 +28,10 @@ public:
         batch_.push_back(path);
         sendIfDue();
     }
+    void foundMatch(const QByteArray& path, const TextMatch& match) override {
+        matches_.push_back(match);
+        found(path);
+    }
     void searching(const platform::Path& folder) override {
         folder_ = folder;
         folderChanged_ = true;
@@ -40,8 +44,11 @@ public:
     void send() {
         lastSent_ = Clock::now();
         if (!batch_.empty()) {
-            post_([batch = std::move(batch_)](SearchRun& run) { Q_EMIT run.found(batch); });
+            post_([batch = std::move(batch_), matches = std::move(matches_)](SearchRun& run) {
+                Q_EMIT run.found(batch, matches);
+            });
             batch_ = {};
+            matches_ = {};
         }
         if (folderChanged_) {
             folderChanged_ = false;
@@ -62,6 +69,7 @@ private:
 
     Post post_;
     std::vector<QByteArray> batch_;
+    std::vector<TextMatch> matches_;
     platform::Path folder_;
     bool folderChanged_ = false;
     unsigned calls_ = 0;

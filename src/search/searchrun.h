@@ -27,7 +27,8 @@ public:
     bool isRunning() const { return running_; }
 
 Q_SIGNALS:
-    void found(const std::vector<QByteArray>& batch);
+    // matches: empty, or for each path where it holds the text looked for.
+    void found(const std::vector<QByteArray>& batch, const std::vector<TextMatch>& matches);
     // The folder being walked (sent with the batches).
     void searching(const QString& folder);
     void message(const QString& text);

@@ -34,6 +34,8 @@ struct FormFixture {
     QStringList trashed;
     QStringList jumped;
     QStringList opened;
+    int views = 0;
+    std::vector<std::pair<QString, TextMatch>> viewedAt;
     std::function<void()> finishTrash;
     // What the results archive window does to the results while it is open.
     std::function<void(ResultModel&)> zed;
@@ -46,7 +48,10 @@ struct FormFixture {
         host.english = [] { return false; };
         host.activeFolder = [] { return QStringLiteral("/"); };
         host.jumpTo = [this](const QString& path) { jumped.append(path); };
-        host.view = [] {};
+        host.view = [this] { ++views; };
+        host.viewAt = [this](const QString& path, const TextMatch& match) {
+            viewedAt.emplace_back(path, match);
+        };
         host.trash = [this](const QStringList& paths, std::function<void()> done) {
             trashed = paths;
             finishTrash = std::move(done);
@@ -223,6 +228,47 @@ TEST(SearchFormTest, JumpAndOpenHandTheRowsPathOn) {
     EXPECT_EQ(platform::Path::fromString(f.jumped[0]).bytes(), tree.path("bad\xFFname.txt"));
     EXPECT_EQ(f.form->results().data(f.form->results().index(0), Qt::DisplayRole).toString(),
               tree.root() + QString::fromUtf8("/bad\uFFFDname.txt"));
+}
+
+TEST(SearchFormTest, ATextSearchShowsTheMatchingLineAndF3ViewsAtIt) {
+    SearchTree tree;
+    for (const char* name : {"a.txt", "b.txt", "c.log"}) {
+        tree.file(name);
+    }
+    QFile a(QFile::decodeName(tree.path("a.txt")));
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("first\n  the Needle here\n");
+    a.close();
+    FormFixture f;
+    f.child<QLineEdit>("ContainsTextEdit")->setText(QStringLiteral("needle"));
+    EXPECT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    ASSERT_EQ(f.form->results().count(), 1);
+    const QString shown =
+        f.form->results().data(f.form->results().index(0), Qt::DisplayRole).toString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("    2: the Needle here"))) << shown.toStdString();
+
+    // F3 in the results: the viewer at the match; without a current row, the main window's.
+    f.form->show();
+    f.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+    f.child<QListView>("ListBox1")->setCurrentIndex(QModelIndex());
+    QTest::keyClick(f.form.get(), Qt::Key_F3);
+    EXPECT_EQ(f.views, 1);
+    f.selectRows({0});
+    QTest::keyClick(f.child<QListView>("ListBox1"), Qt::Key_F3);
+    ASSERT_EQ(f.viewedAt.size(), 1u);
+    EXPECT_EQ(f.viewedAt[0].first, tree.root() + QStringLiteral("/a.txt"));
+    EXPECT_EQ(f.viewedAt[0].second.line, 2);
+    EXPECT_EQ(f.viewedAt[0].second.column, 6);
+    EXPECT_EQ(f.viewedAt[0].second.offset, 12);
+
+    // A search by name alone has no match to view at.
+    f.child<QLineEdit>("ContainsTextEdit")->clear();
+    EXPECT_EQ(f.search(tree.root(), QStringLiteral("*.txt")), SearchEnd::Finished);
+    EXPECT_EQ(f.form->results().count(), 2);
+    f.selectRows({0});
+    QTest::keyClick(f.child<QListView>("ListBox1"), Qt::Key_F3);
+    EXPECT_EQ(f.views, 2);
 }
 
 TEST(SearchFormTest, SavedSearchRoundTripsOddNames) {

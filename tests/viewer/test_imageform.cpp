@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -421,4 +422,33 @@ TEST_F(ImageFormTest, EscCloses) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->viewMode(), ViewMode::None);
     EXPECT_EQ(form->iconList()->count(), 0);
+}
+
+// Opened at a place (a text search's match): the text view with the match selected, a long
+// line's piece found by its column; the hex view on the match's line.
+TEST_F(ImageFormTest, OpensAtAPlace) {
+    QByteArray text = "first\nsecond line\n";
+    text += QByteArray(viewer::TextDocument::MaxLineLength + 10, 'x') + "needle\n";
+    const QString path = file(QStringLiteral("at.txt"), text);
+    const ViewerServices services{
+        dialogs, launcher, language, english, dir.filePath(QStringLiteral("vxcmd.ini")), out};
+    for (const auto& [line, column, expected] :
+         {std::tuple{qint64(2), 7, "line"},
+          std::tuple{qint64(3), int(viewer::TextDocument::MaxLineLength) + 10, "need"}}) {
+        SCOPED_TRACE(line);
+        TImageForm form(path, services);
+        form.openAt({line, column, 4, 0});
+        form.show();
+        settle(form);
+        EXPECT_EQ(form.textView()->selectedText(), QString::fromLatin1(expected));
+    }
+
+    const QString hex = file(QStringLiteral("at.bin"), QByteArray(4096, 'h'));
+    TImageForm form(hex, services);
+    form.openAt({1, 0, 1, 16 * 100 + 3});
+    form.show();
+    settle(form);
+    // The selected row is the one of offset 1603: 1600 = 0x640.
+    const QString row = form.hexPanel()->list()->currentIndex().data().toString();
+    EXPECT_TRUE(row.contains(QStringLiteral("640"), Qt::CaseInsensitive)) << row.toStdString();
 }

@@ -56,10 +56,11 @@ SearchForm::SearchForm(SearchHost host, QWidget* parent) : QDialog(parent), host
     // the count at once.
     connect(results_, &QAbstractItemModel::rowsRemoved, this, &SearchForm::updateCount);
     connect(results_, &QAbstractItemModel::modelReset, this, &SearchForm::updateCount);
-    connect(run_, &SearchRun::found, this, [this](const std::vector<QByteArray>& batch) {
-        results_->append(batch);
-        updateCount();
-    });
+    connect(run_, &SearchRun::found, this,
+            [this](const std::vector<QByteArray>& batch, const std::vector<TextMatch>& matches) {
+                results_->append(batch, matches);
+                updateCount();
+            });
     connect(run_, &SearchRun::searching, this, [this](const QString& folder) {
         progressLabel_->setText(platform::Path::fromString(folder).displayText() +
                                 QStringLiteral("..."));
@@ -100,6 +101,18 @@ void SearchForm::build() {
     onlyDirsBox_ = new QCheckBox(QStringLiteral("Csak mappák"), general);
     onlyDirsBox_->setObjectName(QStringLiteral("onlydirCheckBox"));
     searchButton_ = makeButton("KeresesButton", QStringLiteral("Keresés"), general);
+    containsLabel_ = new QLabel(general);
+    containsEdit_ = new QLineEdit(general);
+    containsEdit_->setObjectName(QStringLiteral("ContainsTextEdit"));
+    containsLabel_->setBuddy(containsEdit_);
+    regexBox_ = new QCheckBox(general);
+    regexBox_->setObjectName(QStringLiteral("ContainsRegexBox"));
+    caseBox_ = new QCheckBox(general);
+    caseBox_->setObjectName(QStringLiteral("ContainsCaseBox"));
+    wordsBox_ = new QCheckBox(general);
+    wordsBox_->setObjectName(QStringLiteral("ContainsWordsBox"));
+    binaryBox_ = new QCheckBox(general);
+    binaryBox_->setObjectName(QStringLiteral("ContainsBinaryBox"));
     mirror_ = new QListView(general);
     mirror_->setObjectName(QStringLiteral("Memo1"));
     mirror_->setModel(results_);
@@ -113,7 +126,15 @@ void SearchForm::build() {
     generalLayout->addWidget(dirsBox_, 2, 1);
     generalLayout->addWidget(onlyDirsBox_, 2, 2);
     generalLayout->addWidget(searchButton_, 2, 3);
-    generalLayout->addWidget(mirror_, 3, 0, 1, 4);
+    generalLayout->addWidget(containsLabel_, 3, 0);
+    generalLayout->addWidget(containsEdit_, 3, 1, 1, 3);
+    auto* containsOptions = new QHBoxLayout;
+    for (QCheckBox* box : {regexBox_, caseBox_, wordsBox_, binaryBox_}) {
+        containsOptions->addWidget(box);
+    }
+    containsOptions->addStretch();
+    generalLayout->addLayout(containsOptions, 4, 1, 1, 3);
+    generalLayout->addWidget(mirror_, 5, 0, 1, 4);
     generalLayout->setColumnStretch(1, 1);
     tabs_->addTab(general, QString());
 
@@ -239,7 +260,7 @@ void SearchForm::build() {
     connect(searchButton_, &QPushButton::clicked, this, &SearchForm::KeresesButtonClick);
     connect(newSearchButton_, &QPushButton::clicked, this, &SearchForm::KeresesButtonClick);
     connect(cancelButton_, &QPushButton::clicked, this, &SearchForm::stopSearch);
-    connect(viewButton_, &QPushButton::clicked, this, [this] { host_.view(); });
+    connect(viewButton_, &QPushButton::clicked, this, &SearchForm::view);
     connect(propertiesButton_, &QPushButton::clicked, this, &SearchForm::showProperties);
     connect(jumpButton_, &QPushButton::clicked, this, &SearchForm::jumpToFile);
     connect(deleteButton_, &QPushButton::clicked, this, &SearchForm::deleteSelected);
@@ -257,6 +278,7 @@ void SearchForm::build() {
     connect(folderBox_->lineEdit(), &QLineEdit::returnPressed, this,
             &SearchForm::KeresesButtonClick);
     connect(sizeAmount_, &QLineEdit::returnPressed, this, &SearchForm::KeresesButtonClick);
+    connect(containsEdit_, &QLineEdit::returnPressed, this, &SearchForm::KeresesButtonClick);
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         if (host_.open) {
             host_.open(results_->pathText(index.row()));
@@ -289,7 +311,7 @@ void SearchForm::build() {
     connect(searchAction, &QAction::triggered, this, &SearchForm::KeresesButtonClick);
     auto* viewAction = new QAction(this);
     viewAction->setShortcut(QKeySequence(Qt::Key_F3));
-    connect(viewAction, &QAction::triggered, this, [this] { host_.view(); });
+    connect(viewAction, &QAction::triggered, this, &SearchForm::view);
     auto* propertiesAction = new QAction(this);
     propertiesAction->setShortcut(QKeySequence(Qt::Key_F2));
     connect(propertiesAction, &QAction::triggered, this, &SearchForm::showProperties);
@@ -333,6 +355,12 @@ void SearchForm::retranslate() {
     older_->setText(text(119, QStringLiteral("Régebbi mint:")));
     dirsBox_->setText(text(189, QStringLiteral("Mappák")));
     onlyDirsBox_->setText(text(190, QStringLiteral("Csak mappák")));
+    const platform::Texts texts(host_.english());
+    containsLabel_->setText(texts.text("Containing te&xt:"));
+    regexBox_->setText(texts.text("Regular expression"));
+    caseBox_->setText(texts.text("Case-sensitive"));
+    wordsBox_->setText(texts.text("Whole words"));
+    binaryBox_->setText(texts.text("Binary files too"));
 }
 
 void SearchForm::setStartFolder(const QString& folder) {
@@ -362,6 +390,11 @@ SearchRequest SearchForm::request() const {
     request.folder = folderBox_->currentText();
     request.dirs = dirsBox_->isChecked();
     request.onlyDirs = onlyDirsBox_->isChecked();
+    request.contains.text = containsEdit_->text();
+    request.contains.regex = regexBox_->isChecked();
+    request.contains.caseSensitive = caseBox_->isChecked();
+    request.contains.wholeWords = wordsBox_->isChecked();
+    request.contains.binaryFiles = binaryBox_->isChecked();
     SearchCriteria& criteria = request.criteria;
     criteria.criterion = criterion_;
     criteria.startMs = QDateTime(startDate_->date(), startTime_->time()).toMSecsSinceEpoch();
@@ -520,6 +553,18 @@ void SearchForm::loadResults() {
     loaded_->clear();
     loaded_->setPlainText(lines.join(QLatin1Char('\n')));
     tabs_->setCurrentWidget(loaded_);
+}
+
+void SearchForm::view() {
+    const QModelIndex current = list_->currentIndex();
+    const TextMatch* match = current.isValid() ? results_->textMatch(current.row()) : nullptr;
+    if (match && host_.viewAt) {
+        host_.viewAt(results_->pathText(current.row()), *match);
+        return;
+    }
+    if (host_.view) {
+        host_.view();
+    }
 }
 
 void SearchForm::openZed() {

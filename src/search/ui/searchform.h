@@ -44,6 +44,8 @@ struct SearchHost {
     std::function<void(const QString& path)> jumpTo;
     // F3 of the main window.
     std::function<void()> view;
+    // F3 on a result of a search for a text: the viewer on that file at its match.
+    std::function<void(const QString& path, const TextMatch& match)> viewAt;
     // Moves the paths to the trash as a job; done runs on this thread when it ended.
     std::function<void(const QStringList& paths, std::function<void()> done)> trash;
     std::function<void(const QStringList& paths)> properties;
@@ -78,6 +80,9 @@ public:
     void saveResults();
     void loadResults();
     void openZed();
+    // F3 and "F3 Nézőke": the current result at its match after a search for a text, else the
+    // main window's F3.
+    void view();
     QStringList selectedPaths() const;
 
 Q_SIGNALS:
@@ -111,6 +116,12 @@ private:
     QCheckBox* dirsBox_ = nullptr;
     QCheckBox* onlyDirsBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QLabel* containsLabel_ = nullptr;
+    QLineEdit* containsEdit_ = nullptr;
+    QCheckBox* regexBox_ = nullptr;
+    QCheckBox* caseBox_ = nullptr;
+    QCheckBox* wordsBox_ = nullptr;
+    QCheckBox* binaryBox_ = nullptr;
     QListView* mirror_ = nullptr;
     QRadioButton* betweenDates_ = nullptr;
     QDateEdit* startDate_ = nullptr;

@@ -482,8 +482,38 @@ void TImageForm::loadText(viewer::TextLoader::Decoding decoding) {
                    }
                } else {
                    textView_->setDocument(result.document);
+                   showPlace();
                }
            });
+}
+
+void TImageForm::showPlace() {
+    if (!place_) {
+        return;
+    }
+    const Place place = *place_;
+    place_.reset();
+    if (hexPanel_->isVisible()) {
+        hexPanel_->showLine(place.offset / 16);
+        return;
+    }
+    // The document keeps a long line in pieces: the line's first piece, then the piece the
+    // column falls in.
+    const viewer::TextDocument& document = textView_->document();
+    qsizetype line = 0;
+    for (qint64 seen = 1; seen < place.line && line < document.lineCount(); ++line) {
+        if (!document.continues(line)) {
+            ++seen;
+        }
+    }
+    qsizetype column = place.column;
+    while (line + 1 < document.lineCount() && document.continues(line) &&
+           column > document.lineLength(line)) {
+        column -= document.lineLength(line);
+        ++line;
+    }
+    textView_->setCursorPosition({line, column});
+    textView_->setCursorPosition({line, column + place.length}, true);
 }
 
 void TImageForm::KepClick() {
@@ -527,6 +557,7 @@ void TImageForm::Hexa() {
     if (error != 0 && !myImageFileName_.isEmpty()) {
         warning(viewer::ViewedFile::errorText(error));
     }
+    showPlace();
     VirtualisFileListKatt();
 }
 

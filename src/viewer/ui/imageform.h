@@ -102,6 +102,17 @@ public:
                                        const std::function<void(const QFont&)>& apply)>
         chooseFont;
 
+    // Where the view opens: in the text view the characters from column (UTF-16 units of the
+    // whole line, 1-based line number) selected; in the hex view the line of offset. Taken
+    // once, when the file is first shown (a text search's match).
+    struct Place {
+        qint64 line = 0;
+        int column = 0;
+        int length = 0;
+        qint64 offset = 0;
+    };
+    void openAt(const Place& place) { place_ = place; }
+
     // The menu commands.
     void KepClick();
     void Utf8Click();
@@ -141,6 +152,7 @@ private:
     void iconClicked(QListWidgetItem* item);
     QString askSavePrefix();
     void applyStoredFont();
+    void showPlace();
     void warning(const QString& text);
     void updateCommands();
     void cleanUp();
@@ -150,6 +162,7 @@ private:
     template <typename Work, typename Done> void runJob(Work work, Done done);
 
     ViewerServices services_;
+    std::optional<Place> place_;
     platform::Texts texts_;
     QString myImageFileName_;
     viewer::FileSequence files_;
