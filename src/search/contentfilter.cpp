@@ -32,81 +32,106 @@ int ContentFilter::defaultThreads() {
 
 void ContentFilter::work() {
     TextMatcher::Scratch scratch(matcher_);
+    std::vector<Item*> taken;
     for (;;) {
-        Item* item = nullptr;
+        bool more = false;
         {
             std::unique_lock lock(mutex_);
+            ++idle_;
             workAvailable_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            --idle_;
             if (queue_.empty()) {
                 return;
             }
-            item = queue_.front();
-            queue_.pop_front();
+            // A share of what waits, so the others get theirs too.
+            const std::size_t share = std::clamp<std::size_t>(
+                queue_.size() / std::max<std::size_t>(1, threads_.size()), 1, 8);
+            for (std::size_t i = 0; i < share; ++i) {
+                taken.push_back(queue_.front());
+                queue_.pop_front();
+            }
+            more = !queue_.empty() && idle_ > 0;
         }
-        std::optional<TextMatch> match;
-        if (!(stop_ && stop_->load(std::memory_order_relaxed))) {
-            // Non-blocking, so a FIFO of a matching name is not waited on; regular files only.
-            const platform::UniqueFd fd(
-                ::open(item->path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-            struct stat st;
-            if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-                st.st_size > 0) {
-                ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-                match = matcher_.find(fd.get(), scratch, stop_);
+        // One reader wakes the next while work is left: the walk never wakes them all.
+        if (more) {
+            workAvailable_.notify_one();
+        }
+        for (Item* item : taken) {
+            if (!(stop_ && stop_->load(std::memory_order_relaxed))) {
+                // Non-blocking, so a FIFO of a matching name is not waited on; regular files
+                // only.
+                const platform::UniqueFd fd(
+                    ::open(item->path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+                struct stat st;
+                if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    st.st_size > 0) {
+                    item->match = matcher_.find(fd.get(), scratch, stop_);
+                }
+            }
+            // Sequentially consistent, as the walk's side: either it sees the item done, or
+            // this sees it waiting.
+            item->done.store(true);
+            if (waiting_.load()) {
+                std::lock_guard lock(mutex_);
+                frontDone_.notify_all();
             }
         }
-        {
-            std::lock_guard lock(mutex_);
-            item->match = std::move(match);
-            item->done = true;
-        }
-        itemDone_.notify_all();
+        taken.clear();
+    }
+}
+
+void ContentFilter::handOver() {
+    if (staged_.empty()) {
+        return;
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.insert(queue_.end(), staged_.begin(), staged_.end());
+        wake = idle_ > 0;
+    }
+    staged_.clear();
+    if (wake) {
+        workAvailable_.notify_one();
     }
 }
 
 void ContentFilter::found(const QByteArray& path) {
-    {
-        std::lock_guard lock(mutex_);
-        items_.push_back({path, std::nullopt, false});
-        queue_.push_back(&items_.back());
+    Item& item = items_.emplace_back();
+    item.path = path;
+    staged_.push_back(&item);
+    if (staged_.size() >= Batch) {
+        handOver();
+        passOn(items_.size() > MaxPending);
     }
-    workAvailable_.notify_one();
-    passOn(items_.size() > MaxPending);
 }
 
 void ContentFilter::message(const QString& text) {
+    handOver();
     passOn(false);
     out_.message(text);
 }
 
 void ContentFilter::passOn(bool wait) {
-    std::vector<std::pair<QByteArray, TextMatch>> ready;
-    {
+    if (wait && !items_.empty() && !items_.front().done.load(std::memory_order_acquire)) {
+        handOver();
         std::unique_lock lock(mutex_);
-        if (wait) {
-            itemDone_.wait(lock, [this] { return items_.empty() || items_.front().done; });
-        }
-        while (!items_.empty() && items_.front().done) {
-            Item& front = items_.front();
-            if (front.match) {
-                ready.emplace_back(std::move(front.path), std::move(*front.match));
-            }
-            items_.pop_front();
-        }
+        waiting_.store(true);
+        frontDone_.wait(lock, [this] { return items_.front().done.load(); });
+        waiting_.store(false);
     }
-    for (const auto& [path, match] : ready) {
-        out_.foundMatch(path, match);
+    while (!items_.empty() && items_.front().done.load(std::memory_order_acquire)) {
+        Item& front = items_.front();
+        if (front.match) {
+            out_.foundMatch(front.path, *front.match);
+        }
+        items_.pop_front();
     }
 }
 
 void ContentFilter::finish() {
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (items_.empty()) {
-                return;
-            }
-        }
+    handOver();
+    while (!items_.empty()) {
         passOn(true);
     }
 }

@@ -187,7 +187,7 @@ namespace {
 
 // The tree for the comparison with grep: names with blanks, a line feed, bytes that are not
 // UTF-8, a leading dash, dot files, deep folders; contents in UTF-8, UTF-16 and
-// Windows-1250, binary files, an empty file, a link.
+// Windows-1250, binary files, an empty file, a link, a FIFO.
 struct GrepTree {
     SearchTree tree;
     std::set<QByteArray> decodedOnly; // hold the text only as the viewer decodes them
@@ -221,6 +221,8 @@ struct GrepTree {
         write("crlf.txt", "first\r\nneedle\r\n");
         write("long.min.js", QByteArray(500'000, 'q') + "needle" + QByteArray(100, 'q'));
         EXPECT_EQ(::symlink("plain.txt", tree.path("link-to-plain.txt").constData()), 0);
+        // Never waited on, never listed.
+        EXPECT_EQ(::mkfifo(tree.path("needle.fifo").constData(), 0644), 0);
     }
     // The temporary folder's removal cannot name what is not UTF-8.
     ~GrepTree() {
