@@ -1,5 +1,6 @@
 #include "app/consolecommands.h"
 
+#include "app/drivecalls.h"
 #include "app/mainform.h"
 
 #include "console/commandline.h"
@@ -84,15 +85,31 @@ void ConsoleCommands::openRedirectionWindow() {
 }
 
 void ConsoleCommands::openTerminal() {
+    // The terminal starts in the panel's folder, which may sit on a mount that does not answer.
     const QString folder = activeFolder_();
-    const console::Terminal::Result result =
-        console::Terminal::fromEnvironment(launcher_, form_.config().english).open(folder);
-    if (result.error == 0) {
-        return;
-    }
-    const console::ConsoleTexts texts(form_.config().english);
-    warn(result.folderGone ? texts.folderGone(folder, result.error)
-                           : texts.terminalNotInstalled(result.tried, result.error));
+    const console::Terminal terminal =
+        console::Terminal::fromEnvironment(launcher_, form_.config().english);
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    askDrive<console::Terminal::Result>(
+        form_, QStringLiteral("terminal"), folder,
+        [terminal, folder, deadline] {
+            if (!platform::FolderListing::isFolder(folder) ||
+                platform::DeadlineCall::isPast(deadline)) {
+                console::Terminal::Result gone;
+                gone.folderGone = true;
+                gone.error = ENOENT;
+                return gone;
+            }
+            return terminal.open(folder);
+        },
+        [this, folder](const console::Terminal::Result& result) {
+            if (result.error == 0) {
+                return;
+            }
+            const console::ConsoleTexts texts(form_.config().english);
+            warn(result.folderGone ? texts.folderGone(folder, result.error)
+                                   : texts.terminalNotInstalled(result.tried, result.error));
+        });
 }
 
 void ConsoleCommands::runCommandLine() {
@@ -142,20 +159,32 @@ void ConsoleCommands::runTool(const console::ToolButton& tool) {
     case console::ToolButton::Kind::Programs:
         break;
     }
-    // Tools start where the program is: the folder a panel read last.
-    QString folder = platform::FolderListing::currentFolder();
-    if (!platform::FolderListing::isFolder(folder)) {
-        folder = QDir::homePath();
-    }
+    // Tools start where the program is: the folder a panel read last, which may sit on a
+    // mount that does not answer.
+    const QString current = platform::FolderListing::currentFolder();
     const console::ToolStarter starter(
         {launcher_, console::Terminal::fromEnvironment(launcher_, form_.config().english),
          findProgram, defaultApplication});
-    const console::ToolStarter::Result result =
-        starter.start(table_.programs(QString::fromLatin1(tool.name)), folder);
-    if (!result.started) {
-        warn(console::ConsoleTexts(form_.config().english)
-                 .toolNotInstalled(result.tried, result.error));
-    }
+    const QStringList programs = table_.programs(QString::fromLatin1(tool.name));
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    askDrive<console::ToolStarter::Result>(
+        form_, QStringLiteral("tool"), current,
+        [starter, programs, current, deadline] {
+            const QString folder =
+                platform::FolderListing::isFolder(current) ? current : QDir::homePath();
+            if (platform::DeadlineCall::isPast(deadline)) {
+                console::ToolStarter::Result late;
+                late.started = true; // nothing is started: the user was told why
+                return late;
+            }
+            return starter.start(programs, folder);
+        },
+        [this](const console::ToolStarter::Result& result) {
+            if (!result.started) {
+                warn(console::ConsoleTexts(form_.config().english)
+                         .toolNotInstalled(result.tried, result.error));
+            }
+        });
 }
 
 bool ConsoleCommands::eventFilter(QObject* watched, QEvent* event) {

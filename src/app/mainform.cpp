@@ -823,10 +823,14 @@ void MainForm::selectRememberedItem() {
 }
 
 void MainForm::tellDriveDoesNotAnswer(const QString& path) {
+    tellDriveDoesNotAnswer(path, dialogs());
+}
+
+void MainForm::tellDriveDoesNotAnswer(const QString& path, platform::Dialogs& over) {
     driveStates_->refresh(volumes().driveOf(path));
-    dialogs().message(platform::DeadlineCall::notAnsweringText(
-                          platform::DeadlineCall::driveOf(path), config_.english),
-                      platform::MessageIcon::Warning, platform::Ok);
+    over.message(platform::DeadlineCall::notAnsweringText(platform::DeadlineCall::driveOf(path),
+                                                          config_.english),
+                 platform::MessageIcon::Warning, platform::Ok);
 }
 
 void MainForm::refreshPanels() {
@@ -1082,6 +1086,7 @@ void MainForm::buildFileCommands() {
     host.window = this;
     host.text = [this](int line, const QString& builtIn) { return text(line, builtIn); };
     host.languageLoaded = [this] { return language_.isLoaded(); };
+    host.driveDoesNotAnswer = [this](const QString& path) { tellDriveDoesNotAnswer(path); };
 
     fileCommands_ = std::make_unique<FileCommands>(host);
     renamer_ = std::make_unique<Renamer>(host, left_, right_);

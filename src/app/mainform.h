@@ -81,8 +81,10 @@ public:
     // F11: every panel that shows a folder reads it again.
     void refreshPanels();
     // A command on path missed its drive's deadline: says so, and has the drive asked again
-    // (its button shows that it does not answer).
+    // (its button shows that it does not answer). A window of its own says it through its own
+    // dialogs.
     void tellDriveDoesNotAnswer(const QString& path);
+    void tellDriveDoesNotAnswer(const QString& path, platform::Dialogs& over);
     // Re-reads the panels whose folder changed while the program was in the background.
     void refreshChangedPanels();
     // Loads the language file and puts its texts on the window.

@@ -1,5 +1,6 @@
 #include "app/searchcommands.h"
 
+#include "app/drivecalls.h"
 #include "app/mainform.h"
 #include "app/shellcommands.h"
 #include "app/viewercommands.h"
@@ -8,7 +9,6 @@
 #include "fileops/ui/propertiesdialog.h"
 #include "panels/panel.h"
 #include "panels/ui/panelwidget.h"
-#include "platform/deadline.h"
 #include "platform/dialogs.h"
 #include "platform/itemset.h"
 #include "platform/job.h"
@@ -23,26 +23,6 @@
 #include <QPointer>
 #include <memory>
 #include <sys/stat.h>
-
-namespace {
-
-// lstat of a path with a deadline, so a mount that does not answer cannot freeze the window.
-std::optional<struct stat> statWithin(const platform::Volumes& volumes, const QString& path) {
-    auto answer = std::make_shared<std::optional<struct stat>>();
-    const platform::Path bytes = platform::Path::fromString(path);
-    if (!platform::runWithDeadline(volumes.driveOf(path), std::chrono::milliseconds(1000),
-                                   [answer, bytes] {
-                                       struct stat st;
-                                       if (::lstat(bytes.c_str(), &st) == 0) {
-                                           *answer = st;
-                                       }
-                                   })) {
-        return std::nullopt;
-    }
-    return *answer;
-}
-
-} // namespace
 
 SearchCommands::SearchCommands(MainForm& form) : QObject(&form), form_(form) {}
 
@@ -79,7 +59,52 @@ void SearchCommands::open() {
             viewFileAt(form_, path, match.line, match.column, match.length, match.offset);
         };
         host.trash = [this](const QStringList& paths, std::function<void()> done) {
-            platform::ItemSetResult built = platform::ItemSet::fromPaths(paths);
+            trash(paths, std::move(done));
+        };
+        // The properties window of F2, over the search window.
+        host.properties = [this](const QStringList& paths) {
+            showProperties(window_, paths, form_.config().english);
+        };
+        host.open = [this](const QString& path) { openResult(path); };
+        host.refreshPanels = [this] { form_.refreshPanels(); };
+        host.zed = [this](ResultModel& results) { openZed(results); };
+        window_ = new SearchForm(std::move(host), &form_);
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        windowDialogs_.setParent(window_);
+    }
+    window_->setStartFolder(active->panel().state().folder);
+    window_->setWindowModality(Qt::ApplicationModal);
+    window_->show();
+}
+
+void SearchCommands::jumpTo(const QString& path) {
+    const platform::Path target = platform::Path::fromString(path);
+    askDrive<bool>(
+        form_, *this, dialogs(), QStringLiteral("searchJump"), path,
+        [target] {
+            struct stat st {};
+            return ::lstat(target.c_str(), &st) == 0;
+        },
+        [this, target](bool there) {
+            const platform::Path parent = target.parent();
+            if (!there || side_.isNull() || parent.isEmpty()) {
+                return;
+            }
+            PanelWidget* panel = side_;
+            panel->panel().navigateTo(parent.toString(), target.fileName());
+            form_.setActivePanel(panel);
+        });
+}
+
+void SearchCommands::trash(const QStringList& paths, std::function<void()> done) {
+    if (paths.isEmpty()) {
+        done();
+        return;
+    }
+    askDrive<platform::ItemSetResult>(
+        form_, *this, dialogs(), QStringLiteral("searchTrash"), paths.front(),
+        [paths] { return platform::ItemSet::fromPaths(paths); },
+        [this, done](platform::ItemSetResult built) {
             if (!built.items) {
                 if (!built.error.isEmpty()) {
                     dialogs().message(built.error, platform::MessageIcon::Warning, platform::Ok);
@@ -96,44 +121,25 @@ void SearchCommands::open() {
                 done();
                 form_.refreshPanels();
             });
-        };
-        // The properties window of F2, over the search window.
-        host.properties = [this](const QStringList& paths) {
-            showProperties(window_, paths, form_.config().english);
-        };
-        host.open = [this](const QString& path) {
-            QString error;
-            const int result = form_.launcher().open(path, &error);
-            if (result == platform::Launcher::NoApplication) {
-                form_.shellCommands()->openWith(path);
-            } else if (result != 0 && !error.isEmpty()) {
-                dialogs().message(error, platform::MessageIcon::Warning, platform::Ok);
-            }
-        };
-        host.refreshPanels = [this] { form_.refreshPanels(); };
-        host.zed = [this](ResultModel& results) { openZed(results); };
-        window_ = new SearchForm(std::move(host), &form_);
-        window_->setAttribute(Qt::WA_DeleteOnClose);
-        windowDialogs_.setParent(window_);
-    }
-    window_->setStartFolder(active->panel().state().folder);
-    window_->setWindowModality(Qt::ApplicationModal);
-    window_->show();
+        });
 }
 
-void SearchCommands::jumpTo(const QString& path) {
-    const std::optional<struct stat> st = statWithin(form_.volumes(), path);
-    if (!st || side_.isNull()) {
-        return;
-    }
-    const platform::Path target = platform::Path::fromString(path);
-    const platform::Path parent = target.parent();
-    if (parent.isEmpty()) {
-        return;
-    }
-    PanelWidget* panel = side_;
-    panel->panel().navigateTo(parent.toString(), target.fileName());
-    form_.setActivePanel(panel);
+void SearchCommands::openResult(const QString& path) {
+    platform::Launcher* launcher = &form_.launcher();
+    askDrive<Started>(
+        form_, *this, dialogs(), QStringLiteral("searchOpen"), path,
+        [launcher, path] {
+            Started started;
+            started.error = launcher->open(path, &started.reason);
+            return started;
+        },
+        [this, path](const Started& started) {
+            if (started.error == platform::Launcher::NoApplication) {
+                form_.shellCommands()->openWith(path);
+            } else if (started.error != 0 && !started.reason.isEmpty()) {
+                dialogs().message(started.reason, platform::MessageIcon::Warning, platform::Ok);
+            }
+        });
 }
 
 void SearchCommands::openZed(ResultModel& results) {

@@ -35,6 +35,9 @@ public:
 private:
     // The questions and messages of the search window, which stand over it.
     platform::Dialogs& dialogs();
+    // The search window's commands on its results.
+    void trash(const QStringList& paths, std::function<void()> done);
+    void openResult(const QString& path);
 
     MainForm& form_;
     platform::WidgetDialogs windowDialogs_;

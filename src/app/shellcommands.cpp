@@ -1,5 +1,6 @@
 #include "app/shellcommands.h"
 
+#include "app/drivecalls.h"
 #include "app/mainform.h"
 #include "app/panelpopupmenu.h"
 
@@ -218,7 +219,14 @@ void ShellCommands::TarsitasMenubol() {
 }
 
 void ShellCommands::openWith(const QString& path) {
-    const QString type = platform::Applications::mimeTypeOf(path);
+    // The type may come from the file's content.
+    askDrive<QString>(
+        form_, QStringLiteral("openWith"), path,
+        [path] { return platform::Applications::mimeTypeOf(path); },
+        [this, path](const QString& type) { openWithType(path, type); });
+}
+
+void ShellCommands::openWithType(const QString& path, const QString& type) {
     OpenWithDialog dialog(path, type, platform::Applications::forType(type), form_.config().english,
                           &form_);
     if ((execDialog ? execDialog(dialog) : dialog.exec()) != QDialog::Accepted) {
@@ -246,9 +254,13 @@ void ShellCommands::GetAssoc1Click() {
     if (path.isEmpty()) {
         return;
     }
-    form_.dialogs().message(path + QLatin1Char('\r') +
-                                platform::Applications::defaultCommandLine(path),
-                            platform::MessageIcon::None, platform::Ok);
+    askDrive<QString>(
+        form_, QStringLiteral("association"), path,
+        [path] { return platform::Applications::defaultCommandLine(path); },
+        [this, path](const QString& commandLine) {
+            form_.dialogs().message(path + QLatin1Char('\r') + commandLine,
+                                    platform::MessageIcon::None, platform::Ok);
+        });
 }
 
 void ShellCommands::Futtatsrendszergazdaknt1Click() {
@@ -257,20 +269,37 @@ void ShellCommands::Futtatsrendszergazdaknt1Click() {
     if (path.isEmpty()) {
         return;
     }
-    if (!ShellRules::runsAsAdministrator(path)) {
-        // Only programs are started; a document would otherwise get no answer at all.
-        form_.dialogs().message(
-            platform::Texts(form_.config().english)
-                .text("%1\r\nis not a program: only programs (executable files) can be run "
-                      "as administrator.")
-                .arg(platform::Path::fromString(path).displayText()),
-            platform::MessageIcon::Information, platform::Ok);
-        return;
-    }
-    const int error = form_.launcher().startElevated(path, {}, panel->panel().state().folder);
-    if (error != 0) {
-        warn(elevationErrorText(error, form_.config().english));
-    }
+    // Whether it is a program is asked of the file, and the program starts in its folder.
+    struct Elevated {
+        bool program = false;
+        int error = 0;
+    };
+    platform::Launcher* launcher = &form_.launcher();
+    const QString folder = panel->panel().state().folder;
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    askDrive<Elevated>(
+        form_, QStringLiteral("elevated"), path,
+        [launcher, path, folder, deadline] {
+            Elevated elevated;
+            elevated.program = ShellRules::runsAsAdministrator(path);
+            if (elevated.program && !platform::DeadlineCall::isPast(deadline)) {
+                elevated.error = launcher->startElevated(path, {}, folder);
+            }
+            return elevated;
+        },
+        [this, path](const Elevated& elevated) {
+            if (!elevated.program) {
+                // Only programs are started; a document would otherwise get no answer at all.
+                form_.dialogs().message(
+                    platform::Texts(form_.config().english)
+                        .text("%1\r\nis not a program: only programs (executable files) can be "
+                              "run as administrator.")
+                        .arg(platform::Path::fromString(path).displayText()),
+                    platform::MessageIcon::Information, platform::Ok);
+            } else if (elevated.error != 0) {
+                warn(elevationErrorText(elevated.error, form_.config().english));
+            }
+        });
 }
 
 void ShellCommands::restartElevated(const QString& folder) {

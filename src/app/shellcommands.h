@@ -118,6 +118,8 @@ private:
     // The same once the local paths were looked at.
     void transferFound(PanelWidget* panel, const platform::FileClipboard::Contents& contents,
                        bool confirm, FoundPaths found);
+    // The open-with window for path, whose type is type.
+    void openWithType(const QString& path, const QString& type);
     void warn(const QString& text);
     platform::Texts texts() const;
 

@@ -1,6 +1,7 @@
 #include "app/viewercommands.h"
 
 #include "app/archivepanelcommands.h"
+#include "app/drivecalls.h"
 #include "app/mainform.h"
 #include "app/modalwindow.h"
 
@@ -150,9 +151,11 @@ void editSelected(MainForm& form) {
     if (row < 0 || std::size_t(row) >= entries.size() || !isViewable(entries[std::size_t(row)])) {
         return;
     }
-    QString reason;
-    if (form.launcher().openAs(panel->panel().entryPath(row), QStringLiteral("text/plain"),
-                               &reason) != 0) {
-        form.dialogs().message(reason, platform::MessageIcon::Warning, platform::Ok);
-    }
+    const QString path = panel->panel().entryPath(row);
+    platform::Launcher* launcher = &form.launcher();
+    startOnDrive(form, QStringLiteral("edit"), path, [launcher, path] {
+        Started started;
+        started.error = launcher->openAs(path, QStringLiteral("text/plain"), &started.reason);
+        return started;
+    });
 }

@@ -34,8 +34,9 @@ public:
     explicit TVxSThread(Options options, QObject* parent = nullptr);
     ~TVxSThread() override;
 
-    // Starts command in folder. Returns 0 or an errno value, and then nothing runs: ENOENT or
-    // ENOTDIR when folder is not there any more.
+    // Starts command in folder. Returns 0 or an errno value, and then nothing runs. A folder
+    // that is not there any more ends the shell before the command, with the shell's message
+    // on the output: the caller asks about the folder first.
     [[nodiscard]] int start(const QString& command, const QString& folder);
     // Ends the command's process group; output read until then still arrives. Does not wait.
     void stop();

@@ -7,13 +7,16 @@
 
 #include "panels/panel.h"
 #include "panels/rowformatter.h"
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/fileoperation.h"
+#include "platform/folderlisting.h"
 #include "platform/joblist.h"
 #include "platform/texts.h"
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -101,16 +104,38 @@ void FileCommands::myRefresh() {
     }
 }
 
-std::optional<platform::ItemSet> FileCommands::itemsFromNames(const QString& folder,
-                                                              const QStringList& names) {
+void tellDriveDoesNotAnswer(const FileCommandHost& host, const QString& path) {
+    if (host.driveDoesNotAnswer) {
+        host.driveDoesNotAnswer(path);
+        return;
+    }
+    host.dialogs->message(platform::DeadlineCall::notAnsweringText(
+                              platform::DeadlineCall::driveOf(path), host.settings().english),
+                          platform::MessageIcon::Warning, platform::Ok);
+}
+
+void FileCommands::withItems(const QString& folder, const QStringList& names,
+                             std::function<void(platform::ItemSet items)> then) {
     if (names.isEmpty()) {
-        return std::nullopt;
+        return;
     }
-    platform::ItemSetResult built = platform::ItemSet::fromNames(folder, names, host_.resolve);
-    if (!built.items) {
-        host_.dialogs->message(built.error, platform::MessageIcon::Warning, platform::Ok);
-    }
-    return std::move(built.items);
+    const platform::ItemSet::Resolver resolve = host_.resolve;
+    platform::DeadlineCall::of(*this, QStringLiteral("items"))
+        .start<platform::ItemSetResult>(
+            folder,
+            [folder, names, resolve] {
+                return platform::ItemSet::fromNames(folder, names, resolve);
+            },
+            [this, folder, then = std::move(then)](std::optional<platform::ItemSetResult> built) {
+                if (!built) {
+                    tellDriveDoesNotAnswer(host_, folder);
+                } else if (!built->items) {
+                    host_.dialogs->message(built->error, platform::MessageIcon::Warning,
+                                           platform::Ok);
+                } else {
+                    then(std::move(*built->items));
+                }
+            });
 }
 
 platform::Job* FileCommands::startOperation(platform::JobKind kind, platform::ItemSet items,
@@ -177,34 +202,56 @@ platform::Job* FileCommands::startDelete(platform::ItemSet items) {
                           host_.settings().threadDelete);
 }
 
-std::optional<FileCommands::Destination>
-FileCommands::askDestination(const QString& question, const QString& title,
-                             platform::Buttons buttons, const char* label, const PanelState& source,
-                             const PanelState& target, const QStringList& names) {
+void FileCommands::askDestination(const QString& question, const QString& title,
+                                  platform::Buttons buttons, const char* label,
+                                  const PanelState& source, const PanelState& target,
+                                  const QStringList& names,
+                                  std::function<void(const Destination& destination)> then) {
     const platform::Texts texts(host_.settings().english);
     const QString offered = withSeparator(target.shellMode ? target.displayPath : target.folder);
     const platform::TargetAnswer answer = host_.dialogs->messageWithTarget(
         question, platform::MessageIcon::Question, buttons, title, texts.text(label), offered);
     if (answer.button != platform::Yes) {
-        return std::nullopt;
+        return;
     }
     if (answer.target == offered) {
-        return Destination{operatedFolder(target), {}, false};
+        then(Destination{operatedFolder(target), {}, false});
+        return;
     }
-    const TransferTarget::Result resolved = TransferTarget::resolve(
-        answer.target, source.shellMode ? QString() : source.folder, QDir::homePath(), names.size(),
-        names.value(0), TransferTarget::probeFileSystem, texts);
-    if (!resolved.valid()) {
-        host_.dialogs->message(resolved.error, platform::MessageIcon::Warning, platform::Ok);
-        return std::nullopt;
-    }
-    if (resolved.folderMissing &&
-        host_.dialogs->message(
-            texts.text("The folder \"%1\" does not exist.\r\rCreate it?").arg(resolved.folder),
-            platform::MessageIcon::Question, platform::Yes | platform::No) != platform::Yes) {
-        return std::nullopt;
-    }
-    return Destination{resolved.folder, resolved.newName, resolved.folderMissing};
+    // What was typed is looked at on a worker: it may lead to a mount that does not answer.
+    const QString typed = answer.target;
+    const QString base = source.shellMode ? QString() : source.folder;
+    const QString home = QDir::homePath();
+    const qsizetype count = names.size();
+    const QString ownName = names.value(0);
+    platform::DeadlineCall::of(*this, QStringLiteral("destination"))
+        .start<TransferTarget::Result>(
+            platform::FolderListing::resolve(typed, base.isEmpty() ? home : base),
+            [typed, base, home, count, ownName, texts] {
+                return TransferTarget::resolve(typed, base, home, count, ownName,
+                                               TransferTarget::probeFileSystem, texts);
+            },
+            [this, typed, texts,
+             then = std::move(then)](const std::optional<TransferTarget::Result>& resolved) {
+                if (!resolved) {
+                    tellDriveDoesNotAnswer(host_, typed);
+                    return;
+                }
+                if (!resolved->valid()) {
+                    host_.dialogs->message(resolved->error, platform::MessageIcon::Warning,
+                                           platform::Ok);
+                    return;
+                }
+                if (resolved->folderMissing &&
+                    host_.dialogs->message(
+                        texts.text("The folder \"%1\" does not exist.\r\rCreate it?")
+                            .arg(resolved->folder),
+                        platform::MessageIcon::Question,
+                        platform::Yes | platform::No) != platform::Yes) {
+                    return;
+                }
+                then(Destination{resolved->folder, resolved->newName, resolved->folderMissing});
+            });
 }
 
 void FileCommands::jobEnded(const platform::Job& job, Panel* source, int sourceRow) {
@@ -292,21 +339,29 @@ void FileCommands::copySelection() {
     const QString target = withSeparator(qs.shellMode ? qs.displayPath : qs.folder);
     const QString source = withSeparator(ps.shellMode ? ps.displayPath : ps.folder);
     const QString summary = texts.copySummary(target, source, selection.names);
-    std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
-    if (!items) {
-        return;
-    }
-    Destination destination{operatedFolder(qs), {}, false};
-    if (settings.confirmCopy) {
-        const std::optional<Destination> chosen =
-            askDestination(texts.copyTitle() + QStringLiteral("\r\r") + summary, texts.copyTitle(),
-                           platform::Yes | platform::No, "Copy to:", ps, qs, selection.names);
-        if (!chosen) {
-            return;
-        }
-        destination = *chosen;
-    }
-    startOperation(platform::JobKind::Copy, std::move(*items), destination, p, settings.threadCopy);
+    const QPointer<Panel> from(p);
+    const QStringList names = selection.names;
+    withItems(operatedFolder(ps), names,
+              [this, settings, texts, summary, from, q, names](platform::ItemSet items) {
+                  if (!from) {
+                      return;
+                  }
+                  const auto start = [this, from, settings](platform::ItemSet copied,
+                                                            const Destination& destination) {
+                      startOperation(platform::JobKind::Copy, std::move(copied), destination, from,
+                                     settings.threadCopy);
+                  };
+                  if (!settings.confirmCopy) {
+                      start(std::move(items), Destination{operatedFolder(q->state()), {}, false});
+                      return;
+                  }
+                  askDestination(texts.copyTitle() + QStringLiteral("\r\r") + summary,
+                                 texts.copyTitle(), platform::Yes | platform::No,
+                                 "Copy to:", from->state(), q->state(), names,
+                                 [start, items](const Destination& destination) {
+                                     start(items, destination);
+                                 });
+              });
 }
 
 void FileCommands::moveSelection() {
@@ -335,21 +390,29 @@ void FileCommands::moveSelection() {
         return;
     }
     const QString listing = texts.moveListing(withSeparator(p->pathText()), selection.names);
-    std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
-    if (!items) {
-        return;
-    }
-    Destination destination{operatedFolder(qs), {}, false};
-    if (settings.confirmMove) {
-        const std::optional<Destination> chosen = askDestination(
-            texts.moveQuestion() + QStringLiteral("\r") + listing, QString(),
-            platform::Yes | platform::No | platform::Cancel, "Move to:", ps, qs, selection.names);
-        if (!chosen) {
-            return;
-        }
-        destination = *chosen;
-    }
-    startOperation(platform::JobKind::Move, std::move(*items), destination, p, settings.threadMove);
+    const QPointer<Panel> from(p);
+    const QStringList names = selection.names;
+    withItems(operatedFolder(ps), names,
+              [this, settings, texts, listing, from, q, names](platform::ItemSet items) {
+                  if (!from) {
+                      return;
+                  }
+                  const auto start = [this, from, settings](platform::ItemSet moved,
+                                                            const Destination& destination) {
+                      startOperation(platform::JobKind::Move, std::move(moved), destination, from,
+                                     settings.threadMove);
+                  };
+                  if (!settings.confirmMove) {
+                      start(std::move(items), Destination{operatedFolder(q->state()), {}, false});
+                      return;
+                  }
+                  askDestination(texts.moveQuestion() + QStringLiteral("\r") + listing, QString(),
+                                 platform::Yes | platform::No | platform::Cancel,
+                                 "Move to:", from->state(), q->state(), names,
+                                 [start, items](const Destination& destination) {
+                                     start(items, destination);
+                                 });
+              });
 }
 
 void FileCommands::deleteSelection(bool permanently) {
@@ -376,40 +439,50 @@ void FileCommands::deleteSelection(bool permanently) {
         return;
     }
     const QString listing = texts.deleteListing(folder, selection.names, int(rows.size()));
-    std::optional<platform::ItemSet> items = itemsFromNames(operatedFolder(ps), selection.names);
-    if (!items) {
+    const QPointer<Panel> from(p);
+    withItems(
+        operatedFolder(ps), selection.names,
+        [this, settings, texts, listing, from, q, permanently](platform::ItemSet items) {
+            if (permanently) {
+                const platform::Texts table(settings.english);
+                if (host_.dialogs->message(table.text("Delete for good, without the trash?") +
+                                               QStringLiteral("\r\n") + listing +
+                                               QStringLiteral("\r\r") +
+                                               table.text("Deleted items cannot be restored."),
+                                           platform::MessageIcon::Warning,
+                                           platform::Yes | platform::No | platform::Cancel,
+                                           table.text("Delete permanently")) != platform::Yes) {
+                    return;
+                }
+            } else if (settings.confirmDelete &&
+                       host_.dialogs->message(
+                           texts.deleteQuestion() + QStringLiteral("\r\n") + listing,
+                           platform::MessageIcon::Warning,
+                           platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
+                return;
+            }
+            if (from) {
+                leaveDeleted(*from, *q, items);
+            }
+            startOperation(platform::JobKind::Delete, std::move(items), {}, from,
+                           settings.threadDelete, permanently);
+        });
+}
+
+void FileCommands::leaveDeleted(const Panel& source, Panel& other, const platform::ItemSet& items) {
+    // The other panel must not stay inside what is about to go away.
+    const PanelState& ps = source.state();
+    const PanelState& qs = other.state();
+    if (ps.shellMode || qs.shellMode) {
         return;
     }
-    if (permanently) {
-        const platform::Texts table(settings.english);
-        if (host_.dialogs->message(table.text("Delete for good, without the trash?") +
-                                       QStringLiteral("\r\n") + listing + QStringLiteral("\r\r") +
-                                       table.text("Deleted items cannot be restored."),
-                                   platform::MessageIcon::Warning,
-                                   platform::Yes | platform::No | platform::Cancel,
-                                   table.text("Delete permanently")) != platform::Yes) {
+    const platform::Path shown = platform::Path::fromString(qs.folder);
+    for (const platform::Path& path : items.paths()) {
+        if (shown.isSameOrChildOf(path)) {
+            other.navigateTo(ps.folder);
             return;
         }
-    } else if (settings.confirmDelete &&
-               host_.dialogs->message(texts.deleteQuestion() + QStringLiteral("\r\n") + listing,
-                                      platform::MessageIcon::Warning,
-                                      platform::Yes | platform::No | platform::Cancel) !=
-                   platform::Yes) {
-        return;
     }
-    // The other panel must not stay inside what is about to go away.
-    const PanelState& qs = q->state();
-    if (!ps.shellMode && !qs.shellMode) {
-        const platform::Path shown = platform::Path::fromString(qs.folder);
-        for (const platform::Path& path : items->paths()) {
-            if (shown.isSameOrChildOf(path)) {
-                q->navigateTo(ps.folder);
-                break;
-            }
-        }
-    }
-    startOperation(platform::JobKind::Delete, std::move(*items), {}, p, settings.threadDelete,
-                   permanently);
 }
 
 void FileCommands::createFolder() {

@@ -57,7 +57,13 @@ struct FileCommandHost {
     std::function<bool()> languageLoaded;
     // Shows a modal dialog and returns its result; tests fill the dialog and answer here.
     std::function<int(class QDialog& dialog)> execDialog;
+    // A command on path missed its drive's deadline: says so (and has the drive asked again).
+    // Empty: the message alone.
+    std::function<void(const QString& path)> driveDoesNotAnswer;
 };
+
+// Says that the drive of path does not answer, as host tells it.
+void tellDriveDoesNotAnswer(const FileCommandHost& host, const QString& path);
 
 class FileCommands : public QObject {
     Q_OBJECT
@@ -117,8 +123,13 @@ private:
     Panel* other(Panel* panel) const;
     std::vector<int> selectedRows(const Panel& panel) const;
     void resetFilters();
-    std::optional<platform::ItemSet> itemsFromNames(const QString& folder,
-                                                    const QStringList& names);
+    // Builds the items of names in folder on a worker (the folder may sit on a mount that does
+    // not answer), then hands them to then; says why when they cannot be built.
+    void withItems(const QString& folder, const QStringList& names,
+                   std::function<void(platform::ItemSet items)> then);
+    // Before a delete of items from source: the other panel leaves a folder among them or
+    // inside them, for the folder of source.
+    static void leaveDeleted(const Panel& source, Panel& other, const platform::ItemSet& items);
     // Runs one file operation as a job.
     // Where a copy or move goes: the folder, the one item's new name (empty: its own), and
     // whether the folder is made first.
@@ -127,12 +138,13 @@ private:
         QString newName;
         bool makeFolder = false;
     };
-    // The copy or move question with its destination box; nothing when the answer is not Yes
-    // or what was typed cannot be a destination (said to the user).
-    std::optional<Destination> askDestination(const QString& question, const QString& title,
-                                              platform::Buttons buttons, const char* label,
-                                              const PanelState& source, const PanelState& target,
-                                              const QStringList& names);
+    // The copy or move question with its destination box, then then with the destination;
+    // nothing when the answer is not Yes or what was typed cannot be a destination (said to
+    // the user). What was typed is looked at on a worker, with its drive's deadline.
+    void askDestination(const QString& question, const QString& title, platform::Buttons buttons,
+                        const char* label, const PanelState& source, const PanelState& target,
+                        const QStringList& names,
+                        std::function<void(const Destination& destination)> then);
     platform::Job* startOperation(platform::JobKind kind, platform::ItemSet items,
                                   const Destination& destination, Panel* source, bool background,
                                   bool permanently = false);

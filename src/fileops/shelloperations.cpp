@@ -1,6 +1,5 @@
 #include "fileops/shelloperations.h"
 
-#include "platform/fileoperation.h"
 #include "platform/folderlisting.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
@@ -9,11 +8,6 @@
 #include <sys/stat.h>
 
 namespace shellops {
-
-bool mydlgRenameFiles(const QString& path, const QString& newName, platform::OperationUi& ui) {
-    platform::FileOperation operation(ui);
-    return !operation.rename(path, newName).aborted;
-}
 
 FolderCreation CreateFolderPath(const QString& path) {
     FolderCreation result;

@@ -1,14 +1,9 @@
 #pragma once
 // Small file-system steps of the commands that do not go through the file operation engine's
 // item sets.
-#include "platform/operationui.h"
-
 #include <QString>
 
 namespace shellops {
-
-// True when nothing was aborted.
-bool mydlgRenameFiles(const QString& path, const QString& newName, platform::OperationUi& ui);
 
 struct FolderCreation {
     bool created = false;

@@ -20,9 +20,27 @@ struct DeadlineCall::Answer {
     bool inTime = false;
 };
 
+namespace {
+
+// DeadlineCalls that await an answer; only looked at on the windows' thread.
+int awaiting = 0;
+
+} // namespace
+
 DeadlineCall::DeadlineCall(QObject* parent) : QObject(parent) {}
 
-DeadlineCall::~DeadlineCall() = default;
+DeadlineCall::~DeadlineCall() {
+    await(nullptr);
+}
+
+bool DeadlineCall::anyWaiting() {
+    return awaiting > 0;
+}
+
+void DeadlineCall::await(std::function<void(bool)> done) {
+    awaiting += int(bool(done)) - int(bool(done_));
+    done_ = std::move(done);
+}
 
 DeadlineCall& DeadlineCall::of(QObject& owner, const QString& name) {
     if (auto* call = owner.findChild<DeadlineCall*>(name, Qt::FindDirectChildrenOnly)) {
@@ -35,13 +53,13 @@ DeadlineCall& DeadlineCall::of(QObject& owner, const QString& name) {
 
 void DeadlineCall::forget() {
     ++generation_;
-    done_ = nullptr;
+    await(nullptr);
 }
 
 void DeadlineCall::run(const QString& key, std::function<void()> work,
                        std::function<void(bool)> done) {
     const unsigned generation = ++generation_;
-    done_ = std::move(done);
+    await(std::move(done));
     auto answer = std::make_shared<Answer>();
     QPointer<DeadlineCall> self(this);
     WorkerThreads::detach([answer, key, work = std::move(work), self, generation]() mutable {
@@ -78,8 +96,8 @@ void DeadlineCall::deliver(unsigned generation, bool inTime) {
         return;
     }
     // done may start the next call (or open a window with an event loop of its own).
-    const std::function<void(bool)> done = std::move(done_);
-    done_ = nullptr;
+    const std::function<void(bool)> done = done_;
+    await(nullptr);
     done(inTime);
 }
 

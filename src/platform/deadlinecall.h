@@ -60,6 +60,8 @@ public:
     void forget();
     // Whether an answer is awaited.
     bool waiting() const { return bool(done_); }
+    // Whether any DeadlineCall awaits an answer (tests wait for the commands to end).
+    static bool anyWaiting();
 
     // The mount point of the drive that holds path, by the system's mount table: the key of
     // the calls that touch it (one stuck call makes the others give up at once).
@@ -74,6 +76,8 @@ private:
 
     void run(const QString& key, std::function<void()> work, std::function<void(bool)> done);
     void deliver(unsigned generation, bool inTime);
+    // Sets the answer awaited (or none), keeping the count of anyWaiting().
+    void await(std::function<void(bool)> done);
 
     unsigned generation_ = 0;
     std::function<void(bool)> done_;

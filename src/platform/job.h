@@ -23,6 +23,7 @@ enum class JobKind {
     Delete,
     NewFolder,
     NewFile,
+    Rename,
     FolderSize,
     Zip,
     Unzip,

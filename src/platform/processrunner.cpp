@@ -56,11 +56,14 @@ public:
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    // The child starts in folder, reads /dev/null, has default signal handling and an empty
-    // signal mask (an ignored SIGPIPE of ours would otherwise break pipelines), and
-    // extraFlags (a group or a session of its own). Actions added later run after these.
+    // The child starts in folder (an empty one: where we are), reads /dev/null, has default
+    // signal handling and an empty signal mask (an ignored SIGPIPE of ours would otherwise
+    // break pipelines), and extraFlags (a group or a session of its own). Actions added later
+    // run after these.
     int prepare(const QByteArray& folder, short extraFlags) {
-        int error = posix_spawn_file_actions_addchdir_np(&actions_, folder.constData());
+        int error = folder.isEmpty()
+                        ? 0
+                        : posix_spawn_file_actions_addchdir_np(&actions_, folder.constData());
         if (error == 0) {
             error =
                 posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -116,10 +119,6 @@ ShellProcess::~ShellProcess() {
 }
 
 int ShellProcess::start(const QString& command, const QString& folder) {
-    const QByteArray folderBytes = fileNameToBytes(folder);
-    if (const int error = checkFolder(folderBytes)) {
-        return error;
-    }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return errno;
@@ -132,7 +131,7 @@ int ShellProcess::start(const QString& command, const QString& folder) {
         return EMFILE;
     }
     SpawnSetup setup;
-    int error = setup.prepare(folderBytes, POSIX_SPAWN_SETPGROUP);
+    int error = setup.prepare(QByteArray(), POSIX_SPAWN_SETPGROUP);
     if (error == 0) {
         error = posix_spawnattr_setpgroup(setup.attributes(), 0);
     }
@@ -148,11 +147,16 @@ int ShellProcess::start(const QString& command, const QString& folder) {
     if (error != 0) {
         return error;
     }
-    // Names in the text that are not UTF-8 go back to their bytes.
+    // The shell enters the folder itself: posix_spawn would wait here while the folder's mount
+    // does not answer, and a child stuck in that is ended by a stop like any command. The
+    // command then runs as "/bin/sh -c COMMAND" in the same process. Names in the texts that
+    // are not UTF-8 go back to their bytes.
+    QByteArray folderBytes = fileNameToBytes(folder);
     QByteArray commandBytes = fileNameToBytes(command);
     char shell[] = "/bin/sh";
     char dashC[] = "-c";
-    char* argv[] = {shell, dashC, commandBytes.data(), nullptr};
+    char enter[] = "cd -- \"$1\" && exec /bin/sh -c \"$2\"";
+    char* argv[] = {shell, dashC, enter, shell, folderBytes.data(), commandBytes.data(), nullptr};
     pid_t pid = -1;
     error = posix_spawn(&pid, shell, setup.actions(), setup.attributes(), argv, environ);
     if (error != 0) {

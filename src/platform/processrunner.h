@@ -24,9 +24,10 @@ public:
     ShellProcess(const ShellProcess&) = delete;
     ShellProcess& operator=(const ShellProcess&) = delete;
 
-    // Starts the shell in folder. Returns 0 or an errno value: ENOENT or ENOTDIR when folder is
-    // not a folder (checked before anything starts), else what creating the pipe or the process
-    // gave.
+    // Starts the shell in folder, which the shell enters itself: nothing here waits for the
+    // folder's mount. A folder that cannot be entered ends the shell with the shell's message
+    // on its output, before the command runs. Returns 0 or an errno value, what creating the
+    // pipe or the process gave.
     [[nodiscard]] int start(const QString& command, const QString& folder);
 
     pid_t pid() const { return pid_; }

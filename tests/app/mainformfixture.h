@@ -9,6 +9,7 @@
 #include "support/fakelauncher.h"
 #include "support/fakevolumes.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
 #include "platform/volumes.h"
@@ -122,7 +123,8 @@ protected:
     static void settle(MainForm& form) {
         ASSERT_TRUE(waitUntil([&form] {
             return !form.jobs().anyRunning() && !form.leftPanel()->panel().isReading() &&
-                   !form.rightPanel()->panel().isReading();
+                   !form.rightPanel()->panel().isReading() &&
+                   !platform::DeadlineCall::anyWaiting();
         }));
         QCoreApplication::processEvents();
         ASSERT_TRUE(waitForRead(form.leftPanel()->panel()));

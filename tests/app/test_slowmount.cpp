@@ -2,19 +2,28 @@
 // responding, and every key and command keeps working while the mount keeps silent.
 #include "mainformfixture.h"
 
+#include "app/consolecommands.h"
 #include "app/quickviewcommand.h"
 #include "app/searchcommands.h"
+#include "app/shellcommands.h"
+#include "checksum/ui/checksumform.h"
 #include "console/ui/outputarea.h"
 #include "console/ui/redirectionwindow.h"
+#include "console/ui/toolsbar.h"
+#include "console/vxsthread.h"
 #include "fileops/filecommands.h"
 #include "fileops/ui/propertiesdialog.h"
+#include "fileops/ui/renameeditor.h"
+#include "fileops/ui/renamer.h"
 #include "panels/ui/drivebuttons.h"
+#include "platform/deadline.h"
 #include "platform/deadlinecall.h"
 #include "platform/drivestates.h"
 #include "platform/launcher.h"
 #include "platform/systemerror.h"
 #include "platform/threadpools.h"
 #include "platform/workerthreads.h"
+#include "search/resultmodel.h"
 #include "search/ui/picturesearchform.h"
 #include "search/ui/searchform.h"
 #include "support/slowmount.h"
@@ -28,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +71,10 @@ private:
     QString mountPoint_;
 };
 
+// How long the window's thread may be away from its events while a command waits.
+constexpr qint64 ShortMs = 400;
+// A stall just past the commands' deadline, for the tables of commands.
+constexpr int PastDeadlineMs = int(platform::DeadlineCall::Deadline.count()) + 600;
 // How long the slow mount keeps silent: far longer than any step below may take.
 constexpr int SilentMs = 30000;
 // How long the mount keeps silent while a command waits for it: past the commands' deadline.
@@ -99,8 +113,9 @@ protected:
     }
 
     // The active panel is the right one, on the mount, its cursor on name; then every call of
-    // the mount waits StallMs, and its log starts anew.
-    std::unique_ptr<MainForm> stallOn(const QString& name, platform::Launcher* opener = nullptr) {
+    // the mount waits stallMs, and its log starts anew.
+    std::unique_ptr<MainForm> stallOn(const QString& name, platform::Launcher* opener = nullptr,
+                                      int stallMs = StallMs) {
         auto form = startWith(mount.mountPoint(), opener);
         settle(*form);
         // The right panel is the one read last: programs start in its folder.
@@ -112,8 +127,33 @@ protected:
         right->selectRow(rowOf(right, name));
         dialogs.clear();
         mount.forgetCalls();
-        mount.setDelay(StallMs);
+        mount.setDelay(stallMs);
         return form;
+    }
+
+    // A command of a table: its name, and what a hand does for it.
+    struct Command {
+        const char* name;
+        std::function<void(MainForm& form)> run;
+    };
+
+    // Runs each command of a table on a mount that keeps silent a little past the commands'
+    // deadline: the window goes on with its events, never asks the mount itself, and says the
+    // drive does not answer; nothing is started. Each starts when the stall of the one before
+    // has ended, so that it waits for the drive itself.
+    void expectEachSaysTheDriveDoesNotAnswer(const std::vector<Command>& commands,
+                                             const QString& row = QStringLiteral("file.txt")) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(command.name);
+            auto form = stallOn(row, &systemLauncher, PastDeadlineMs);
+            EXPECT_LT(longestStall([&] { command.run(*form); }, [&] { return toldNotAnswering(); }),
+                      ShortMs);
+            EXPECT_TRUE(toldNotAnswering()) << dialogs.messages().join(" | ").toStdString();
+            EXPECT_FALSE(form->jobs().anyRunning());
+            EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
+            mount.setDelay(0);
+            EXPECT_TRUE(waitUntil([] { return platform::stuckCalls() == 0; }, StallMs));
+        }
     }
 
     // Runs command, then the event loop until done holds (or StallMs pass); the longest time
@@ -138,11 +178,11 @@ protected:
         return std::max(longest, clock.elapsed() - last);
     }
 
-    // The message of a command whose drive did not answer.
+    // The message of a command whose drive did not answer, once, after the command's own
+    // questions if any.
     bool toldNotAnswering() const {
-        return dialogs.calls.size() == 1 &&
-               dialogs.last().text ==
-                   platform::DeadlineCall::notAnsweringText(mount.mountPoint(), true);
+        const QString text = platform::DeadlineCall::notAnsweringText(mount.mountPoint(), true);
+        return dialogs.messages().count(text) == 1 && dialogs.last().text == text;
     }
 
     SlowMount mount;
@@ -151,9 +191,6 @@ protected:
     platform::SystemLauncher systemLauncher;
     int threadsBefore = 0;
 };
-
-// How long the window's thread may be away from its events while a command waits.
-constexpr qint64 ShortMs = 400;
 
 } // namespace
 
@@ -535,4 +572,151 @@ TEST_F(SlowMountTest, ClosingThePictureSearchWhileItsPreviewWaitsForTheMountLeav
     pump(100);
     EXPECT_TRUE(dialogs.calls.empty());
     mount.setReadDelay(0);
+}
+
+TEST_F(SlowMountTest, RenamingAFileOfASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt");
+    mount.setDelay(0);
+    form->renameAction->trigger();
+    RenameEditor* editor = form->renamer()->editor();
+    ASSERT_TRUE(waitUntil([&] { return !editor->isHidden(); }));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "new.txt");
+    mount.forgetCalls();
+    mount.setDelay(StallMs);
+    EXPECT_LT(longestStall([&] { QTest::keyClick(editor, Qt::Key_Return); },
+                           [&] { return !dialogs.calls.empty(); }),
+              ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_FALSE(form->rightPanel()->panel().state().renaming);
+    EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
+}
+
+// The commands on the current file of a silent mount that say so at once, through their
+// actions and keys.
+TEST_F(SlowMountTest, CommandsOnAFileOfASilentMountSayTheDriveDoesNotAnswer) {
+    const auto trigger = [](QAction* MainForm::*action) {
+        return [action](MainForm& form) { (form.*action)->trigger(); };
+    };
+    expectEachSaysTheDriveDoesNotAnswer({
+        {"F4", trigger(&MainForm::editAction)},
+        {"F5", trigger(&MainForm::copyAction)},
+        {"F6", trigger(&MainForm::moveAction)},
+        {"F8", trigger(&MainForm::deleteAction)},
+        {"F9", trigger(&MainForm::renameAction)},
+        {"F10", trigger(&MainForm::associateAction)},
+        {"get association",
+         [](MainForm& form) { form.shellCommands()->getAssocAction->trigger(); }},
+        {"run as administrator",
+         [](MainForm& form) { form.shellCommands()->runAsAdministratorAction->trigger(); }},
+        {"terminal", trigger(&MainForm::consoleAction)},
+        {"a tool",
+         [](MainForm& form) {
+             form.consoleCommands()->toolsBar()->button("GodModeToolButton")->click();
+         }},
+    });
+}
+
+// The search window's commands on a result of a silent mount.
+TEST_F(SlowMountTest, TheSearchWindowsCommandsOnAResultOfASilentMountSayTheDriveDoesNotAnswer) {
+    const auto onResult = [this](const char* button) {
+        return [this, button](MainForm& form) {
+            form.setActivePanel(form.rightPanel());
+            mount.setDelay(0);
+            QTest::keyClick(&form, Qt::Key_F7, Qt::AltModifier);
+            SearchForm* window = form.searchCommands()->window();
+            window->findChild<QLineEdit*>("KeresoFormEdit")->setText("file.txt");
+            window->findChild<QPushButton*>("KeresesButton")->click();
+            ASSERT_TRUE(waitUntil([&] { return !window->isSearching(); }));
+            ASSERT_EQ(window->results().count(), 1);
+            auto* list = window->findChild<QListView*>("ListBox1");
+            list->setCurrentIndex(list->model()->index(0, 0));
+            dialogs.clear();
+            dialogs.defaultAnswer = platform::Yes;
+            mount.forgetCalls();
+            mount.setDelay(PastDeadlineMs);
+            if (std::string(button) == "double click") {
+                // As a hand gives it: press, release, press, double click, release.
+                const QPoint at = list->visualRect(list->currentIndex()).center();
+                QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                window->findChild<QPushButton*>(button)->click();
+            }
+        };
+    };
+    expectEachSaysTheDriveDoesNotAnswer({
+        {"double click", onResult("double click")},
+        {"delete", onResult("TorlesButton")},
+        {"jump to the file", onResult("FajlhozUgrasButton")},
+        {"properties", onResult("TulajdonsagokButton")},
+    });
+    dialogs.defaultAnswer = platform::NoButton;
+}
+
+TEST_F(SlowMountTest, TheChecksumWindowOfAFileOfASilentMountOpensAtOnceAndSaysSo) {
+    auto form = stallOn("file.txt");
+    QString size;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TCheckSumForm*>(QApplication::activeModalWidget());
+        if (window && !window->sizeLabel()->text().isEmpty()) {
+            poll.stop();
+            size = window->sizeLabel()->text();
+            window->close();
+        }
+    });
+    poll.start();
+    EXPECT_LT(longestStall([&] { form->checksumAction->trigger(); }, [] { return true; }), ShortMs);
+    EXPECT_EQ(size, "(the drive does not answer)");
+    EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
+}
+
+TEST_F(SlowMountTest, TheViewerOfATextFileOfASilentMountComesUpAtOnce) {
+    auto form = stallOn("file.txt");
+    const ViewerServices services{form->dialogs(),    form->launcher(), form->language(), true,
+                                  form->configPath(), QString()};
+    TImageForm window(mount.mountPoint() + "/file.txt", services, form.get());
+    EXPECT_LT(longestStall([&] { window.show(); }, [&] { return window.busy(); }), ShortMs);
+    EXPECT_TRUE(window.busy());
+    EXPECT_EQ(window.windowTitle(), mount.mountPoint() + "/file.txt");
+    EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
+    window.close();
+}
+
+// A folder of a mount that answers, slowly: the console window's command starts there without
+// holding the window while the folder is entered.
+TEST_F(SlowMountTest, ACommandOfTheConsoleWindowInASlowFolderNeverHoldsTheWindow) {
+    auto form = stallOn("file.txt", nullptr, 1000);
+    qint64 stall = -1;
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
+        if (!window) {
+            return;
+        }
+        poll.stop();
+        bool finished = false;
+        QObject::connect(window, &TWindow::commandFinished, [&] { finished = true; });
+        window->output()->setFirstLine("pwd");
+        window->output()->setFocus();
+        stall = longestStall([&] { QTest::keyClick(window->output(), Qt::Key_Return); },
+                             [&] { return finished; });
+        ran = window->output()->text().text().contains(mount.mountPoint());
+        window->close();
+    });
+    poll.start();
+    form->redirectionAction->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_GE(stall, 0);
+    EXPECT_LT(stall, ShortMs);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join(" | ").toStdString();
+    EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
 }

@@ -182,10 +182,17 @@ TEST_F(RunnerTest, ChildKeepsNoDescriptorOfOurs) {
     EXPECT_EQ(fds, (QSet<QString>{"0", "1", "2", "3"}));
 }
 
-TEST_F(RunnerTest, FolderThatIsGoneIsRefused) {
+// The shell enters the folder itself: one that is gone ends it with the shell's word, and the
+// command never runs.
+TEST_F(RunnerTest, AFolderThatIsGoneEndsTheShellBeforeTheCommand) {
     TVxSThread runner;
-    EXPECT_EQ(runner.start(QStringLiteral("true"), dir.path() + "/gone"), ENOENT);
-    EXPECT_FALSE(runner.isRunning());
+    Collector collected(runner);
+    ASSERT_EQ(runner.start(QStringLiteral("echo ran"), dir.path() + "/gone"), 0);
+    ASSERT_TRUE(collected.waitDone());
+    const QString text = collected.text.text();
+    EXPECT_FALSE(text.contains("ran")) << text.toStdString();
+    EXPECT_TRUE(text.contains("gone")) << text.toStdString();
+    EXPECT_NE(collected.status, 0);
 }
 
 TEST_F(RunnerTest, StopEndsTheWholeGroup) {

@@ -9,6 +9,7 @@
 
 #include "panels/panel.h"
 #include "panels/ui/panelwidget.h"
+#include "platform/deadlinecall.h"
 #include "platform/iconlist.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
@@ -138,7 +139,8 @@ protected:
     // Lets every job end and the reads it asked for arrive.
     bool settle() {
         const bool done = waitUntil([this] {
-            return !jobs.anyRunning() && !leftLogic.isReading() && !rightLogic.isReading();
+            return !jobs.anyRunning() && !leftLogic.isReading() && !rightLogic.isReading() &&
+                   !platform::DeadlineCall::anyWaiting();
         });
         QCoreApplication::processEvents();
         return done && waitForRead(leftLogic) && waitForRead(rightLogic);

@@ -41,6 +41,7 @@ protected:
 TEST_F(RenameTest, F9OpensTheEditorWithTheFullName) {
     left.selectRow(rowOf(left, "a.txt"));
     renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(left.panel().state().renaming);
     EXPECT_FALSE(renamer->editor()->isHidden());
     EXPECT_EQ(renamer->editor()->text(), "a.txt");
@@ -54,6 +55,7 @@ TEST_F(RenameTest, F9OpensTheEditorWithTheFullName) {
 TEST_F(RenameTest, NoEditorOnTheParentRow) {
     left.selectRow(rowOf(left, ".."));
     renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(left.panel().state().renaming);
     EXPECT_TRUE(renamer->editor()->isHidden());
 }
@@ -102,6 +104,7 @@ TEST_F(RenameTest, FolderRenamedWhileTheOtherPanelShowsItMovesThatPanel) {
 TEST_F(RenameTest, AcceptRenamesTheEntryTheEditorWasOpenedOn) {
     left.selectRow(rowOf(left, "a.txt"));
     renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
     ASSERT_FALSE(renamer->editor()->isHidden());
     left.selectRow(rowOf(left, "b.txt"));
     Q_EMIT renamer->editor()->accepted("c.txt");
@@ -147,6 +150,7 @@ TEST_F(RenameTest, ReplacingKeepsTheTargetWhenTheSourceVanished) {
 TEST_F(RenameTest, OnlyAnExtensionAsksAndAnEmptyNameIsNotAccepted) {
     left.selectRow(rowOf(left, "a.txt"));
     renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
     renamer->editor()->setText(QString());
     QTest::keyClick(renamer->editor(), Qt::Key_Return);
     EXPECT_FALSE(renamer->editor()->isHidden()) << "Enter on an empty name keeps the editor";
@@ -203,13 +207,21 @@ TEST_F(RenameTest, SystemItemsAreRefusedSilently) {
     }
     show(left, path("left"));
     left.selectRow(rowOf(left, "a.txt"));
-    EXPECT_FALSE(renamer->editing(&left).has_value());
+    renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(renamer->editor()->isHidden());
+    EXPECT_FALSE(left.panel().state().renaming);
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(RenameTest, AFileOpenForWritingElsewhereIsRefusedWithTheSystemsMessage) {
     left.selectRow(rowOf(left, "a.txt"));
-    EXPECT_EQ(renamer->editing(&left), std::optional<QString>("a.txt"));
+    renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(renamer->editor()->isHidden());
+    EXPECT_EQ(renamer->editor()->text(), "a.txt");
+    QTest::keyClick(renamer->editor(), Qt::Key_Escape);
+    ASSERT_TRUE(renamer->editor()->isHidden());
 
     QProcess writer;
     writer.setStandardOutputFile(path("left/a.txt"), QIODevice::Append);
@@ -221,6 +233,7 @@ TEST_F(RenameTest, AFileOpenForWritingElsewhereIsRefusedWithTheSystemsMessage) {
         GTEST_SKIP() << "file leases are not available here";
     }
     renamer->AtnevezesProc(&left);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(renamer->editor()->isHidden());
     EXPECT_FALSE(left.panel().state().renaming);
     EXPECT_EQ(dialogs.messages(), QStringList({platform::systemErrorText(EBUSY)}));

@@ -2,7 +2,7 @@
 
 #include "checksum/checksumrun.h"
 #include "checksum/checksumtype.h"
-#include "platform/deadline.h"
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/job.h"
 #include "platform/joblist.h"
@@ -29,9 +29,6 @@ const char* const builtInCaption = "Ellenőrző összeg fájl létrehozása";
 // Digest names for the hints.
 const char* const digestNames[] = {"MD5",     "SHA-1",   "SHA-256",     "SHA-224",    "SHA-256",
                                    "SHA-384", "SHA-512", "SHA-512/224", "SHA-512/256"};
-
-// How long the window waits for the first file's size before it shows without it.
-constexpr std::chrono::milliseconds sizeDeadline{500};
 
 } // namespace
 
@@ -170,14 +167,18 @@ void TCheckSumForm::applyTexts(const QString& firstPath) {
     if (firstPath.isEmpty()) {
         return;
     }
-    // The folder may be on a mount that does not answer: the window opens without the size.
-    auto size = std::make_shared<QString>();
+    // The folder may be on a mount that does not answer: the window opens without the size,
+    // which comes when the drive answers.
     const auto shared = shared_;
-    if (platform::runWithDeadline(shared->run.folder(), sizeDeadline, [shared, size, firstPath] {
-            *size = shared->run.sizeText(firstPath);
-        })) {
-        sizeLabel_->setText(*size);
-    }
+    platform::DeadlineCall::of(*this, QStringLiteral("size"))
+        .start<QString>(
+            firstPath,
+            [shared, firstPath] { return shared->run.sizeText(firstPath); },
+            [this](const std::optional<QString>& size) {
+                sizeLabel_->setText(size ? *size
+                                         : platform::Texts::current().text(
+                                               "(the drive does not answer)"));
+            });
 }
 
 void TCheckSumForm::StartClick() {

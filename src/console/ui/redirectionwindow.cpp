@@ -357,14 +357,18 @@ void TWindow::RunCommand() {
         .start<bool>(
             folder, [folder] { return platform::FolderListing::isFolder(folder); },
             [this, command, folder](std::optional<bool> answered) {
-                if (answered) {
+                if (answered && *answered) {
                     startRunner(command, folder);
                     return;
                 }
                 services_.dialogs.message(
-                    platform::DeadlineCall::notAnsweringText(
-                        platform::DeadlineCall::driveOf(folder), services_.english),
+                    answered ? console::ConsoleTexts(services_.english).folderGone(folder, ENOENT)
+                             : platform::DeadlineCall::notAnsweringText(
+                                   platform::DeadlineCall::driveOf(folder), services_.english),
                     platform::MessageIcon::Warning, platform::Ok);
+                if (answered) {
+                    output_->clearArea();
+                }
                 list_->setEnabled(true);
                 commandReady_ = true;
             });
@@ -375,11 +379,8 @@ void TWindow::startRunner(const QString& command, const QString& folder) {
     const int error = runner->start(command, folder);
     if (error != 0) {
         delete runner;
-        const console::ConsoleTexts texts(services_.english);
-        services_.dialogs.message(error == ENOENT || error == ENOTDIR
-                                      ? texts.folderGone(folder, error)
-                                      : platform::systemErrorText(error),
-                                  platform::MessageIcon::Warning, platform::Ok);
+        services_.dialogs.message(platform::systemErrorText(error), platform::MessageIcon::Warning,
+                                  platform::Ok);
         output_->clearArea();
         list_->setEnabled(true);
         commandReady_ = true;

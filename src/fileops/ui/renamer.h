@@ -1,7 +1,8 @@
 #pragma once
 // F9: renaming the current row of a panel in place. Files are renamed by the file system
 // (asking before an existing file is replaced); folders and links go through the file
-// operation engine. The other panel is kept on a folder that still exists.
+// operation engine, in a job. The other panel is kept on a folder that still exists. The
+// entry is looked at and renamed on workers, with the deadline of a drive that may not answer.
 #include "fileops/filecommands.h"
 #include "panels/fileentry.h"
 
@@ -18,10 +19,10 @@ public:
     Renamer(FileCommandHost host, PanelWidget* left, PanelWidget* right, QObject* parent = nullptr);
     ~Renamer() override;
 
-    // Opens the editor on the current row of the panel.
+    // Opens the editor on the current row of the panel, with its full name, once the entry
+    // was looked at: a system item, a file that cannot be opened or that another program
+    // writes get no editor.
     void AtnevezesProc(PanelWidget* panel);
-    // Before the editor opens: the text to edit (the full name), or nothing when refused.
-    std::optional<QString> editing(PanelWidget* panel);
     // The editor was accepted with text s: renames the entry the editor was opened on, or
     // the current row when none is open.
     void edited(PanelWidget* panel, const QString& s);
@@ -41,7 +42,14 @@ private:
     // Whether the user means s, a name that is only an extension ("photo.jpg" erased to
     // ".jpg"); on No the editor opens again with s.
     bool confirmOnlyExtension(const Editing& editing, const QString& s);
-    void renameFile(const QString& oldPath, const QString& newPath);
+    void renameFile(const Editing& editing, const QString& s);
+    // The new name is taken: asks, then replaces it.
+    void replace(const Editing& editing, const QString& s);
+    // Folders and links. otherInside: the other panel's folder when it is inside the entry.
+    void renameByEngine(const Editing& editing, const QString& s, const QString& otherInside);
+    // After a rename (done or not): the panels read again; the other one leaves otherGone, a
+    // folder inside the renamed one that is no longer there.
+    void renamed(const Editing& editing, const QString& s, const QString& otherGone);
     void message(const QString& text) const;
 
     PanelWidget* other(PanelWidget* panel) const { return panel == left_ ? right_ : left_; }
