@@ -1,5 +1,6 @@
 #include "app/newfilecommand.h"
 
+#include "app/drivecalls.h"
 #include "app/mainform.h"
 
 #include "fileops/commandtexts.h"
@@ -98,8 +99,10 @@ void NewFileCommand::run() {
 }
 
 void NewFileCommand::openInEditor(const QString& path) {
-    QString reason;
-    if (form_.launcher().openAs(path, QStringLiteral("text/plain"), &reason) != 0) {
-        form_.dialogs().message(reason, platform::MessageIcon::Warning, platform::Ok);
-    }
+    platform::Launcher* launcher = &form_.launcher();
+    startOnDrive(form_, QStringLiteral("newFileEditor"), path, [launcher, path] {
+        Started started;
+        started.error = launcher->openAs(path, QStringLiteral("text/plain"), &started.reason);
+        return started;
+    });
 }

@@ -661,11 +661,15 @@ TEST_F(SlowMountTest, TheSearchWindowsCommandsOnAResultOfASilentMountSayTheDrive
 TEST_F(SlowMountTest, TheChecksumWindowOfAFileOfASilentMountOpensAtOnceAndSaysSo) {
     auto form = stallOn("file.txt");
     QString size;
+    QElapsedTimer open;
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* window = qobject_cast<TCheckSumForm*>(QApplication::activeModalWidget());
-        if (window && !window->sizeLabel()->text().isEmpty()) {
+        if (window && !open.isValid()) {
+            open.start();
+        }
+        if (window && (!window->sizeLabel()->text().isEmpty() || open.elapsed() > StallMs)) {
             poll.stop();
             size = window->sizeLabel()->text();
             window->close();
