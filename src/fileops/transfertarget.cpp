@@ -1,13 +1,11 @@
 #include "fileops/transfertarget.h"
 
-#include "platform/deadline.h"
 #include "platform/systemerror.h"
 #include "platform/textdecoding.h"
 #include "platform/texts.h"
 
 #include <QDir>
 #include <cerrno>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -104,24 +102,17 @@ TransferTarget::Result TransferTarget::resolve(const QString& typed, const QStri
 }
 
 TransferTarget::Probe TransferTarget::probeFileSystem(const QString& path) {
-    auto answer = std::make_shared<Probe>();
-    const QByteArray bytes = platform::fileNameToBytes(path);
-    const bool answered =
-        platform::runWithDeadline(path, std::chrono::milliseconds(1500), [answer, bytes] {
-            struct stat st {};
-            if (::stat(bytes.constData(), &st) == 0) {
-                answer->kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
-            } else if (errno == ENOENT || errno == ENOTDIR) {
-                // ENOTDIR: a file stands where a folder of the path would be; the folder before
-                // the name says so.
-                answer->kind = Kind::Missing;
-            } else {
-                answer->kind = Kind::Unknown;
-                answer->error = errno;
-            }
-        });
-    if (!answered) {
-        return Probe{Kind::Unknown, ETIMEDOUT};
+    Probe answer;
+    struct stat st {};
+    if (::stat(platform::fileNameToBytes(path).constData(), &st) == 0) {
+        answer.kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+        // ENOTDIR: a file stands where a folder of the path would be; the folder before the
+        // name says so.
+        answer.kind = Kind::Missing;
+    } else {
+        answer.kind = Kind::Unknown;
+        answer.error = errno;
     }
-    return *answer;
+    return answer;
 }

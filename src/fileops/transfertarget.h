@@ -41,7 +41,7 @@ public:
                           qsizetype itemCount, const QString& ownName, const Prober& probe,
                           const platform::Texts& texts);
 
-    // What stat() says of path (a link to a folder counts as a folder), asked on a thread of
-    // its own for at most the deadline, so a drive that does not answer holds nothing up.
+    // What stat() says of path (a link to a folder counts as a folder). It waits for the drive:
+    // callers resolve on a worker, with the drive's deadline.
     static Probe probeFileSystem(const QString& path);
 };

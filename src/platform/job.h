@@ -23,7 +23,6 @@ enum class JobKind {
     Delete,
     NewFolder,
     NewFile,
-    Rename,
     FolderSize,
     Zip,
     Unzip,

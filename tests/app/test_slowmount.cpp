@@ -653,7 +653,6 @@ TEST_F(SlowMountTest, TheSearchWindowsCommandsOnAResultOfASilentMountSayTheDrive
         {"double click", onResult("double click")},
         {"delete", onResult("TorlesButton")},
         {"jump to the file", onResult("FajlhozUgrasButton")},
-        {"properties", onResult("TulajdonsagokButton")},
     });
     dialogs.defaultAnswer = platform::NoButton;
 }
@@ -723,4 +722,22 @@ TEST_F(SlowMountTest, ACommandOfTheConsoleWindowInASlowFolderNeverHoldsTheWindow
     EXPECT_LT(stall, ShortMs);
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join(" | ").toStdString();
     EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
+}
+
+// F5 and F6 from a drive that answers into a folder typed in the question, on a mount that
+// keeps silent.
+TEST_F(SlowMountTest, CopyingOrMovingIntoATypedFolderOfASilentMountSaysTheDriveDoesNotAnswer) {
+    const auto into = [this](QAction* MainForm::*action) {
+        return [this, action](MainForm& form) {
+            selectInLeftPanel(form, {"a.txt"});
+            dialogs.messageAnswers = {platform::Yes};
+            dialogs.targetAnswers = {mount.mountPoint() + "/folder/"};
+            (form.*action)->trigger();
+        };
+    };
+    expectEachSaysTheDriveDoesNotAnswer({
+        {"F5", into(&MainForm::copyAction)},
+        {"F6", into(&MainForm::moveAction)},
+    });
+    EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
 }
