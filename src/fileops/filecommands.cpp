@@ -339,29 +339,10 @@ void FileCommands::copySelection() {
     const QString target = withSeparator(qs.shellMode ? qs.displayPath : qs.folder);
     const QString source = withSeparator(ps.shellMode ? ps.displayPath : ps.folder);
     const QString summary = texts.copySummary(target, source, selection.names);
-    const QPointer<Panel> from(p);
-    const QStringList names = selection.names;
-    withItems(operatedFolder(ps), names,
-              [this, settings, texts, summary, from, q, names](platform::ItemSet items) {
-                  if (!from) {
-                      return;
-                  }
-                  const auto start = [this, from, settings](platform::ItemSet copied,
-                                                            const Destination& destination) {
-                      startOperation(platform::JobKind::Copy, std::move(copied), destination, from,
-                                     settings.threadCopy);
-                  };
-                  if (!settings.confirmCopy) {
-                      start(std::move(items), Destination{operatedFolder(q->state()), {}, false});
-                      return;
-                  }
-                  askDestination(texts.copyTitle() + QStringLiteral("\r\r") + summary,
-                                 texts.copyTitle(), platform::Yes | platform::No,
-                                 "Copy to:", from->state(), q->state(), names,
-                                 [start, items](const Destination& destination) {
-                                     start(items, destination);
-                                 });
-              });
+    transfer(platform::JobKind::Copy, p, selection.names,
+             {settings.confirmCopy, settings.threadCopy,
+              texts.copyTitle() + QStringLiteral("\r\r") + summary, texts.copyTitle(),
+              platform::Yes | platform::No, "Copy to:"});
 }
 
 void FileCommands::moveSelection() {
@@ -390,25 +371,32 @@ void FileCommands::moveSelection() {
         return;
     }
     const QString listing = texts.moveListing(withSeparator(p->pathText()), selection.names);
-    const QPointer<Panel> from(p);
-    const QStringList names = selection.names;
-    withItems(operatedFolder(ps), names,
-              [this, settings, texts, listing, from, q, names](platform::ItemSet items) {
+    transfer(platform::JobKind::Move, p, selection.names,
+             {settings.confirmMove, settings.threadMove,
+              texts.moveQuestion() + QStringLiteral("\r") + listing, QString(),
+              platform::Yes | platform::No | platform::Cancel, "Move to:"});
+}
+
+void FileCommands::transfer(platform::JobKind kind, Panel* source, const QStringList& names,
+                            const TransferQuestion& question) {
+    const QPointer<Panel> from(source);
+    Panel* to = other(source);
+    withItems(operatedFolder(source->state()), names,
+              [this, kind, from, to, names, question](platform::ItemSet items) {
                   if (!from) {
                       return;
                   }
-                  const auto start = [this, from, settings](platform::ItemSet moved,
-                                                            const Destination& destination) {
-                      startOperation(platform::JobKind::Move, std::move(moved), destination, from,
-                                     settings.threadMove);
+                  const auto start = [this, kind, from, question](platform::ItemSet chosen,
+                                                                  const Destination& destination) {
+                      startOperation(kind, std::move(chosen), destination, from,
+                                     question.background);
                   };
-                  if (!settings.confirmMove) {
-                      start(std::move(items), Destination{operatedFolder(q->state()), {}, false});
+                  if (!question.confirm) {
+                      start(std::move(items), Destination{operatedFolder(to->state()), {}, false});
                       return;
                   }
-                  askDestination(texts.moveQuestion() + QStringLiteral("\r") + listing, QString(),
-                                 platform::Yes | platform::No | platform::Cancel,
-                                 "Move to:", from->state(), q->state(), names,
+                  askDestination(question.text, question.title, question.buttons, question.label,
+                                 from->state(), to->state(), names,
                                  [start, items](const Destination& destination) {
                                      start(items, destination);
                                  });

@@ -138,6 +138,20 @@ private:
         QString newName;
         bool makeFolder = false;
     };
+    // How a copy or move asks: whether it does, the question, and whether it then runs in the
+    // background.
+    struct TransferQuestion {
+        bool confirm = true;
+        bool background = true;
+        QString text;
+        QString title;
+        platform::Buttons buttons;
+        const char* label = nullptr;
+    };
+    // Copies or moves names of source's folder into the other panel's (or the destination
+    // the question's box is given), once their items were built.
+    void transfer(platform::JobKind kind, Panel* source, const QStringList& names,
+                  const TransferQuestion& question);
     // The copy or move question with its destination box, then then with the destination;
     // nothing when the answer is not Yes or what was typed cannot be a destination (said to
     // the user). What was typed is looked at on a worker, with its drive's deadline.
