@@ -79,6 +79,10 @@ constexpr int PastDeadlineMs = int(platform::DeadlineCall::Deadline.count()) + 6
 constexpr int SilentMs = 30000;
 // How long the mount keeps silent while a command waits for it: past the commands' deadline.
 constexpr int StallMs = 4000;
+// A mount that answers, slowly: each call longer than the window may wait, and the calls for
+// one drive one after another (the drive's other askers, such as its free space, go first)
+// still well within the commands' deadline.
+constexpr int SlowMs = 600;
 
 class SlowMountTest : public MainFormFixture {
 protected:
@@ -695,7 +699,7 @@ TEST_F(SlowMountTest, TheViewerOfATextFileOfASilentMountComesUpAtOnce) {
 // A folder of a mount that answers, slowly: the console window's command starts there without
 // holding the window while the folder is entered.
 TEST_F(SlowMountTest, ACommandOfTheConsoleWindowInASlowFolderNeverHoldsTheWindow) {
-    auto form = stallOn("file.txt", nullptr, 1000);
+    auto form = stallOn("file.txt", nullptr, SlowMs);
     qint64 stall = -1;
     bool ran = false;
     QTimer poll;
