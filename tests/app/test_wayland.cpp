@@ -151,6 +151,11 @@ TEST_F(WaylandSession, CopiedNamesReachOtherClients) {
                         "\r\n";
         }
     }
+    // The window's own clipboard has the names at once; the compositor offers them to the
+    // other clients once it has handled the window's request, a moment later.
+    EXPECT_TRUE(waitUntil([] {
+        return run("wl-paste", {"--list-types"}).contains("text/uri-list");
+    })) << "no other client is offered the names";
     EXPECT_EQ(run("wl-paste", {"--no-newline", "--type", "text/uri-list"}).toStdString(),
               expected.toStdString());
     EXPECT_TRUE(run("wl-paste", {"--no-newline", "--type", "x-special/gnome-copied-files"})
