@@ -5,6 +5,8 @@
 # turns for ROUNDS rounds and the medians are printed. Installs nothing: a program that is not
 # installed is left out (Debian packages: mc and xterm, doublecmd-qt, krusader).
 #   bench/compare-managers.sh BUILD/bin/tandrel [FOLDER] [ROUNDS]
+# With BASELINE=OTHER/bin/tandrel another build of Tandrel takes its turn as "baseline"
+# (before and after a change, side by side in one run); PROGRAMS picks the programs.
 # FOLDER defaults to a folder of 100,000 files and 500 folders, made when missing.
 #
 # How each figure is taken:
@@ -27,7 +29,8 @@ private_mounts "$0" "$@"
 tandrel=${1:?usage: $0 path/to/tandrel [folder] [rounds]}
 folder=${2:-/tmp/tandrel-compare-100k}
 rounds=${ROUNDS:-${3:-10}}
-programs=${PROGRAMS:-"tandrel mc doublecmd krusader"}
+baseline=${BASELINE:-}
+programs=${PROGRAMS:-"tandrel${baseline:+ baseline} mc doublecmd krusader"}
 
 for tool in Xvfb openbox xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
@@ -107,11 +110,11 @@ launch() {
         XDG_CACHE_HOME=$home/.cache
     mkdir -p "$XDG_CONFIG_HOME"
     case $name in
-    tandrel)
+    tandrel | baseline)
         mkdir -p "$XDG_CONFIG_HOME/VELMORA"
         printf '[MainForm]\nWidth=1400\nHeight=900\nTop=0\nLeft=0\nBalDirectory=%s\nJobbDirectory=%s\n' \
             "$dir" "$dir" >"$XDG_CONFIG_HOME/VELMORA/vxcmd.ini"
-        "$tandrel" >/dev/null 2>&1 &
+        if [ "$name" = baseline ]; then "$baseline" >/dev/null 2>&1 & else "$tandrel" >/dev/null 2>&1 & fi
         echo "$! $!"
         ;;
     mc)
@@ -136,6 +139,7 @@ launch() {
 available() {
     case $1 in
     tandrel) [ -x "$tandrel" ] ;;
+    baseline) [ -n "$baseline" ] && [ -x "$baseline" ] ;;
     mc) command -v mc >/dev/null && command -v xterm >/dev/null ;;
     *) command -v "$1" >/dev/null ;;
     esac

@@ -17,6 +17,7 @@
 #include "platform/quitsignals.h"
 #include "platform/systemerror.h"
 #include "platform/threadpools.h"
+#include "platform/ui/framepacer.h"
 #include "platform/ui/widgetdialogs.h"
 #include "platform/volumes.h"
 #include "platform/workerthreads.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
 
     Application app(argc, argv);
+    // Windows paint at most once a frame of their screen.
+    platform::FramePacer framePacer;
+    app.installEventFilter(&framePacer);
     platform::ThreadPools::reserveGlobalForPainting();
     Application::setApplicationName(QStringLiteral("Tandrel"));
     Application::setApplicationVersion(QStringLiteral(TANDREL_VERSION));
