@@ -8,6 +8,8 @@
 # after its listing is shown are in as well. Builds a folder of 100,000 empty files when none
 # is given.
 #   bench/list-compare.sh BUILD/bin/tandrel-bench RAWLIST.c [FOLDER]
+# With BASELINE=OTHER/bin/tandrel-bench another build takes its turn too ("baseline list"),
+# before and after a change side by side in one run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/timing.sh"
@@ -27,7 +29,8 @@ build_timed
 
 # The three take turns ROUNDS times (default 7); the first round only warms the cache.
 rounds=${ROUNDS:-7}
-declare -a rw rc tw tc bw bc lw lc
+baseline=${BASELINE:-}
+declare -a rw rc tw tc bw bc lw lc ow oc
 for round in $(seq 0 "$rounds"); do
     read -r w c <<<"$(timed "$rawlist" "$folder" sort)"
     [ "$round" -gt 0 ] && rw+=("$w") rc+=("$c")
@@ -36,6 +39,11 @@ for round in $(seq 0 "$rounds"); do
     [ "$round" -gt 0 ] && tw+=("$w") tc+=("$c")
     read -r w c <<<"$(sed -nE 's/.* after it ([0-9.]+) s wall, ([0-9.]+) s cpu.*/\1 \2/p' <<<"$out")"
     [ "$round" -gt 0 ] && bw+=("$w") bc+=("$c")
+    if [ -n "$baseline" ]; then
+        out=$("$baseline" list "$folder" 2>/dev/null)
+        read -r w c <<<"$(sed -nE 's/.* read ([0-9.]+) s wall, ([0-9.]+) s cpu.*/\1 \2/p' <<<"$out")"
+        [ "$round" -gt 0 ] && ow+=("$w") oc+=("$c")
+    fi
     read -r w c <<<"$(timed ls -l "$folder")"
     [ "$round" -gt 0 ] && lw+=("$w") lc+=("$c")
 done
@@ -48,8 +56,14 @@ report rawlist "${rw[@]}" "${rc[@]}"
 report "tandrel list" "${tw[@]}" "${tc[@]}"
 report "  + stored bits" "${bw[@]}" "${bc[@]}"
 report "ls -l" "${lw[@]}" "${lc[@]}"
+if [ -n "$baseline" ]; then report "baseline list" "${ow[@]}" "${oc[@]}"; fi
 awk -v t="$(median "${tw[@]}")" -v r="$(median "${rw[@]}")" -v l="$(median "${lw[@]}")" \
     -v tc="$(median "${tc[@]}")" -v rc="$(median "${rc[@]}")" 'BEGIN {
     printf "tandrel / rawlist: %.3fx wall, %.3fx cpu\n", t / r, tc / rc
     printf "tandrel / ls -l:   %.3fx wall\n", t / l
 }'
+if [ -n "$baseline" ]; then
+    awk -v t="$(median "${ow[@]}")" -v r="$(median "${rw[@]}")" -v tc="$(median "${oc[@]}")" \
+        -v rc="$(median "${rc[@]}")" \
+        'BEGIN { printf "baseline / rawlist: %.3fx wall, %.3fx cpu\n", t / r, tc / rc }'
+fi

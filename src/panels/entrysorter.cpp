@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 
 namespace {
@@ -114,75 +114,83 @@ int EntrySorter::compare(const TFileEntry& a, const TFileEntry& b, int column, b
 
 void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, bool foldersFirst) {
     const size_t n = entries.size();
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    const bool up = smallerFirst(column, flag);
-    auto dirFirst = [&](std::uint32_t x, std::uint32_t y, int& out) {
-        if (foldersFirst && entries[x].IsDir != entries[y].IsDir) {
-            out = entries[x].IsDir ? -1 : 1;
-            return true;
-        }
-        return false;
-    };
-
     if (column < 0 || column > 4) {
         moveParentToFront(entries);
         return;
     }
+    const bool up = smallerFirst(column, flag);
     const bool plain = collationIsPlain();
-    // All keys in one buffer: one allocation instead of one per entry. The names are the key of
-    // column 0 and the tie-break of the others, so equal sizes or dates always come in one
-    // order.
-    struct Keys {
-        std::string arena;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
-        std::string_view operator()(std::uint32_t i) const {
-            return std::string_view(arena.data() + spans[i].first, spans[i].second);
-        }
+    // Everything a comparison looks at, in one small record per entry: the entries themselves
+    // are hundreds of bytes apart, and reading two of them per comparison was most of the
+    // sort. The keys live in one buffer each (one allocation instead of one per entry); a
+    // name key's first eight bytes sit in the record, so most comparisons end there. The
+    // names are the key of column 0 and the tie-break of the others, so equal sizes or dates
+    // always come in one order.
+    struct Item {
+        std::uint64_t namePrefix; // the name key's first bytes, big end first, zero-padded
+        double number;            // size, date or attributes
+        std::uint32_t nameStart, nameLength, extensionStart, extensionLength;
+        std::uint32_t index;
+        bool dir;
     };
-    auto buildKeys = [&](bool names) {
-        Keys keys;
-        keys.arena.reserve(n * (plain ? 24 : 64)); // growing by doubling copies the keys again
-        keys.spans.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const std::size_t start = keys.arena.size();
-            appendKey(keys.arena,
-                      names ? sortName(entries[i].RealName) : QStringView(entries[i].extension()),
-                      plain);
-            keys.spans[i] = {std::uint32_t(start), std::uint32_t(keys.arena.size() - start)};
+    std::string names;
+    std::string extensions;
+    names.reserve(n * (plain ? 24 : 64)); // growing by doubling copies the keys again
+    if (column == 1) {
+        extensions.reserve(n * (plain ? 8 : 32));
+    }
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TFileEntry& e = entries[i];
+        Item& item = items[i];
+        item.index = std::uint32_t(i);
+        item.dir = foldersFirst && e.IsDir;
+        item.nameStart = std::uint32_t(names.size());
+        appendKey(names, sortName(e.RealName), plain);
+        item.nameLength = std::uint32_t(names.size() - item.nameStart);
+        item.namePrefix = 0;
+        for (std::uint32_t k = 0; k < 8 && k < item.nameLength; ++k) {
+            item.namePrefix |= std::uint64_t(std::uint8_t(names[item.nameStart + k]))
+                               << (56 - 8 * k);
         }
-        return keys;
-    };
-    const Keys names = buildKeys(true);
-    const Keys extensions = column == 1 ? buildKeys(false) : Keys{};
+        if (column == 1) {
+            item.extensionStart = std::uint32_t(extensions.size());
+            appendKey(extensions, e.extension(), plain);
+            item.extensionLength = std::uint32_t(extensions.size() - item.extensionStart);
+        }
+        item.number = column == 2 ? e.size : column == 3 ? double(e.date_tim) : double(e.attr);
+    }
     // Names equal but for case ("Docs", "docs") still get one order.
-    auto byName = [&](std::uint32_t x, std::uint32_t y) {
-        const int c = names(x).compare(names(y));
-        return c != 0 ? c : threeWay(entries[x].RealName, entries[y].RealName);
-    };
-    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-        int d;
-        if (dirFirst(x, y, d)) {
-            return d < 0;
+    auto byName = [&](const Item& x, const Item& y) {
+        if (x.namePrefix != y.namePrefix) {
+            return x.namePrefix < y.namePrefix ? -1 : 1;
         }
-        const TFileEntry& a = entries[x];
-        const TFileEntry& b = entries[y];
+        int c = 0;
+        if (x.nameLength <= 8 || y.nameLength <= 8) {
+            // Keys hold no zero byte, so equal prefixes mean equal keys up to the shorter one.
+            c = threeWay(x.nameLength, y.nameLength);
+        } else {
+            c = std::string_view(names.data() + x.nameStart + 8, x.nameLength - 8)
+                    .compare(std::string_view(names.data() + y.nameStart + 8, y.nameLength - 8));
+        }
+        return c != 0 ? c : threeWay(entries[x.index].RealName, entries[y.index].RealName);
+    };
+    std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+        if (x.dir != y.dir) {
+            return x.dir;
+        }
         int c = 0;
         switch (column) {
         case 0:
             c = byName(x, y);
             return up ? c < 0 : c > 0;
         case 1:
-            c = extensions(x).compare(extensions(y));
-            break;
-        case 2:
-            c = threeWay(a.size, b.size);
-            break;
-        case 3:
-            c = threeWay(a.date_tim, b.date_tim);
+            c = std::string_view(extensions.data() + x.extensionStart, x.extensionLength)
+                    .compare(
+                        std::string_view(extensions.data() + y.extensionStart, y.extensionLength));
             break;
         default:
-            c = threeWay(a.attr, b.attr);
+            c = threeWay(x.number, y.number);
             break;
         }
         if (c != 0) {
@@ -190,6 +198,11 @@ void EntrySorter::sort(std::vector<TFileEntry>& entries, int column, bool flag, 
         }
         return byName(x, y) < 0;
     });
+    std::vector<std::uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = items[i].index;
+    }
+    items = {};
 
     // Apply the order in place, one cycle at a time, so no second list is needed.
     for (std::uint32_t start = 0; start < n; ++start) {

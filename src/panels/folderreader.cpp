@@ -10,7 +10,6 @@
 #include "platform/deadline.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
-#include "platform/memoryadvice.h"
 #include "platform/shellnamespace.h"
 #include "platform/storedattributereader.h"
 #include "platform/volumes.h"
@@ -215,11 +214,10 @@ int FolderReader::listFolder(PanelState& panel) const {
                 panel.hasExe = true;
             }
         },
-        [&](std::size_t count) {
-            list.reserve(count);
-            platform::adviseLargePages(list.data(), count * sizeof(TFileEntry));
-        },
-        storedWithListing(panel.drive));
+        // No huge pages for the list: with the memory full of cached files, as it is after a
+        // while, each one costs the first touch a compaction in the kernel (up to 45 ms of CPU on
+        // 100,000 entries), more than the small pages' faults it saves.
+        [&](std::size_t count) { list.reserve(count); }, storedWithListing(panel.drive));
     panel.sizeSumKB = sizeSum / 1024.0;
     return error;
 }

@@ -125,6 +125,25 @@ TEST(EntrySorter, AttributeColumnSensesAreReversed) {
     EXPECT_EQ(names(entries), (QStringList{"z", "x", "y"}));
 }
 
+// The first eight bytes of a name's key decide most comparisons; names that share them, end
+// within them or differ only after them still come in byte order of the whole key.
+TEST(EntrySorter, NamesThatShareTheirFirstEightBytes) {
+    const QStringList expected{"abcdefg",      "abcdefgg",  "abcdefgh",
+                               "abcdefgh.txt", "abcdefghA", "abcdefghi"};
+    for (int start = 0; start < int(expected.size()); ++start) {
+        std::vector<TFileEntry> entries;
+        for (int i = 0; i < int(expected.size()); ++i) {
+            entries.push_back(file(expected[(start + i * 5) % int(expected.size())]));
+        }
+        EntrySorter::sort(entries, 0, false, false);
+        EXPECT_EQ(names(entries), expected) << "start " << start;
+        EntrySorter::sort(entries, 0, true, false);
+        QStringList reversed = expected;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(names(entries), reversed) << "start " << start;
+    }
+}
+
 // Equal keys come by name, A to Z in either direction, whatever order the reader met them in;
 // names that differ only in case still get one order.
 TEST(EntrySorter, EqualKeysComeByName) {

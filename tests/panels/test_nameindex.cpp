@@ -76,3 +76,28 @@ TEST(NameIndexTest, ManyNamesAndRebindingToAnEqualListing) {
     }
     EXPECT_EQ(index.find(QStringLiteral("File5000.txt")), -1);
 }
+
+// Names without regard to case are hashed four characters at a time, folding A to Z on the
+// way: the characters next to them ('@', '[', '`', '{') stay, and a name whose letters beyond
+// ASCII start only after the first four is still found by case.
+TEST(NameIndexTest, CaseIsFoldedOnlyForLettersWhereverTheyStand) {
+    const EntryList entries{entry("@AZ[.Txt"), entry("Report_Über_2024.PDF"),
+                            entry("ABCDEFGHIJKLMNOPQ"), entry("x")};
+    const NameIndex index(entries);
+    struct Case {
+        const char* name;
+        int row;
+    } const cases[] = {
+        {"@az[.tXT", 0},
+        {"`az{.txt", -1},
+        {"@AZ[.TXT", 0},
+        {"report_über_2024.pdf", 1},
+        {"REPORT_ÜBER_2024.pdf", 1},
+        {"abcdefghijklmnopq", 2},
+        {"abcdefghijklmnop", -1},
+        {"X", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(index.find(QString::fromUtf8(c.name)), c.row) << c.name;
+    }
+}
