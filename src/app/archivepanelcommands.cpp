@@ -4,6 +4,7 @@
 #include "app/modalwindow.h"
 #include "app/viewercommands.h"
 
+#include "archivefs/archiveupdate.h"
 #include "archivefs/extractionrun.h"
 #include "archivefs/openarchive.h"
 #include "archivefs/privatefolder.h"
@@ -18,6 +19,7 @@
 #include "platform/job.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
+#include "platform/textdecoding.h"
 #include "platform/texts.h"
 #include "platform/ui/progressoperationui.h"
 #include "viewer/ui/imageform.h"
@@ -30,6 +32,17 @@ namespace {
 
 QString withSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+// A change of names in the archive folder a panel shows.
+archivefs::UpdateRequest changeIn(const PanelState& state, archivefs::UpdateRequest::Change change,
+                                  const QStringList& names) {
+    archivefs::UpdateRequest request;
+    request.change = change;
+    request.archive = state.archive;
+    request.folder = state.archiveNode;
+    request.names = names;
+    return request;
 }
 
 } // namespace
@@ -94,7 +107,7 @@ QStringList ArchivePanelCommands::chosenNames(Panel& panel, bool copying,
 }
 
 platform::Job* ArchivePanelCommands::extract(Panel& from, const QStringList& names,
-                                             const QString& folder, bool background) {
+                                             const QString& folder, bool background, bool moving) {
     archivefs::ExtractionRequest request;
     request.archive = from.state().archive;
     request.folder = from.state().archiveNode;
@@ -107,23 +120,77 @@ platform::Job* ArchivePanelCommands::extract(Panel& from, const QStringList& nam
     for (const QString& name : names) {
         sources << from.state().folder + name;
     }
-    auto job =
-        std::make_unique<platform::Job>(platform::JobKind::Copy, sources, folder,
-                                        [request, ui, prompt](const platform::StopToken& stop) {
-                                            archivefs::ExtractionRun run(request, *ui, prompt);
-                                            return run.run(stop.flag());
-                                        });
+    // A move deletes from the archive what went out whole, once the extraction is over.
+    auto whole = std::make_shared<QStringList>();
+    auto job = std::make_unique<platform::Job>(
+        moving ? platform::JobKind::Move : platform::JobKind::Copy, sources, folder,
+        [request, ui, prompt, whole](const platform::StopToken& stop) {
+            archivefs::ExtractionRun run(request, *ui, prompt);
+            platform::OperationResult result = run.run(stop.flag());
+            *whole = run.wholeNames();
+            return result;
+        });
     const QPointer<Panel> source(&from);
     const int row = from.state().rememberedRow;
-    connect(job.get(), &platform::Job::finished, this, [this, folder, source, row] {
+    connect(job.get(), &platform::Job::finished, this,
+            [this, folder, source, row, moving, whole, request, background] {
+                for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
+                    Panel& p = w->panel();
+                    if (!p.state().shellMode && withSlash(p.state().folder) == withSlash(folder)) {
+                        FileCommands::reread(p,
+                                             &p == source.data() ? row : p.state().rememberedRow);
+                    }
+                }
+                if (moving && source && !whole->isEmpty()) {
+                    archivefs::UpdateRequest remove;
+                    remove.change = archivefs::UpdateRequest::Change::Delete;
+                    remove.archive = request.archive;
+                    remove.folder = request.folder;
+                    remove.names = *whole;
+                    update(*source, std::move(remove), background);
+                }
+            });
+    return form_.jobs().start(std::move(job));
+}
+
+platform::Job* ArchivePanelCommands::update(Panel& panel, archivefs::UpdateRequest request,
+                                            bool background) {
+    const std::shared_ptr<platform::OperationUi> ui = makeUi(!background);
+    const QString file = request.archive->file;
+    const QString shown = request.archive->shownPath;
+    QStringList paths;
+    for (const QString& name : request.names) {
+        paths << withSlash(panel.state().folder) + name;
+    }
+    const platform::JobKind kind =
+        request.change == archivefs::UpdateRequest::Change::Delete ? platform::JobKind::Delete
+        : request.change == archivefs::UpdateRequest::Change::Add  ? platform::JobKind::Copy
+                                                                   : platform::JobKind::NewFolder;
+    auto job = std::make_unique<platform::Job>(
+        kind, paths, shown, [request = std::move(request), ui](const platform::StopToken& stop) {
+            archivefs::ArchiveUpdate run(request, *ui);
+            return run.run(stop.flag());
+        });
+    connect(job.get(), &platform::Job::finished, this, [this, file] {
         for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
             Panel& p = w->panel();
-            if (!p.state().shellMode && withSlash(p.state().folder) == withSlash(folder)) {
-                FileCommands::reread(p, &p == source.data() ? row : p.state().rememberedRow);
+            if (p.state().inArchive() && p.state().archive->outermost().file == file) {
+                FileCommands::reread(p, p.state().rememberedRow);
             }
         }
     });
     return form_.jobs().start(std::move(job));
+}
+
+bool ArchivePanelCommands::changeable(const Panel& panel, const CommandSettings& settings) {
+    const archivefs::OpenArchive& archive = *panel.state().archive;
+    if (archive.writable()) {
+        return true;
+    }
+    form_.dialogs().message(
+        platform::Texts(settings.english).text("%1 cannot be changed here.").arg(archive.shownPath),
+        platform::MessageIcon::Warning, platform::Ok);
+    return false;
 }
 
 bool ArchivePanelCommands::copy(Panel& from, Panel& to, const CommandSettings& settings) {
@@ -138,8 +205,29 @@ bool ArchivePanelCommands::copy(Panel& from, Panel& to, const CommandSettings& s
         return true;
     }
     if (qs.inArchive()) {
-        form_.dialogs().message(texts.text("%1 cannot be changed here.").arg(qs.archive->shownPath),
-                                platform::MessageIcon::Warning, platform::Ok);
+        if (ps.inArchive() || ps.shellMode) {
+            form_.dialogs().message(
+                texts.text("Only files and folders on disk are added to an archive."),
+                platform::MessageIcon::Warning, platform::Ok);
+            return true;
+        }
+        if (!changeable(to, settings)) {
+            return true;
+        }
+        if (settings.confirmCopy) {
+            const CommandTexts commandTexts(settings.english);
+            if (form_.dialogs().message(
+                    commandTexts.copyTitle() + QStringLiteral("\r\r") +
+                        commandTexts.copySummary(withSlash(qs.folder), withSlash(ps.folder), names),
+                    platform::MessageIcon::Question, platform::Yes | platform::No,
+                    commandTexts.copyTitle()) != platform::Yes) {
+                return true;
+            }
+        }
+        archivefs::UpdateRequest request =
+            changeIn(qs, archivefs::UpdateRequest::Change::Add, names);
+        request.sourceFolder = ps.folder;
+        update(to, std::move(request), settings.threadCopy);
         return true;
     }
     if (qs.shellMode) {
@@ -171,30 +259,101 @@ bool ArchivePanelCommands::copy(Panel& from, Panel& to, const CommandSettings& s
 }
 
 bool ArchivePanelCommands::move(Panel& from, Panel& to, const CommandSettings& settings) {
-    if (!from.state().inArchive() && !to.state().inArchive()) {
+    const PanelState& ps = from.state();
+    const PanelState& qs = to.state();
+    if (!ps.inArchive() && !qs.inArchive()) {
         return false;
     }
-    const Panel& changed = from.state().inArchive() ? from : to;
-    form_.dialogs().message(platform::Texts(settings.english)
-                                .text("%1 cannot be changed here.")
-                                .arg(changed.state().archive->shownPath),
-                            platform::MessageIcon::Warning, platform::Ok);
+    const platform::Texts texts(settings.english);
+    if (qs.inArchive() || qs.shellMode) {
+        form_.dialogs().message(
+            qs.inArchive() ? texts.text("%1 cannot be changed here.").arg(qs.archive->shownPath)
+                           : texts.text("Entries of an archive are extracted into a folder."),
+            platform::MessageIcon::Warning, platform::Ok);
+        return true;
+    }
+    if (!changeable(from, settings)) {
+        return true;
+    }
+    const QStringList names = chosenNames(from, false, settings);
+    if (names.isEmpty()) {
+        return true;
+    }
+    if (settings.confirmMove) {
+        const CommandTexts commandTexts(settings.english);
+        if (form_.dialogs().message(commandTexts.moveQuestion() + QStringLiteral("\r") +
+                                        commandTexts.moveListing(withSlash(ps.folder), names),
+                                    platform::MessageIcon::Question,
+                                    platform::Yes | platform::No | platform::Cancel) !=
+            platform::Yes) {
+            return true;
+        }
+    }
+    extract(from, names, withSlash(qs.folder), settings.threadMove, true);
     return true;
 }
 
 bool ArchivePanelCommands::remove(Panel& panel, bool, const CommandSettings& settings) {
-    if (!panel.state().inArchive()) {
+    const PanelState& ps = panel.state();
+    if (!ps.inArchive()) {
         return false;
     }
-    form_.dialogs().message(platform::Texts(settings.english)
-                                .text("%1 cannot be changed here.")
-                                .arg(panel.state().archive->shownPath),
-                            platform::MessageIcon::Warning, platform::Ok);
+    if (!changeable(panel, settings)) {
+        return true;
+    }
+    const std::vector<int> rows = form_.widgetOf(&panel)->selectedRows();
+    const QStringList names = chosenNames(panel, false, settings);
+    if (names.isEmpty()) {
+        return true;
+    }
+    // Entries deleted from an archive are gone: no trash holds them.
+    const CommandTexts commandTexts(settings.english);
+    if (form_.dialogs().message(
+            commandTexts.deleteQuestion() + QStringLiteral("\r\n") +
+                commandTexts.deleteListing(withSlash(ps.folder), names, int(rows.size())),
+            platform::MessageIcon::Warning,
+            platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
+        return true;
+    }
+    update(panel, changeIn(ps, archivefs::UpdateRequest::Change::Delete, names),
+           settings.threadDelete);
     return true;
 }
 
 bool ArchivePanelCommands::makeFolder(Panel& panel, const CommandSettings& settings) {
-    return remove(panel, false, settings);
+    const PanelState& ps = panel.state();
+    if (!ps.inArchive()) {
+        return false;
+    }
+    if (!changeable(panel, settings)) {
+        return true;
+    }
+    const CommandTexts texts(settings.english);
+    const std::optional<QString> answer =
+        form_.dialogs().inputText(texts.newFolderTitle(), ps.folder, QString());
+    if (!answer || answer->trimmed().isEmpty()) {
+        return true;
+    }
+    if (CommandTexts::hasForbiddenCharacter(*answer)) {
+        form_.dialogs().message(texts.invalidName(*answer), platform::MessageIcon::Warning,
+                                platform::Ok);
+        return true;
+    }
+    // A backslash separates nested folders, as the user types it.
+    QString relative = *answer;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const archivefs::ArchiveIndex& index = *ps.archive->index;
+    QByteArray path = index.path(ps.archiveNode);
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += (path.isEmpty() ? QByteArray() : QByteArray("/")) + platform::fileNameToBytes(part);
+    }
+    if (const std::optional<std::uint32_t> node = index.find(path); node && !path.isEmpty()) {
+        form_.dialogs().message(texts.folderExists(ps.archive->shownPathOf(*node)),
+                                platform::MessageIcon::Warning, platform::Ok);
+        return true;
+    }
+    update(panel, changeIn(ps, archivefs::UpdateRequest::Change::MakeFolder, {relative}), false);
+    return true;
 }
 
 bool ArchivePanelCommands::view() {

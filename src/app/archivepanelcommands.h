@@ -23,6 +23,7 @@ class OperationUi;
 namespace archivefs {
 class OpenArchive;
 class PrivateCopy;
+struct UpdateRequest;
 } // namespace archivefs
 
 class ArchivePanelCommands : public QObject {
@@ -47,7 +48,12 @@ private:
     std::shared_ptr<platform::OperationUi> makeUi(bool holdWindows) const;
     // Extracts names of from's folder into folder; then runs next, if any, on success.
     platform::Job* extract(Panel& from, const QStringList& names, const QString& folder,
-                           bool background);
+                           bool background, bool moving = false);
+    // Writes a change into the archive of panel; every panel in that archive is read again
+    // after it.
+    platform::Job* update(Panel& panel, archivefs::UpdateRequest request, bool background);
+    // The archive of panel can take changes; says why not when it cannot.
+    bool changeable(const Panel& panel, const CommandSettings& settings);
     // F3 and F4: a private copy of the entry at the cursor, then opened.
     bool openCopy(bool editing);
     void updateActions();

@@ -290,6 +290,58 @@ void ZipFile::addFolder(const QByteArray& archivedName, std::time_t modified,
     entries_.push_back(std::move(h));
 }
 
+void ZipFile::copyStored(Stream& source, std::int64_t dataOffset, ZipHeader header) {
+    requireMode(OpenMode::Write);
+    // The writer puts in a Zip64 block of its own where the sizes need one.
+    constexpr std::uint16_t zip64ExtraId = 0x0001;
+    QByteArray extra;
+    for (qsizetype at = 0; at + 4 <= header.extraField.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(header.extraField.constData() + at);
+        const qsizetype length = 4 + get16(p + 2);
+        if (get16(p) != zip64ExtraId) {
+            extra += header.extraField.mid(at, length);
+        }
+        at += length;
+    }
+    header.extraField = extra;
+    const std::uint16_t madeBy = header.madeByVersion;
+    const bool wide = header.compressedSize >= ZipWriter::wideSizeThreshold ||
+                      header.uncompressedSize >= ZipWriter::wideSizeThreshold;
+    writer_->beginEntry(header, wide);
+    // The system that made the entry says how its attributes are read.
+    header.madeByVersion = madeBy;
+    const QString name = entryDisplayName(header);
+    buffer_.resize(blockSize);
+    source.seek(dataOffset, Stream::Origin::Begin);
+    std::uint64_t done = 0;
+    reportProgress(name, header, 0);
+    while (done < header.compressedSize) {
+        const auto n = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(buffer_.size(), header.compressedSize - done));
+        source.readExact(buffer_.data(), n);
+        stream_->write(buffer_.data(), n);
+        done += static_cast<std::uint64_t>(n);
+        reportProgress(name, header, done);
+    }
+    if (header.flag & zipflag::DataDescriptor) {
+        // Kept with its descriptor: with the traditional encryption the flag decides which
+        // check byte the password is tested against.
+        QByteArray descriptor;
+        put32(descriptor, 0x08074b50);
+        put32(descriptor, header.crc32);
+        if (wide) {
+            put64(descriptor, header.compressedSize);
+            put64(descriptor, header.uncompressedSize);
+        } else {
+            put32(descriptor, static_cast<std::uint32_t>(header.compressedSize));
+            put32(descriptor, static_cast<std::uint32_t>(header.uncompressedSize));
+        }
+        stream_->write(descriptor.constData(), descriptor.size());
+    }
+    writer_->endEntry(header);
+    entries_.push_back(std::move(header));
+}
+
 std::uint32_t ZipFile::crcOf(Stream& source, const QString& name, const ZipHeader& header,
                              std::uint64_t& size) {
     uLong crc = crc32(0, nullptr, 0);

@@ -86,6 +86,11 @@ public:
     // Adds a folder entry; a "/" is appended to the name when missing.
     void addFolder(const QByteArray& archivedName, std::time_t modified,
                    std::uint32_t unixMode = 040755);
+    // Copies an entry of another archive as it is stored, compressed and, when it is,
+    // encrypted: nothing is decompressed or decrypted, the password is not needed. header is
+    // the entry's record in that archive, dataOffset where its data starts in source. The
+    // progress handler is told the stored bytes copied.
+    void copyStored(Stream& source, std::int64_t dataOffset, ZipHeader header);
 
     // Passes the uncompressed content of an entry to sink block by block, checking its size
     // and CRC-32.

@@ -36,6 +36,16 @@ QByteArray fromCp437(const QByteArray& bytes) {
     return text.toUtf8();
 }
 
+QByteArray pathName(const ZipHeader& header) {
+    QByteArray name = entryNativeName(header);
+    if (usesBackslashes(header)) {
+        name.replace('\\', '/');
+    }
+    return name;
+}
+
+} // namespace
+
 bool usesBackslashes(const ZipHeader& header) {
     switch (header.hostSystem()) {
     case ziphost::MsDos:
@@ -47,16 +57,6 @@ bool usesBackslashes(const ZipHeader& header) {
         return false;
     }
 }
-
-QByteArray pathName(const ZipHeader& header) {
-    QByteArray name = entryNativeName(header);
-    if (usesBackslashes(header)) {
-        name.replace('\\', '/');
-    }
-    return name;
-}
-
-} // namespace
 
 bool isValidUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -30,6 +30,8 @@ QByteArray encodeEntryName(const QByteArray& nativeName, std::uint16_t& flag);
 // Backslashes separate components in archives made on MS-DOS and Windows.
 std::optional<std::vector<QByteArray>> entryPathComponents(const ZipHeader& header);
 
+// The entry separates components with backslashes too: it was made on MS-DOS or Windows.
+bool usesBackslashes(const ZipHeader& header);
 // True when the entry stands for a folder (its name ends with a separator).
 bool isFolderEntry(const ZipHeader& header);
 

@@ -129,6 +129,21 @@ std::vector<std::uint32_t> ArchiveIndex::subtree(std::uint32_t folder) const {
     return sorted;
 }
 
+ArchiveIndex::Place ArchiveIndex::placeOf(QByteArrayView path, bool backslashes) {
+    const std::vector<QByteArrayView> parts = componentsOf(path, backslashes);
+    if (isUnsafe(path, parts, backslashes)) {
+        return {path.toByteArray(), true};
+    }
+    Place place;
+    for (const QByteArrayView part : parts) {
+        if (!place.path.isEmpty()) {
+            place.path += '/';
+        }
+        place.path += part;
+    }
+    return place;
+}
+
 std::size_t ArchiveIndex::memoryBytes() const {
     std::size_t links = 0;
     for (const auto& [id, target] : links_) {

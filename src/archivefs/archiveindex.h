@@ -69,6 +69,14 @@ public:
     // Every node below folder (not folder itself), parents before their children.
     std::vector<std::uint32_t> subtree(std::uint32_t folder) const;
 
+    // Where the builder files an entry stored under path: its path below the root ("a/b", ""
+    // for the root itself), or its whole stored name when it is unsafe.
+    struct Place {
+        QByteArray path;
+        bool unsafe = false;
+    };
+    static Place placeOf(QByteArrayView path, bool backslashes);
+
     ArchiveFormat format;
     bool anyEncrypted = false;
     // The names themselves are encrypted (a 7z archive made with -mhe): listing needed the

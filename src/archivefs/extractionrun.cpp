@@ -1,6 +1,7 @@
 #include "archivefs/extractionrun.h"
 
 #include "archivefs/entrystream.h"
+#include "archivefs/progresspace.h"
 
 #include "archive/extractiontarget.h"
 #include "archive/pendingfile.h"
@@ -12,7 +13,6 @@
 
 #include <QDateTime>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -22,14 +22,6 @@
 namespace archivefs {
 
 namespace {
-
-constexpr std::int64_t ReportIntervalNs = 15'000'000;
-
-std::int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 QByteArray joined(const std::vector<QByteArray>& components) {
     QByteArray out;
@@ -72,6 +64,7 @@ struct ExtractionRun::Item {
     std::vector<QByteArray> components; // below the destination
     bool replace = false;               // an existing file of that name is replaced
     bool done = false;
+    std::size_t top = 0; // the chosen name it belongs to
 };
 
 // Writes the entries as the stream hands them over.
@@ -144,8 +137,7 @@ public:
             }
             progress_.bytesDone += std::uint64_t(n);
         }
-        if (const std::int64_t now = nowNs(); now - lastReport_ >= ReportIntervalNs) {
-            lastReport_ = now;
+        if (pace_.due()) {
             run_.ui_.progress(progress_);
         }
         return true;
@@ -220,6 +212,7 @@ public:
     int writeError() const { return writeError_; }
 
     void fail(const Item& item, const QString& reason, int error = 0) {
+        run_.incomplete_[item.top] = 1;
         failures_.push_back({shownTarget(item), reason, error});
     }
 
@@ -276,8 +269,7 @@ private:
 
     void report(const Item& item) {
         progress_.currentName = shownTarget(item);
-        if (const std::int64_t now = nowNs(); now - lastReport_ >= ReportIntervalNs) {
-            lastReport_ = now;
+        if (pace_.due()) {
             run_.ui_.progress(progress_);
         }
     }
@@ -296,7 +288,7 @@ private:
     QByteArray place_;
     int writeError_ = 0;
     platform::OperationProgress progress_;
-    std::int64_t lastReport_ = 0;
+    ProgressPace pace_;
 };
 
 ExtractionRun::ExtractionRun(ExtractionRequest request, platform::OperationUi& ui,
@@ -388,8 +380,13 @@ platform::OperationResult ExtractionRun::run(const std::atomic<bool>* stop) {
         }
         return answer;
     };
-    for (const std::uint32_t top : tops) {
+    incomplete_.assign(tops.size(), 0);
+    for (std::size_t t = 0; t < tops.size(); ++t) {
+        const std::uint32_t top = tops[t];
         const ArchiveIndex::Node& n = index.node(top);
+        // Whatever is left out below marks the name incomplete; a name that goes in whole
+        // clears it at the end.
+        incomplete_[t] = 1;
         QByteArray name = index.name(top).toByteArray();
         if (n.is(ArchiveIndex::Unsafe)) {
             failures.push_back({archive.shownPathOf(top),
@@ -451,19 +448,21 @@ platform::OperationResult ExtractionRun::run(const std::atomic<bool>* stop) {
                 }
             }
         }
-        items.push_back({top, {name}, replace});
+        incomplete_[t] = 0;
+        items.push_back({top, {name}, replace, false, t});
         if (!n.isFolder()) {
             continue;
         }
         const QByteArray base = index.path(top);
         for (const std::uint32_t below : index.subtree(top)) {
             const ArchiveIndex::Node& b = index.node(below);
-            Item item{below, {name}, false};
+            Item item{below, {name}, false, false, t};
             const QByteArray relative = index.path(below).mid(base.size() + 1);
             for (const QByteArray& part : relative.split('/')) {
                 item.components.push_back(part);
             }
             if (b.is(ArchiveIndex::Special)) {
+                incomplete_[t] = 1;
                 failures.push_back({archive.shownPathOf(below),
                                     texts.text("Devices, pipes and sockets are not extracted."),
                                     0});
@@ -478,6 +477,7 @@ platform::OperationResult ExtractionRun::run(const std::atomic<bool>* stop) {
                 }
                 if (answer.action == platform::ConflictAction::Skip ||
                     (answer.action == platform::ConflictAction::Replace && S_ISDIR(st.st_mode))) {
+                    incomplete_[t] = 1;
                     result.aborted = true;
                     continue;
                 }
@@ -514,6 +514,7 @@ platform::OperationResult ExtractionRun::run(const std::atomic<bool>* stop) {
             const archive::ExtractionTarget::FolderResult made =
                 target->makeFolders(item.components, n.mode & 0777);
             if (made == archive::ExtractionTarget::FolderResult::Outside) {
+                incomplete_[item.top] = 1;
                 failures.push_back({platform::fileNameFromBytes(
                                         target->shownPath(item.components, item.components.size())),
                                     texts.text("A link in the target folder leads out of it: "
@@ -524,6 +525,7 @@ platform::OperationResult ExtractionRun::run(const std::atomic<bool>* stop) {
                                             std::time_t(n.mtimeMs / 1000));
             }
         } catch (const archive::ZipError& error) {
+            incomplete_[item.top] = 1;
             failures.push_back({platform::fileNameFromBytes(
                                     target->shownPath(item.components, item.components.size())),
                                 error.message(), error.systemError()});
@@ -548,6 +550,13 @@ platform::OperationResult ExtractionRun::run(const std::atomic<bool>* stop) {
         }
     }
     target->finishFolders();
+    if (!result.cancelled && read.error.isEmpty() && writer.writeError() == 0) {
+        for (std::size_t t = 0; t < tops.size(); ++t) {
+            if (incomplete_[t] == 0) {
+                whole_ << platform::fileNameFromBytes(index.name(tops[t]).toByteArray());
+            }
+        }
+    }
     return finish();
 }
 

@@ -35,6 +35,9 @@ public:
     ExtractionRun(ExtractionRequest request, platform::OperationUi& ui, PasswordPrompt prompt);
 
     platform::OperationResult run(const std::atomic<bool>* stop = nullptr);
+    // After run: the names whose entries were all written, nothing skipped or failed (what a
+    // move out of the archive may delete).
+    const QStringList& wholeNames() const { return whole_; }
 
     // Where extraction stops: the nodes of names in folder, or the names that are not there.
     static std::vector<std::uint32_t> nodesOf(const ArchiveIndex& index, std::uint32_t folder,
@@ -47,6 +50,9 @@ private:
     ExtractionRequest request_;
     platform::OperationUi& ui_;
     PasswordPrompt prompt_;
+    // Per chosen name: something of it was skipped or failed.
+    std::vector<char> incomplete_;
+    QStringList whole_;
 };
 
 } // namespace archivefs

@@ -14,22 +14,6 @@
 
 namespace archivefs {
 
-namespace {
-
-bool usesBackslashes(const archive::ZipHeader& h) {
-    switch (h.hostSystem()) {
-    case archive::ziphost::MsDos:
-    case archive::ziphost::OsHpfs:
-    case archive::ziphost::Ntfs:
-    case archive::ziphost::Vfat:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 std::optional<Listing> ZipListing::list(const QString& file, const QString& shown) {
     Listing out;
     try {
@@ -54,7 +38,7 @@ std::optional<Listing> ZipListing::list(const QString& file, const QString& show
         for (std::size_t i = 0; i < headers.size(); ++i) {
             const archive::ZipHeader& h = headers[i];
             const QByteArray name = archive::entryNativeName(h);
-            const bool backslashes = usesBackslashes(h);
+            const bool backslashes = archive::usesBackslashes(h);
             ArchiveIndexBuilder::Entry e;
             e.path = name;
             e.folder = name.endsWith('/') || (backslashes && name.endsWith('\\'));

@@ -1,5 +1,6 @@
-// The main window's commands on a panel inside an archive: F5 out of it, F3 and F4 on private
-// copies, the password question, and the commands that are off while the panel is in one.
+// The main window's commands on a panel inside an archive: F5 out of it and into it, F6 out,
+// F7, F8, F3 and F4 on private copies, the password question, and the commands that are off
+// while the panel is in one.
 #include "mainformfixture.h"
 
 #include "archivefs/archivecache.h"
@@ -118,6 +119,71 @@ TEST_F(ArchivePanelCommandsTest, F5AsksThePasswordOfAnEncryptedZipOnce) {
         after += call.kind == platform::ScriptedDialogs::Kind::InputText ? 1 : 0;
     }
     EXPECT_EQ(after, 1);
+}
+
+// The entries of an archive as bsdtar lists them.
+QStringList listed(const QString& archive) {
+    const ziptest::ToolResult r = ziptest::runTool(
+        QStringLiteral("bsdtar"), {QStringLiteral("-tf"), archive}, QDir::tempPath());
+    return QString::fromUtf8(r.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(ArchivePanelCommandsTest, F5IntoAnArchivePanelAddsTheMarkedItemsAndTheListShowsThem) {
+    tool(QStringLiteral("zip"),
+         {QStringLiteral("-qr"), path("right/t.zip"), QStringLiteral("tree")});
+    ziptest::writeFile(path("left/x.txt"), "x\n");
+    auto form = startForm();
+    form->rightPanel()->panel().readFolder(path("right/t.zip/tree/"));
+    settle(*form);
+    selectInLeftPanel(*form, {QStringLiteral("x.txt")});
+    dialogs.messageAnswers = {platform::Yes};
+    form->copyAction->trigger();
+    settle(*form);
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(dialogs.messages().front().contains(path("right/t.zip/tree/")));
+    EXPECT_TRUE(listed(path("right/t.zip")).contains(QStringLiteral("tree/x.txt")));
+    EXPECT_TRUE(listed(path("right/t.zip")).contains(QStringLiteral("tree/d/b.txt")));
+    EXPECT_GE(rowOf(form->rightPanel(), QStringLiteral("x.txt")), 0);
+}
+
+TEST_F(ArchivePanelCommandsTest, F8F7AndF6ChangeTheArchiveAndThePanelFollows) {
+    tool(QStringLiteral("tar"),
+         {QStringLiteral("czf"), path("left/t.tar.gz"), QStringLiteral("tree")});
+    auto form = startForm();
+    enter(*form, path("left/t.tar.gz/tree/"));
+
+    // F8, after the question.
+    selectInLeftPanel(*form, {QStringLiteral("a.txt")});
+    dialogs.messageAnswers = {platform::Yes};
+    form->deleteAction->trigger();
+    settle(*form);
+    EXPECT_EQ(rowOf(form->leftPanel(), QStringLiteral("a.txt")), -1);
+    EXPECT_FALSE(listed(path("left/t.tar.gz")).contains(QStringLiteral("tree/a.txt")));
+    EXPECT_TRUE(listed(path("left/t.tar.gz")).contains(QStringLiteral("tree/d/b.txt")));
+
+    // F7: a folder of the typed name; a name the folder has is refused.
+    dialogs.inputAnswers = {QStringLiteral("made")};
+    form->newFolderAction->trigger();
+    settle(*form);
+    EXPECT_GE(rowOf(form->leftPanel(), QStringLiteral("made")), 0);
+    dialogs.inputAnswers = {QStringLiteral("made")};
+    const QByteArray before = ziptest::readFile(path("left/t.tar.gz"));
+    form->newFolderAction->trigger();
+    settle(*form);
+    EXPECT_EQ(ziptest::readFile(path("left/t.tar.gz")), before);
+    EXPECT_TRUE(dialogs.messages().back().contains(QStringLiteral("made")));
+
+    // F6 out: extracted into the other panel's folder, then gone from the archive.
+    selectInLeftPanel(*form, {QStringLiteral("d")});
+    dialogs.messageAnswers = {platform::Yes};
+    form->moveAction->trigger();
+    settle(*form);
+    settle(*form);
+    EXPECT_EQ(ziptest::readFile(path("right/d/b.txt")), QByteArray("beta\n"));
+    EXPECT_TRUE(waitUntil([&] { return rowOf(form->leftPanel(), QStringLiteral("d")) == -1; }));
+    for (const QString& entry : listed(path("left/t.tar.gz"))) {
+        EXPECT_FALSE(entry.startsWith(QStringLiteral("tree/d"))) << entry.toStdString();
+    }
 }
 
 TEST_F(ArchivePanelCommandsTest, F3ViewsAPrivateCopyThatGoesWhenTheViewerCloses) {

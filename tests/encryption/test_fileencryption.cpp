@@ -11,6 +11,7 @@
 #include "platform/replacementfile.h"
 #include "platform/xattrcopy.h"
 #include "support/acls.h"
+#include "support/childprogress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -608,20 +609,7 @@ TEST(FileEncryptionKill, KilledMidwayLeavesOldOrNewContent) {
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=FileEncryptionKillChild.EncryptOneFile")});
         ASSERT_TRUE(child.waitForStarted());
-        long long seen = 0;
-        QByteArray pending;
-        while (seen < killAt && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            pending += child.readAllStandardOutput();
-            qsizetype nl;
-            while ((nl = pending.indexOf('\n')) >= 0) {
-                const QByteArray line = pending.left(nl);
-                pending.remove(0, nl + 1);
-                if (line.startsWith("progress ")) {
-                    seen = line.mid(9).toLongLong();
-                }
-            }
-        }
+        const long long seen = testsupport::waitForProgress(child, killAt);
         ASSERT_GE(seen, killAt) << "the child ended before the kill point";
         child.kill(); // SIGKILL
         ASSERT_TRUE(child.waitForFinished(10000));
