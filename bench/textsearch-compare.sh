@@ -40,9 +40,9 @@ grep -rlI zzzz-warm-the-cache "$tree" >/dev/null || true
 queries=(
     "rare literal|--case-sensitive|-F|-F|QAbstractItemModel"
     "common literal|--case-sensitive|-F|-F|include"
-    "literal, any case|||-i -F|-i -F|mutex"
-    "regular expression|--case-sensitive --regex|-E|-e|[a-z]+_mutex_lock"
-    "whole word, any case|--words||-i -w -F|-i -w -F|deprecated"
+    "literal, any case||-i -F|-i -F|mutex"
+    "regular expression|--case-sensitive --regex|-E||[a-z]+_mutex_lock"
+    "whole word, any case|--words|-i -w -F|-i -w -F|deprecated"
 )
 
 printf '%-22s %9s %9s %9s %9s %9s %9s %7s %7s %6s %s\n' query ours grep rg ours-cpu grep-cpu \
@@ -81,4 +81,5 @@ for q in "${queries[@]}"; do
         "$n_ours/$n_grep/$n_rg" "${delay} ms"
     unset w c
 done
-echo "medians of $rounds rounds in turns; times in seconds; files: ours/grep/rg"
+echo "medians of $rounds rounds in turns; times in seconds; files: ours/grep/rg (ours also lists"
+echo "the links to matching files, which grep -r and rg pass over); $(uptime | sed 's/.*\(load average\)/\1/')"

@@ -65,7 +65,7 @@ void ContentFilter::work() {
                 struct stat st;
                 if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
                     st.st_size > 0) {
-                    item->match = matcher_.find(fd.get(), scratch, stop_);
+                    item->match = matcher_.find(fd.get(), scratch, stop_, st.st_size);
                 }
             }
             // Sequentially consistent, as the walk's side: either it sees the item done, or

@@ -3,9 +3,11 @@
 #include "platform/textdecoding.h"
 #include "platform/texts.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
@@ -21,6 +23,18 @@ constexpr qint64 DecodedLimit = qint64(512) << 20;
 bool isUtf8(const unsigned char* s, qsizetype n) {
     qsizetype i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: source text is mostly ASCII.
+        while (i + 8 <= n) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) {
+            break;
+        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -59,14 +73,6 @@ bool isUtf8(const unsigned char* s, qsizetype n) {
         i += more + 1;
     }
     return true;
-}
-
-bool hasHighByte(const char* s, qsizetype n) {
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= static_cast<unsigned char>(s[i]);
-    }
-    return (any & 0x80) != 0;
 }
 
 qsizetype countNewlines(const char* s, qsizetype n) {
@@ -111,6 +117,150 @@ QByteArray escapedLiteral(const QString& text) {
     return out;
 }
 
+// The longest run of plain characters that every match of a regular expression holds:
+// outside groups and classes, none made optional by a quantifier, in a pattern without an
+// alternative at its top. Found first, it spares running the expression on the lines that
+// cannot match (grep does the same). Empty where there is none long enough, or where the
+// pattern sets options inside itself, quotes with \Q, or anchors to the subject's ends.
+QString requiredLiteral(const QString& pattern) {
+    static const QRegularExpression unsafe(QStringLiteral(R"(\(\?[a-zA-Z^\-]|\(\*|\\[QAGzZ])"));
+    static const QRegularExpression counted(QStringLiteral(R"(\{\d+(,\d*)?\})"));
+    if (unsafe.match(pattern).hasMatch()) {
+        return QString();
+    }
+    QString best;
+    QString run;
+    const auto endRun = [&] {
+        if (run.size() > best.size()) {
+            best = run;
+        }
+        run.clear();
+    };
+    const auto dropLast = [&] {
+        if (run.size() >= 2 && run.back().isLowSurrogate()) {
+            run.chop(1);
+        }
+        run.chop(1);
+    };
+    const qsizetype n = pattern.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        switch (c.unicode()) {
+        case '\\': {
+            if (i + 1 >= n) {
+                return QString();
+            }
+            const QChar e = pattern[++i];
+            if (!(e.unicode() < 0x80 && e.isLetterOrNumber())) {
+                if (depth == 0) {
+                    run += e;
+                }
+                break;
+            }
+            // A class, an anchor, a reference or a character by its number: none of it is
+            // plain text, nor are its arguments.
+            endRun();
+            if (e == QLatin1Char('g') && i + 1 < n &&
+                (pattern[i + 1] == QLatin1Char('-') || pattern[i + 1] == QLatin1Char('+'))) {
+                ++i;
+            }
+            if (i + 1 < n) {
+                const QChar open = pattern[i + 1];
+                const QChar close = open == QLatin1Char('{')    ? QLatin1Char('}')
+                                    : open == QLatin1Char('<')  ? QLatin1Char('>')
+                                    : open == QLatin1Char('\'') ? QLatin1Char('\'')
+                                                                : QChar();
+                if (!close.isNull()) {
+                    const qsizetype end = pattern.indexOf(close, i + 2);
+                    if (end < 0) {
+                        return QString();
+                    }
+                    i = end;
+                }
+            }
+            while (i + 1 < n && pattern[i + 1].unicode() < 0x80 &&
+                   pattern[i + 1].isLetterOrNumber()) {
+                ++i;
+            }
+            break;
+        }
+        case '[': {
+            endRun();
+            qsizetype j = i + 1;
+            if (j < n && pattern[j] == QLatin1Char('^')) {
+                ++j;
+            }
+            if (j < n && pattern[j] == QLatin1Char(']')) {
+                ++j;
+            }
+            for (; j < n && pattern[j] != QLatin1Char(']'); ++j) {
+                if (pattern[j] == QLatin1Char('\\')) {
+                    ++j;
+                } else if (pattern[j] == QLatin1Char('[') && j + 1 < n &&
+                           pattern[j + 1] == QLatin1Char(':')) {
+                    const qsizetype end = pattern.indexOf(QLatin1String(":]"), j + 2);
+                    if (end < 0) {
+                        return QString();
+                    }
+                    j = end + 1;
+                }
+            }
+            if (j >= n) {
+                return QString();
+            }
+            i = j;
+            break;
+        }
+        case '(':
+            endRun();
+            ++depth;
+            break;
+        case ')':
+            endRun();
+            --depth;
+            break;
+        case '|':
+            if (depth == 0) {
+                return QString();
+            }
+            break;
+        case '*':
+        case '?':
+            dropLast();
+            endRun();
+            break;
+        case '+':
+            endRun();
+            break;
+        case '{': {
+            const QRegularExpressionMatch m =
+                counted.match(pattern, i, QRegularExpression::NormalMatch,
+                              QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                dropLast();
+                i = m.capturedEnd() - 1;
+            }
+            endRun();
+            break;
+        }
+        case '.':
+        case '^':
+        case '$':
+            endRun();
+            break;
+        default:
+            if (depth == 0) {
+                run += c;
+            } else {
+                endRun();
+            }
+        }
+    }
+    endRun();
+    return best.toUtf8().size() >= 3 ? best : QString();
+}
+
 QString decodeBytes(const char* bytes, qsizetype size) {
     const QByteArray part = QByteArray::fromRawData(bytes, size);
     return isUtf8(reinterpret_cast<const unsigned char*>(bytes), size)
@@ -122,8 +272,13 @@ QString decodeBytes(const char* bytes, qsizetype size) {
 
 struct TextMatcher::Code {
     pcre2_code* code = nullptr;
+    // A text every match holds, looked for first (regular expressions only).
+    pcre2_code* literal = nullptr;
     bool jit = false;
-    ~Code() { pcre2_code_free(code); }
+    ~Code() {
+        pcre2_code_free(code);
+        pcre2_code_free(literal);
+    }
 };
 
 struct TextMatcher::Scratch::Data {
@@ -174,6 +329,17 @@ TextMatcher::TextMatcher(const TextQuery& query) : query_(query) {
     code->code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
                       options, &errorCode, &errorOffset, compile);
+    if (code->code != nullptr && query.regex) {
+        const QByteArray literal = escapedLiteral(requiredLiteral(query.text));
+        if (!literal.isEmpty()) {
+            code->literal = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(literal.constData()),
+                                          PCRE2_SIZE(literal.size()), options, &errorCode,
+                                          &errorOffset, compile);
+        }
+        if (code->literal != nullptr) {
+            pcre2_jit_compile(code->literal, PCRE2_JIT_COMPLETE);
+        }
+    }
     pcre2_compile_context_free(compile);
     if (code->code == nullptr) {
         PCRE2_UCHAR buffer[256];
@@ -211,6 +377,29 @@ bool TextMatcher::firstInLines(const char* subject, qsizetype from, qsizetype en
                    : pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(base),
                                  PCRE2_SIZE(length), PCRE2_SIZE(at), 0, d.match, d.context);
     };
+    if (code_->literal != nullptr) {
+        // Only the lines that hold the required text, each as far as its end.
+        for (qsizetype at = from; at < end;) {
+            if (pcre2_match(code_->literal, reinterpret_cast<PCRE2_SPTR>(subject), PCRE2_SIZE(end),
+                            PCRE2_SIZE(at), 0, d.match, d.context) < 0) {
+                return false;
+            }
+            qsizetype lineStart = qsizetype(pcre2_get_ovector_pointer(d.match)[0]);
+            while (lineStart > at && subject[lineStart - 1] != '\n') {
+                --lineStart;
+            }
+            const void* nl = std::memchr(subject + lineStart, '\n', std::size_t(end - lineStart));
+            const qsizetype lineEnd = nl ? static_cast<const char*>(nl) - subject : end;
+            if (match(subject, lineEnd, lineStart) >= 0) {
+                const PCRE2_SIZE* v = pcre2_get_ovector_pointer(d.match);
+                start = qsizetype(v[0]);
+                stop = qsizetype(v[1]);
+                return true;
+            }
+            at = lineEnd + 1;
+        }
+        return false;
+    }
     qsizetype at = from;
     while (at <= end) {
         int rc = match(subject, end, at);
@@ -323,8 +512,8 @@ std::optional<TextMatch> TextMatcher::matchDecoded(const QString& text, qint64 b
                     bomBytes + qint64(unitBytes) * index);
 }
 
-std::optional<TextMatch> TextMatcher::find(int fd, Scratch& scratch,
-                                           const std::atomic<bool>* stop) const {
+std::optional<TextMatch> TextMatcher::find(int fd, Scratch& scratch, const std::atomic<bool>* stop,
+                                           qint64 size) const {
     if (!code_) {
         return std::nullopt;
     }
@@ -332,11 +521,12 @@ std::optional<TextMatch> TextMatcher::find(int fd, Scratch& scratch,
     if (buffer.size() < 2 * BlockSize) {
         buffer.resize(2 * BlockSize);
     }
-    qsizetype length = readFull(fd, buffer.data(), BlockSize);
+    const bool small = size >= 0 && size < BlockSize;
+    qsizetype length = readFull(fd, buffer.data(), small ? qsizetype(size) : BlockSize);
     if (length <= 0) {
         return std::nullopt;
     }
-    bool atEnd = length < BlockSize;
+    bool atEnd = small || length < BlockSize;
     const char* head = buffer.constData();
     const bool utf16 = length >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') ||
                                        (head[0] == '\xFE' && head[1] == '\xFF'));
@@ -362,7 +552,9 @@ std::optional<TextMatch> TextMatcher::find(int fd, Scratch& scratch,
     // when a match is found after them.
     qint64 consumed = 0;
     qsizetype from = bom;
-    bool highBytes = false;
+    // Whether the file is UTF-8 as far as read (blocks end after a line feed, which never
+    // splits a character); only the Windows-1250 pass asks.
+    bool utf8 = true;
     for (;;) {
         if (!query_.binaryFiles && std::memchr(buffer.constData(), 0, std::size_t(length))) {
             // Binary from here on (grep's rule): what follows does not match.
@@ -392,8 +584,9 @@ std::optional<TextMatch> TextMatcher::find(int fd, Scratch& scratch,
                 }
                 return describe(buffer.constData(), upTo, s, e, line, consumed + s);
             }
-            if (decodedPass_ && !highBytes) {
-                highBytes = hasHighByte(buffer.constData() + from, upTo - from);
+            if (decodedPass_ && utf8) {
+                utf8 = isUtf8(reinterpret_cast<const unsigned char*>(buffer.constData()) + from,
+                              upTo - from);
             }
         }
         if (atEnd) {
@@ -417,20 +610,17 @@ std::optional<TextMatch> TextMatcher::find(int fd, Scratch& scratch,
         length += n;
         atEnd = n < BlockSize;
     }
-    if (!decodedPass_ || !highBytes) {
+    if (!decodedPass_ || utf8) {
         return std::nullopt;
     }
-    // Not found as UTF-8 bytes, and the file has bytes beyond ASCII: as the viewer would
-    // decode it, once more, when it is not UTF-8.
-    const qint64 size = consumed + length;
-    if (size > DecodedLimit) {
+    // Not found as UTF-8 bytes, and the file is not UTF-8: as the viewer would decode it,
+    // once more.
+    const qint64 total = consumed + length;
+    if (total > DecodedLimit) {
         return std::nullopt;
     }
-    QByteArray whole(qsizetype(size), '\0');
-    if (::pread(fd, whole.data(), std::size_t(size), 0) != size) {
-        return std::nullopt;
-    }
-    if (isUtf8(reinterpret_cast<const unsigned char*>(whole.constData()) + bom, size - bom)) {
+    QByteArray whole(qsizetype(total), '\0');
+    if (::pread(fd, whole.data(), std::size_t(total), 0) != total) {
         return std::nullopt;
     }
     return matchDecoded(platform::decodeCp1250(whole.mid(bom)), bom, 1, scratch);

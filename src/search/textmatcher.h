@@ -68,9 +68,11 @@ public:
     const TextQuery& query() const { return query_; }
 
     // The first match in the file open for reading as fd (read from its current position,
-    // which should be its start), or nothing; stop is polled between blocks.
-    std::optional<TextMatch> find(int fd, Scratch& scratch,
-                                  const std::atomic<bool>* stop = nullptr) const;
+    // which should be its start), or nothing; stop is polled between blocks. size: the file's
+    // size when known, so a file smaller than a block is read by one call (what it grows by
+    // meanwhile is not read).
+    std::optional<TextMatch> find(int fd, Scratch& scratch, const std::atomic<bool>* stop = nullptr,
+                                  qint64 size = -1) const;
     // The same over bytes in memory (tests, and the decoded forms of a file).
     std::optional<TextMatch> findIn(const QByteArray& bytes, Scratch& scratch) const;
 

@@ -36,6 +36,13 @@ TextQuery with(TextQuery q, const std::function<void(TextQuery&)>& change) {
     return q;
 }
 
+TextQuery regex(const char* text, bool caseSensitive = false) {
+    TextQuery q = plain(text);
+    q.regex = true;
+    q.caseSensitive = caseSensitive;
+    return q;
+}
+
 struct MatchCase {
     const char* what;
     QByteArray bytes;
@@ -93,6 +100,24 @@ TEST(TextMatcher, FindsTheFirstMatchingLine) {
          with(plain("def"), [](TextQuery& q) { q.binaryFiles = true; }), 1, 4, 3, 4, nullptr},
         {"UTF-16 holds NULs and is text all the same", utf16(QStringLiteral("a needle"), true),
          plain("needle"), 1, 2, 6, 2 + 2 * 2, "a needle"},
+        // A regular expression's required text is looked for first: the lines without it are
+        // passed over, never the ones that match.
+        {"the required text on a line that does not match, then on one that does",
+         "_mutex_lock here\nmy_mutex_lock\n", regex("[a-z]+_mutex_lock"), 2, 0, 13, 17,
+         "my_mutex_lock"},
+        {"a character made optional is not required", "the color\n", regex("colou?r"), 1, 4, 5, 4,
+         nullptr},
+        {"nor one counted from zero", "abdef\n", regex("abc{0}def"), 1, 0, 5, 0, nullptr},
+        {"an alternative at the top requires nothing", "hotdog\n", regex("cat|dog"), 1, 3, 3, 3,
+         nullptr},
+        {"an alternative in a group", "bar\nbarbaz\n", regex("(foo|bar)baz"), 2, 0, 6, 4, nullptr},
+        {"a character by its number", "xABCDEF\n", regex("\\x41BCDEF", true), 1, 1, 6, 1, nullptr},
+        {"a reference by name", "ababxyz\n", regex("(?<w>ab)\\k<w>xyz"), 1, 0, 7, 0, nullptr},
+        {"an option set inside the expression", "NEEDLE\n", regex("(?i)needle", true), 1, 0, 6, 0,
+         nullptr},
+        {"escaped characters are plain text", "a-b-c a.b.c\n", regex("a\\.b\\.c"), 1, 6, 5, 6,
+         nullptr},
+        {"a class that holds its bracket", "]bcd\n", regex("[]a]bcd"), 1, 0, 4, 0, nullptr},
         {"a long line is cut around the match",
          QByteArray(1000, 'x') + "needle" + QByteArray(1000, 'y') + "\n", plain("needle"), 1, 1000,
          6, 1000, nullptr},
@@ -181,6 +206,24 @@ TEST(TextMatcher, ReadsFilesInBlocks) {
     ASSERT_TRUE(match);
     EXPECT_EQ(match->line, 90'000);
     EXPECT_EQ(match->offset, far);
+
+    // A file that is UTF-8 in its first block and Windows-1250 in a later one, of the size
+    // known beforehand or not.
+    const TextMatcher accented(plain("tükörfúrógép"));
+    TextMatcher::Scratch third(accented);
+    QTemporaryFile late;
+    ASSERT_TRUE(late.open());
+    const QByteArray head = "\xC3\xA1\n" + QByteArray(block + 100, 'a') + "\n";
+    late.write(head + cp1250 + "\n");
+    late.flush();
+    for (const qint64 size : {qint64(-1), late.size()}) {
+        late.seek(0);
+        const std::optional<TextMatch> decoded =
+            accented.find(int(late.handle()), third, nullptr, size);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->line, 3);
+        EXPECT_EQ(decoded->offset, head.size() + 10);
+    }
 }
 
 namespace {
