@@ -13,6 +13,7 @@
 #include "panels/panel.h"
 #include "panels/rowformatter.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/iconlist.h"
 #include "platform/joblist.h"
 #include "platform/shellnamespace.h"
@@ -38,7 +39,13 @@ protected:
 
     QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
 
-    void settle() { ASSERT_TRUE(waitForRead(panel)); }
+    // Opening a file looks at it on a worker first; under load that outlasts the window's
+    // moment of waiting, and the read (or the message) starts only after.
+    void settle() {
+        ASSERT_TRUE(waitUntil(
+            [this] { return !panel.isReading() && !platform::DeadlineCall::anyWaiting(); }));
+        ASSERT_TRUE(waitForRead(panel));
+    }
 
     int rowOf(const QString& name) const {
         const auto& entries = panel.state().entries;
