@@ -4,6 +4,7 @@
 
 #include "panels/drivemenu.h"
 #include "panels/ui/panelchrome.h"
+#include "platform/drivestates.h"
 #include "platform/texts.h"
 
 #include <QAction>
@@ -45,7 +46,10 @@ void DriveMenuCommand::show(PanelWidget* panel) {
     }
     menu_->clear();
     QAction* current = nullptr;
-    for (const DriveMenuItem& item : DriveMenu::items(drives, shown, platform::Texts::current())) {
+    platform::DriveStates& states = form_.driveStates();
+    const auto space = [&states](const QString& drive) { return states.status(drive).space; };
+    for (const DriveMenuItem& item :
+         DriveMenu::items(drives, shown, platform::Texts::current(), space)) {
         if (item.separatorBefore) {
             menu_->addSeparator();
         }

@@ -625,8 +625,10 @@ void MainForm::loadLanguage() {
     const QStringList headers{text(102, QStringLiteral("Név")), text(103, QStringLiteral("Kit")),
                               text(104, QStringLiteral("Méret")),
                               text(105, QStringLiteral("Dátum")), QStringLiteral("Attr")};
+    driveList_.renamePlaces(*shell_);
     for (PanelWidget* w : {left_, right_}) {
         w->panel().model().setColumnCaptions(headers);
+        chrome(w)->fillPathBox();
         chrome(w)->retranslate();
         w->rootButton()->setToolTip(language_.text(166));
         w->upButton()->setToolTip(language_.text(167));

@@ -54,6 +54,14 @@ void DriveList::build(const platform::Volumes& volumes, const platform::ShellNam
     }
 }
 
+void DriveList::renamePlaces(const platform::ShellNamespace& shell) {
+    for (TalapDrivekFileEntry& e : entries_) {
+        if (e.ShellNameSpace) {
+            e.szDisplayName = shell.displayName(e.hosszunev);
+        }
+    }
+}
+
 bool DriveList::isDrive(int index) const {
     return index > 0 && index < count() && !entries_[size_t(index)].ShellNameSpace;
 }

@@ -36,6 +36,10 @@ public:
     void build(const platform::Volumes& volumes, const platform::ShellNamespace& shell,
                platform::IconList* icons, const platform::ShellNamespace::SpaceLookup& space);
 
+    // Names the places again in the interface language of now: the list is built before the
+    // language is read, and stays when it changes.
+    void renamePlaces(const platform::ShellNamespace& shell);
+
     const std::vector<TalapDrivekFileEntry>& entries() const { return entries_; }
     int count() const { return int(entries_.size()); }
     const TalapDrivekFileEntry& at(int index) const { return entries_.at(size_t(index)); }

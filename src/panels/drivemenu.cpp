@@ -12,7 +12,8 @@ QString escaped(QString text) {
 } // namespace
 
 std::vector<DriveMenuItem> DriveMenu::items(const DriveList& drives, int shown,
-                                            const platform::Texts& texts) {
+                                            const platform::Texts& texts,
+                                            const platform::ShellNamespace::SpaceLookup& space) {
     std::vector<DriveMenuItem> items;
     for (int i = 0; i < drives.count(); ++i) {
         const TalapDrivekFileEntry& e = drives.at(i);
@@ -28,9 +29,10 @@ std::vector<DriveMenuItem> DriveMenu::items(const DriveList& drives, int shown,
             if (e.szDisplayName != e.rovidnev) {
                 item.caption += QStringLiteral("  ") + escaped(e.szDisplayName);
             }
-            if (e.TotalSize > 0) {
+            const std::optional<platform::SpaceInfo> known = space(e.hosszunev);
+            if (known && known->totalBytes > 0) {
                 item.caption += QStringLiteral("  (") +
-                                texts.text("%1 free").arg(texts.size(e.Freesize)) +
+                                texts.text("%1 free").arg(texts.size(known->freeBytes)) +
                                 QLatin1Char(')');
             }
         } else {

@@ -287,6 +287,8 @@ void collectWidget(std::vector<Seen>& out, const QString& window, QWidget* w) {
         if (!combo->isEditable()) {
             for (int i = 0; i < combo->count(); ++i) {
                 addText(out, where + QStringLiteral(" item"), combo->itemText(i));
+                addText(out, where + QStringLiteral(" item tip"),
+                        combo->itemData(i, Qt::ToolTipRole).toString());
             }
         }
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
@@ -323,6 +325,11 @@ std::vector<Seen> collectWindow(QWidget* top, const QString& name) {
     std::vector<Seen> out;
     addText(out, name + QStringLiteral(": title"), top->windowTitle());
     collectWidget(out, name, top);
+    // A menu that pops up as a window of its own (the drive menu, the hotlist) shows its
+    // entries.
+    if (auto* menu = qobject_cast<QMenu*>(top)) {
+        collectActions(out, name, menu->actions());
+    }
     for (QWidget* w : top->findChildren<QWidget*>()) {
         // Hidden ones too: a page, a menu or a button shows when its moment comes. A window of
         // its own (the settings dialog the main window keeps) is collected when it is open.

@@ -18,8 +18,14 @@ protected:
         add("/", "", platform::SpaceInfo{1024, 4096});
         add(dir.path() + "/usb", "A&B", platform::SpaceInfo{512, 2048});
         add(dir.path() + "/card", "", std::nullopt);
+        // As in the window: the list is built before any drive has answered.
         drives.build(volumes, shell, nullptr,
-                     [this](const QString& d) { return volumes.space(d); });
+                     [](const QString&) { return std::optional<platform::SpaceInfo>(); });
+    }
+    // What is known of the drives when the menu opens.
+    std::vector<DriveMenuItem> items(int shown, bool english) const {
+        return DriveMenu::items(drives, shown, platform::Texts(english),
+                                [this](const QString& d) { return volumes.space(d); });
     }
     void add(const QString& point, const QString& label, std::optional<platform::SpaceInfo> space) {
         platform::Volume v;
@@ -39,8 +45,7 @@ protected:
 TEST_F(DriveMenuTest, ListsEveryEntryNumberedWithTheShownOneMarked) {
     const QString usb = dir.path() + "/usb";
     const QString card = dir.path() + "/card";
-    const std::vector<DriveMenuItem> items =
-        DriveMenu::items(drives, drives.indexOfDrive(usb), platform::Texts(true));
+    const std::vector<DriveMenuItem> items = this->items(drives.indexOfDrive(usb), true);
     struct Expected {
         QString caption;
         bool separatorBefore;
@@ -65,10 +70,16 @@ TEST_F(DriveMenuTest, ListsEveryEntryNumberedWithTheShownOneMarked) {
         EXPECT_EQ(items[i].current, i == 2);
     }
 
-    // In Hungarian, with the trash shown.
-    const std::vector<DriveMenuItem> hungarian =
-        DriveMenu::items(drives, drives.indexOfPlace("::trash"), platform::Texts(false));
+    // In Hungarian, with the trash shown: the list built in English names its places again
+    // when the language is read.
+    platform::Texts::setCurrent(false);
+    drives.renamePlaces(shell);
+    platform::Texts::setCurrent(true);
+    const std::vector<DriveMenuItem> hungarian = this->items(drives.indexOfPlace("::trash"), false);
     EXPECT_EQ(hungarian[1].caption.toStdString(), "&2  /  (1.00 KiB szabad)");
+    EXPECT_EQ(hungarian[4].caption.toStdString(), "&5  Lomtár");
+    EXPECT_EQ(hungarian[6].caption.toStdString(), "&7  Hálózat");
+    EXPECT_EQ(hungarian[0].caption, "&1  " + shell.displayName("::computer"));
     EXPECT_TRUE(hungarian[4].current);
     EXPECT_FALSE(hungarian[2].current);
 }
