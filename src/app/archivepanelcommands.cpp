@@ -154,7 +154,7 @@ platform::Job* ArchivePanelCommands::extract(Panel& from, const QStringList& nam
 }
 
 platform::Job* ArchivePanelCommands::update(Panel& panel, archivefs::UpdateRequest request,
-                                            bool background) {
+                                            bool background, const QString& cursorFolder) {
     const std::shared_ptr<platform::OperationUi> ui = makeUi(!background);
     const QString file = request.archive->file;
     const QString shown = request.archive->shownPath;
@@ -171,10 +171,18 @@ platform::Job* ArchivePanelCommands::update(Panel& panel, archivefs::UpdateReque
             archivefs::ArchiveUpdate run(request, *ui);
             return run.run(stop.flag());
         });
-    connect(job.get(), &platform::Job::finished, this, [this, file] {
+    const QPointer<Panel> changed(&panel);
+    connect(job.get(), &platform::Job::finished, this, [this, file, changed, cursorFolder] {
         for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
             Panel& p = w->panel();
-            if (p.state().inArchive() && p.state().archive->outermost().file == file) {
+            if (!p.state().inArchive() || p.state().archive->outermost().file != file) {
+                continue;
+            }
+            if (&p == changed.data() && !cursorFolder.isEmpty()) {
+                p.reread([&p, cursorFolder](const Panel::ReadOutcome&) {
+                    Q_EMIT p.selectRowRequested(p.findFolderRow(cursorFolder));
+                });
+            } else {
                 FileCommands::reread(p, p.state().rememberedRow);
             }
         }
@@ -267,8 +275,11 @@ bool ArchivePanelCommands::move(Panel& from, Panel& to, const CommandSettings& s
     const platform::Texts texts(settings.english);
     if (qs.inArchive() || qs.shellMode) {
         form_.dialogs().message(
-            qs.inArchive() ? texts.text("%1 cannot be changed here.").arg(qs.archive->shownPath)
-                           : texts.text("Entries of an archive are extracted into a folder."),
+            !qs.inArchive() ? texts.text("Entries of an archive are extracted into a folder.")
+            : qs.archive->writable()
+                ? texts.text("Items are copied into an archive with F5; F6 moves entries out "
+                             "of one.")
+                : texts.text("%1 cannot be changed here.").arg(qs.archive->shownPath),
             platform::MessageIcon::Warning, platform::Ok);
         return true;
     }
@@ -352,7 +363,8 @@ bool ArchivePanelCommands::makeFolder(Panel& panel, const CommandSettings& setti
                                 platform::MessageIcon::Warning, platform::Ok);
         return true;
     }
-    update(panel, changeIn(ps, archivefs::UpdateRequest::Change::MakeFolder, {relative}), false);
+    update(panel, changeIn(ps, archivefs::UpdateRequest::Change::MakeFolder, {relative}), false,
+           relative.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty));
     return true;
 }
 

@@ -50,8 +50,9 @@ private:
     platform::Job* extract(Panel& from, const QStringList& names, const QString& folder,
                            bool background, bool moving = false);
     // Writes a change into the archive of panel; every panel in that archive is read again
-    // after it.
-    platform::Job* update(Panel& panel, archivefs::UpdateRequest request, bool background);
+    // after it, panel with its cursor on the folder cursorFolder when one is given.
+    platform::Job* update(Panel& panel, archivefs::UpdateRequest request, bool background,
+                          const QString& cursorFolder = QString());
     // The archive of panel can take changes; says why not when it cannot.
     bool changeable(const Panel& panel, const CommandSettings& settings);
     // F3 and F4: a private copy of the entry at the cursor, then opened.

@@ -49,6 +49,8 @@ const TextPair rows[] = {
     {"Devices, pipes and sockets are not extracted.",
      "Eszközök, csövek és csatlakozók nem lesznek kibontva."},
     {"%1 cannot be changed here.", "A(z) %1 itt nem módosítható."},
+    {"Items are copied into an archive with F5; F6 moves entries out of one.",
+     "Archívumba az F5 másol elemeket; az F6 archívumból mozgat ki."},
     {"Only files and folders on disk are added to an archive.",
      "Archívumba csak lemezen lévő fájlok és mappák vehetők fel."},
     {"Devices, pipes and sockets are not added.",

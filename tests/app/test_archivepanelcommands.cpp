@@ -165,7 +165,12 @@ TEST_F(ArchivePanelCommandsTest, F8F7AndF6ChangeTheArchiveAndThePanelFollows) {
     dialogs.inputAnswers = {QStringLiteral("made")};
     form->newFolderAction->trigger();
     settle(*form);
-    EXPECT_GE(rowOf(form->leftPanel(), QStringLiteral("made")), 0);
+    ASSERT_GE(rowOf(form->leftPanel(), QStringLiteral("made")), 0);
+    // The cursor goes to the new folder, as with F7 on disk.
+    EXPECT_TRUE(waitUntil([&] {
+        return form->leftPanel()->list()->currentIndex().row() ==
+               rowOf(form->leftPanel(), QStringLiteral("made"));
+    }));
     dialogs.inputAnswers = {QStringLiteral("made")};
     const QByteArray before = ziptest::readFile(path("left/t.tar.gz"));
     form->newFolderAction->trigger();
