@@ -199,6 +199,9 @@ struct Placement {
     std::string name;      // the entry made (a temporary name while replacing)
     std::string finalName; // the name it must carry in the end
     bool replacing = false;
+    // Made under a temporary name while the name was free (FileOperation::setWholeFiles): it
+    // takes the name at the end, unless something has taken it meanwhile.
+    bool aside = false;
 };
 
 class Engine {
@@ -206,6 +209,8 @@ public:
     Engine(OperationUi& ui, const std::atomic<bool>* stop, const FileOperation::FaultHook& hook,
            OperationKind kind)
         : ui_(ui), stop_(stop), hook_(hook), kind_(kind), texts_(ui.english()) {}
+
+    void setWholeFiles(bool on) { wholeFiles_ = on; }
 
     // newName, when not empty, is the name the one item of items gets in destination.
     OperationResult transfer(const ItemSet& items, const Path& destination,
@@ -300,6 +305,7 @@ private:
     const Texts texts_;
     OperationResult result_;
     bool cancelled_ = false;
+    bool wholeFiles_ = false;
 
     std::optional<ConflictAction> conflictForAll_;
     std::optional<MergeAction> mergeForAll_;
@@ -628,9 +634,36 @@ Decision Engine::onExisting(const Path& sourcePath, const struct stat& source, i
 template <typename Create>
 Placement Engine::place(const Path& sourcePath, const struct stat& source, int dstDir,
                         const std::string& name, Create create) {
+    // A new file is made whole under a temporary name first (FileOperation::setWholeFiles).
+    const bool aside = wholeFiles_ && S_ISREG(source.st_mode);
     Placement placed;
     std::string target = name;
+    // The entry under a temporary name, to become target at the end.
+    const auto temporarily = [&](bool replacing) {
+        for (;;) {
+            const std::string temporary = temporaryName();
+            const int tempError = create(temporary.c_str());
+            if (tempError == EEXIST) {
+                continue;
+            }
+            if (tempError != 0) {
+                fail(dstDir_.child(target), tempError);
+                return placed;
+            }
+            placed.kind = Placement::Created;
+            placed.name = temporary;
+            placed.finalName = target;
+            placed.replacing = replacing;
+            placed.aside = !replacing;
+            return placed;
+        }
+    };
     for (;;) {
+        struct stat existing;
+        if (aside && ::fstatat(dstDir, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            return temporarily(false);
+        }
         const int error = create(target.c_str());
         if (error == 0) {
             placed.kind = Placement::Created;
@@ -659,22 +692,7 @@ Placement Engine::place(const Path& sourcePath, const struct stat& source, int d
                 }
                 break;
             }
-            for (;;) {
-                const std::string temporary = temporaryName();
-                const int tempError = create(temporary.c_str());
-                if (tempError == EEXIST) {
-                    continue;
-                }
-                if (tempError != 0) {
-                    fail(dstDir_.child(target), tempError);
-                    return placed;
-                }
-                placed.kind = Placement::Created;
-                placed.name = temporary;
-                placed.finalName = target;
-                placed.replacing = true;
-                return placed;
-            }
+            return temporarily(true);
         case Decision::Skip:
             placed.kind = Placement::Skipped;
             return placed;
@@ -881,6 +899,9 @@ bool Engine::finishPlaced(int srcDir, const std::string& name, int dstDir, const
             // rename leaves both names where they were names of one file already.
             ::unlinkat(dstDir, placed.name.c_str(), 0);
         }
+    }
+    if (error == 0 && placed.aside) {
+        error = renameNoReplace(dstDir, placed.name.c_str(), dstDir, placed.finalName.c_str());
     }
     if (error != 0) {
         ::unlinkat(dstDir, placed.name.c_str(), 0);
@@ -1645,7 +1666,9 @@ OperationResult Engine::rename(const Path& rawPath, const QString& newName) {
 } // namespace
 
 OperationResult FileOperation::copy(const ItemSet& items, const Path& destinationFolder) {
-    return Engine(ui_, stop_, hook_, OperationKind::Copy).transfer(items, destinationFolder);
+    Engine engine(ui_, stop_, hook_, OperationKind::Copy);
+    engine.setWholeFiles(wholeFiles_);
+    return engine.transfer(items, destinationFolder);
 }
 
 OperationResult FileOperation::copy(const ItemSet& items, const QString& destinationFolder) {

@@ -52,6 +52,10 @@ public:
     void setStopFlag(const std::atomic<bool>* flag) { stop_ = flag; }
     // For tests: called at every IoStep.
     void setFaultHook(FaultHook hook) { hook_ = std::move(hook); }
+    // A new file is written under a temporary name and takes its own name, without replacing
+    // anything, once it is complete: a kill in the middle leaves no part of a file under the
+    // name, where a comparison by size and date would take it for a changed file.
+    void setWholeFiles(bool on) { wholeFiles_ = on; }
 
     // Copies the items into destinationFolder ("a/x" into "b" makes "b/x").
     OperationResult copy(const ItemSet& items, const Path& destinationFolder);
@@ -88,6 +92,7 @@ private:
     OperationUi& ui_;
     const std::atomic<bool>* stop_ = nullptr;
     FaultHook hook_;
+    bool wholeFiles_ = false;
 };
 
 } // namespace platform

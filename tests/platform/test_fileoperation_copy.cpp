@@ -35,6 +35,7 @@ protected:
         }
         FileOperation op(ui_);
         op.setFaultHook(hook_);
+        op.setWholeFiles(wholeFiles_);
         return op.copy(itemsOf(paths), destination.isEmpty() ? dst_ : destination);
     }
 
@@ -43,6 +44,7 @@ protected:
     QString dst_;
     ScriptedOperationUi ui_;
     FileOperation::FaultHook hook_;
+    bool wholeFiles_ = false;
 };
 
 TEST_F(CopyTest, KeepsTimesModeBitsAndStoredAttributes) {
@@ -517,6 +519,57 @@ TEST_F(CopyTest, FailedReplaceKeepsTheOldFileAndLeavesNoPartialCopy) {
     EXPECT_EQ(result.failures[0].path, src("x.bin"));
     EXPECT_EQ(result.failures[0].reason, "Input/output error");
     EXPECT_EQ(result.failures[0].error, EIO);
+}
+
+// A copy killed in the middle must not leave part of a file under the name: the
+// synchronisation would take it for a newer file and copy it back over the whole one.
+TEST_F(CopyTest, WholeFilesTakeTheirNameOnlyOnceComplete) {
+    struct Case {
+        const char* name;
+        bool whole;
+        bool nameTakenMeanwhile; // another program makes the name while the copy runs
+        bool shownDuringCopy;    // the name is there while the data is copied
+    };
+    const std::vector<Case> cases = {
+        {"plain copy", false, false, true},
+        {"whole files", true, false, false},
+        {"whole files, the name taken meanwhile", true, true, false},
+    };
+    const QByteArray data = patterned(20 << 20);
+    writeFile(src("big.bin"), data);
+    writeFile(src("tree/inner.txt"), "inner");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dst_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dst_));
+        wholeFiles_ = c.whole;
+        bool shown = false;
+        int chunks = 0;
+        hook_ = [&](IoStep step, const QString& path) {
+            if (step == IoStep::CopyChunk && path.endsWith("big.bin")) {
+                shown = shown || entryExists(dst("big.bin"));
+                if (c.nameTakenMeanwhile && ++chunks == 1) {
+                    writeFile(dst("big.bin"), "someone else's");
+                }
+            }
+            return 0;
+        };
+        const OperationResult result = copy({"big.bin", "tree"});
+        EXPECT_EQ(shown, c.shownDuringCopy || c.nameTakenMeanwhile);
+        EXPECT_EQ(readFile(dst("tree/inner.txt")), "inner");
+        if (c.nameTakenMeanwhile) {
+            EXPECT_EQ(readFile(dst("big.bin")), "someone else's");
+            EXPECT_EQ(failedPaths(result), QStringList{src("big.bin")});
+        } else {
+            EXPECT_TRUE(result.failures.empty());
+            EXPECT_TRUE(readFile(dst("big.bin")) == data);
+            EXPECT_EQ(lstatOf(dst("big.bin")).st_mtim.tv_sec,
+                      lstatOf(src("big.bin")).st_mtim.tv_sec);
+        }
+        // No temporary entry is left behind.
+        EXPECT_EQ(QDir(dst_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"big.bin", "tree"}));
+    }
 }
 
 TEST_F(CopyTest, FailuresAreListedOnceAtTheEndAndTheRestIsCopied) {
