@@ -4,6 +4,7 @@
 #include "app/archivepanelcommands.h"
 #include "app/commandline.h"
 #include "app/commandlinecommands.h"
+#include "app/comparecommands.h"
 #include "app/consolecommands.h"
 #include "app/drivemenucommand.h"
 #include "app/encryptioncommand.h"
@@ -144,6 +145,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new CommandLineCommands(*this);
     new VerifyCommand(*this);
     new MultiRenameCommand(*this);
+    new CompareCommands(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

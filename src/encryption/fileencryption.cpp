@@ -7,6 +7,7 @@
 #include "platform/fileattribute.h"
 #include "platform/openforwriting.h"
 #include "platform/path.h"
+#include "platform/readfull.h"
 #include "platform/replacementfile.h"
 #include "platform/texts.h"
 #include "platform/uniquefd.h"
@@ -42,25 +43,6 @@ Result unchangedFailure(const char* what, int error) {
     const platform::Texts texts = platform::Texts::current();
     return failure(texts.text("%1: %2. The file was left unchanged.")
                        .arg(texts.text(what), qt_error_string(error)));
-}
-
-// Reads until size bytes or the end of the file; returns the count or -1 (errno set).
-ssize_t readFull(int fd, std::uint8_t* buf, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buf + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += std::size_t(n);
-    }
-    return ssize_t(done);
 }
 
 bool writeFull(int fd, const std::uint8_t* buf, std::size_t size) {
@@ -276,7 +258,7 @@ FileEncryption::Result FileEncryption::transformFile(const QString& path, bool e
             return refused(Outcome::Stopped, platform::Texts::current().text(
                                                  "Stopped. The file was left unchanged."));
         }
-        const ssize_t n = readFull(source.get(), buffer.data(), buffer.size());
+        const ssize_t n = platform::readFull(source.get(), buffer.data(), buffer.size());
         if (n < 0) {
             return unchangedFailure("Read error", errno);
         }

@@ -1665,6 +1665,23 @@ OperationResult Engine::rename(const Path& rawPath, const QString& newName) {
 
 } // namespace
 
+bool FileOperation::isTemporaryName(QByteArrayView name) {
+    // ".tandrel-" pid "-" counter ".part", as Engine::temporaryName makes them.
+    constexpr QByteArrayView prefix(".tandrel-");
+    constexpr QByteArrayView suffix(".part");
+    if (!name.startsWith(prefix) || !name.endsWith(suffix)) {
+        return false;
+    }
+    const QByteArrayView middle =
+        name.sliced(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const qsizetype dash = middle.indexOf('-');
+    const auto digits = [](QByteArrayView part) {
+        return !part.isEmpty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash > 0 && digits(middle.first(dash)) && digits(middle.sliced(dash + 1));
+}
+
 OperationResult FileOperation::copy(const ItemSet& items, const Path& destinationFolder) {
     Engine engine(ui_, stop_, hook_, OperationKind::Copy);
     engine.setWholeFiles(wholeFiles_);

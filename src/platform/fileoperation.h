@@ -56,6 +56,9 @@ public:
     // anything, once it is complete: a kill in the middle leaves no part of a file under the
     // name, where a comparison by size and date would take it for a changed file.
     void setWholeFiles(bool on) { wholeFiles_ = on; }
+    // Whether name is one under which the engine writes an entry before it takes its own name
+    // (what a kill in the middle of a copy leaves behind).
+    static bool isTemporaryName(QByteArrayView name);
 
     // Copies the items into destinationFolder ("a/x" into "b" makes "b/x").
     OperationResult copy(const ItemSet& items, const Path& destinationFolder);

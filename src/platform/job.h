@@ -29,7 +29,9 @@ enum class JobKind {
     Encrypt,
     Checksum,
     Rename,
-    Attributes
+    Attributes,
+    Compare,
+    Synchronise
 };
 
 class Job : public QObject {

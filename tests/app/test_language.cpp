@@ -18,6 +18,7 @@
 #include "mainformfixture.h"
 
 #include "app/commandlinecommands.h"
+#include "app/comparecommands.h"
 #include "app/drivemenucommand.h"
 #include "app/hotlistcommand.h"
 #include "app/linkcommand.h"
@@ -34,6 +35,8 @@
 #include "archive/zipfile.h"
 #include "checksum/ui/checksumform.h"
 #include "checksum/ui/verifyform.h"
+#include "compare/synclistmodel.h"
+#include "compare/ui/syncform.h"
 #include "console/datafiles.h"
 #include "console/toolstable.h"
 #include "console/toolstarter.h"
@@ -115,6 +118,7 @@ const Allowed allowed[] = {
     {"xfce4-terminal", "a program's name"},
     {"xterm", "a program's name"},
     {"TwoFish", "the cipher's name, in the search results archive window"},
+    {"FAT", "a file system's name, in the synchronise window"},
     {"smb://", "an address scheme, the same in every language"},
     {"sftp://", "an address scheme"},
     {"ftp://", "an address scheme"},
@@ -965,6 +969,31 @@ protected:
                  select(form, {"pack"});
                  form.findChild<VerifyCommand*>()->action->trigger();
              }},
+            {"compare folders (Shift+F2)",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 form.findChild<CompareCommands*>()->compareAction->trigger();
+             }},
+            {"synchronise window, a comparison and the question before a run",
+             [](MainForm& form, platform::ScriptedDialogs&) {
+                 form.findChild<CompareCommands*>()->synchroniseAction->trigger();
+             },
+             {{"SyncForm",
+               [](QWidget& window) {
+                   auto* sync = static_cast<SyncForm*>(&window);
+                   auto step = std::make_shared<int>(0);
+                   return std::function<bool()>([sync, step] {
+                       if (*step == 0 && !sync->busy() && sync->model().rowCount() > 0) {
+                           *step = 1;
+                           sync->filterBox()->setCurrentIndex(
+                               int(compare::SyncListModel::Filter::Everything));
+                           later([sync, step] {
+                               QTest::mouseClick(sync->synchroniseButton(), Qt::LeftButton);
+                               *step = 2;
+                           });
+                       }
+                       return *step == 2 && !sync->busy();
+                   });
+               }}}},
             {"console window, its font dialog",
              [](MainForm& form, platform::ScriptedDialogs&) { form.redirectionAction->trigger(); },
              {{"TWindow",

@@ -548,6 +548,12 @@ TEST_F(CopyTest, WholeFilesTakeTheirNameOnlyOnceComplete) {
         hook_ = [&](IoStep step, const QString& path) {
             if (step == IoStep::CopyChunk && path.endsWith("big.bin")) {
                 shown = shown || entryExists(dst("big.bin"));
+                // What is written aside is known as the engine's own (a comparison leaves it out).
+                for (const QString& name : QDir(dst_).entryList(QDir::Files | QDir::Hidden)) {
+                    EXPECT_EQ(FileOperation::isTemporaryName(QFile::encodeName(name)),
+                              name != "big.bin")
+                        << name.toStdString();
+                }
                 if (c.nameTakenMeanwhile && ++chunks == 1) {
                     writeFile(dst("big.bin"), "someone else's");
                 }
