@@ -48,11 +48,10 @@ CompareCommands::CompareCommands(MainForm& form)
     compareAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
     synchroniseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2));
     QMenu* commands = form.mainMenu(MainForm::MainMenu::Commands);
-    QAction* before = commands->actions().value(1); // after the file search
     for (QAction* action : {compareAction, synchroniseAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         form.addAction(action);
-        commands->insertAction(before, action);
+        commands->addAction(action);
     }
     connect(compareAction, &QAction::triggered, this, &CompareCommands::comparePanels);
     connect(synchroniseAction, &QAction::triggered, this, &CompareCommands::openSynchronise);

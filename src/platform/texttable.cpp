@@ -676,7 +676,6 @@ const TextPair rows[] = {
     {"Leave as it is", "Maradjon, ahogy van"},
     {"&Synchronise...", "&Szinkronizálás..."},
     {"S&top", "&Leállítás"},
-    {"Close", "Bezárás"},
     {"Give the full paths of the two folders.",
      "Adja meg a két könyvtár teljes elérési útját."},
     {"The two folders are one, or one holds the other: there is nothing to synchronise.",
@@ -690,6 +689,7 @@ const TextPair rows[] = {
      "Szinkronizálja ezt a két könyvtárat?\n%1\n%2\n\n%3"},
     {"Stopping...", "Leállítás..."},
     // The list of the synchronise window and its summary.
+    {"Name", "Név"},
     {"Size on the left", "Méret bal oldalon"},
     {"Date on the left", "Dátum bal oldalon"},
     {"Action", "Teendő"},

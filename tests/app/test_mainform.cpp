@@ -298,7 +298,7 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
           "Restore from the trash", "Empty the trash", "Make link", "Multi-rename...", 15}},
         {1,
          {16, 98, 17, 149, "Left drive menu", "Right drive menu", "Folder hotlist", "Quick view",
-          "Command line"}},
+          "Command line", "Compare folders", "Synchronise folders..."}},
         {2, {18, 19}},
         {3, {23, 24, 25}},
         {4, {26}},
