@@ -4,6 +4,7 @@
 #include "platform/readfull.h"
 #include "platform/uniquefd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,12 +12,15 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace compare {
 
 namespace {
 
 constexpr std::size_t ContentBlock = std::size_t(1) << 20;
+// Threads that compare contents, the one that runs the comparison among them.
+constexpr std::size_t ContentThreads = 4;
 
 // The facts of a listed entry; for a folder whose contents are not compared, with the entries
 // and bytes in it.
@@ -35,7 +39,8 @@ EntryFacts summed(const TreeListing& listing, std::size_t index) {
     return facts;
 }
 
-int openRegular(const platform::Path& path, platform::UniqueFd& fd) {
+// Opens a regular file for reading and tells its size. Returns 0 or an errno value.
+int openRegular(const platform::Path& path, platform::UniqueFd& fd, off_t& size) {
     // Not waiting for a writer should the entry have become a FIFO since it was listed.
     fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
@@ -45,7 +50,10 @@ int openRegular(const platform::Path& path, platform::UniqueFd& fd) {
     if (!S_ISREG(st.st_mode)) {
         return EINVAL;
     }
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    size = st.st_size;
+    if (size >= off_t(ContentBlock)) {
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     return 0;
 }
 
@@ -58,45 +66,52 @@ int FolderComparison::probe(const platform::Path& root) {
 
 int FolderComparison::sameContent(const platform::Path& a, const platform::Path& b,
                                   const std::atomic<bool>* stop, bool& same, bool& failedB,
-                                  std::atomic<std::int64_t>* done) {
+                                  std::vector<char>& buffer, std::atomic<std::int64_t>* done) {
     same = false;
     failedB = false;
     platform::UniqueFd first;
     platform::UniqueFd second;
-    if (const int error = openRegular(a, first)) {
+    off_t firstSize = 0;
+    off_t secondSize = 0;
+    if (const int error = openRegular(a, first, firstSize)) {
         return error;
     }
-    if (const int error = openRegular(b, second)) {
+    if (const int error = openRegular(b, second, secondSize)) {
         failedB = true;
         return error;
     }
-    const auto buffers = std::make_unique<char[]>(2 * ContentBlock);
-    char* one = buffers.get();
+    if (firstSize != secondSize) {
+        return 0;
+    }
+    buffer.resize(2 * ContentBlock);
+    char* one = buffer.data();
     char* two = one + ContentBlock;
-    for (;;) {
+    // The sizes are known: no read at the end to find it.
+    for (off_t left = firstSize; left > 0;) {
         if (stop && stop->load(std::memory_order_relaxed)) {
             return ECANCELED;
         }
-        const ssize_t n = platform::readFull(first.get(), one, ContentBlock);
+        const std::size_t want = std::size_t(std::min<off_t>(left, off_t(ContentBlock)));
+        const ssize_t n = platform::readFull(first.get(), one, want);
         if (n < 0) {
             return errno;
         }
-        const ssize_t m = platform::readFull(second.get(), two, ContentBlock);
+        const ssize_t m = platform::readFull(second.get(), two, want);
         if (m < 0) {
             failedB = true;
             return errno;
         }
-        if (n != m || std::memcmp(one, two, std::size_t(n)) != 0) {
+        // Shorter than it said: it changed meanwhile.
+        if (n != ssize_t(want) || m != ssize_t(want) || std::memcmp(one, two, want) != 0) {
             return 0;
         }
         if (done) {
             done->fetch_add(n, std::memory_order_relaxed);
         }
-        if (n == 0) {
-            same = true;
-            return 0;
-        }
+        left -= n;
     }
+    same = true;
+    return 0;
 }
 
 Comparison FolderComparison::run(const platform::Path& leftRoot, const platform::Path& rightRoot,
@@ -195,22 +210,46 @@ Comparison FolderComparison::run(const platform::Path& leftRoot, const platform:
         j = right[j].end;
     }
 
-    for (const std::size_t index : byContent) {
-        ComparisonLine& line = out.lines[index];
-        bool same = false;
-        bool failedRight = false;
-        const int error = sameContent(out.leftPath(index), out.rightPath(index), stop.flag(), same,
-                                      failedRight, progress ? &progress->contentDone : nullptr);
-        if (error == ECANCELED || stop.stopRequested()) {
-            out.stopped = true;
-            out.lines.clear();
-            out.paths.clear();
-            return out;
+    // Pair by pair on a few threads: the files are small more often than not, and each pair
+    // costs more calls than bytes.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
+    const auto compareContents = [&] {
+        std::vector<char> buffer;
+        for (std::size_t k; (k = next.fetch_add(1)) < byContent.size();) {
+            const std::size_t index = byContent[k];
+            ComparisonLine& line = out.lines[index];
+            bool same = false;
+            bool failedRight = false;
+            const int error =
+                sameContent(out.leftPath(index), out.rightPath(index), stop.flag(), same,
+                            failedRight, buffer, progress ? &progress->contentDone : nullptr);
+            if (error == ECANCELED || stop.stopRequested()) {
+                stopped = true;
+                return;
+            }
+            if (error != 0) {
+                (failedRight ? line.right : line.left).error = error;
+            }
+            line.status = rules.classify(line.left, line.right, same);
         }
-        if (error != 0) {
-            (failedRight ? line.right : line.left).error = error;
+    };
+    if (!byContent.empty()) {
+        const std::size_t helpers =
+            std::min<std::size_t>(ContentThreads - 1, (byContent.size() - 1) / 64);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < helpers; ++t) {
+            threads.emplace_back(compareContents);
         }
-        line.status = rules.classify(line.left, line.right, same);
+        compareContents();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    if (stopped) {
+        out.stopped = true;
+        out.lines.clear();
+        out.paths.clear();
     }
     return out;
 }

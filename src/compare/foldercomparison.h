@@ -65,10 +65,10 @@ public:
     static int probe(const platform::Path& root);
 
     // Whether the files at a and b hold the same bytes. Returns 0 or an errno value; failedB
-    // tells which of the two failed.
+    // tells which of the two failed. buffer is the caller's, kept from pair to pair.
     static int sameContent(const platform::Path& a, const platform::Path& b,
                            const std::atomic<bool>* stop, bool& same, bool& failedB,
-                           std::atomic<std::int64_t>* done = nullptr);
+                           std::vector<char>& buffer, std::atomic<std::int64_t>* done = nullptr);
 };
 
 } // namespace compare

@@ -142,10 +142,26 @@ TEST_F(FolderComparisonTest, ContentsDecideWhenAsked) {
     file('R', "c.txt", "same", Base);
     file('L', "d.txt", "AAAA", Base + 100);
     file('R', "d.txt", "BBBB", Base);
+    // A large pair that differs in its last byte only, and enough pairs for several threads.
+    QByteArray big(3 * (1 << 20) + 17, 'b');
+    file('L', "e.bin", big, Base);
+    big[big.size() - 1] = 'c';
+    file('R', "e.bin", big, Base);
+    for (int i = 0; i < 300; ++i) {
+        file('L', "many/" + QByteArray::number(i), QByteArray::number(i), Base);
+        file('R', "many/" + QByteArray::number(i), QByteArray::number(i == 150 ? 999 : i), Base);
+    }
     CompareRules byContent;
     byContent.byContent = true;
     const std::map<QByteArray, Status> plain = statuses(run());
     const std::map<QByteArray, Status> content = statuses(run(byContent));
+    EXPECT_EQ(plain.at("e.bin"), Status::Equal);
+    EXPECT_EQ(content.at("e.bin"), Status::Differs);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(content.at("many/" + QByteArray::number(i)),
+                  i == 150 ? Status::Differs : Status::Equal)
+            << i;
+    }
     EXPECT_EQ(plain.at("a.txt"), Status::Equal);
     EXPECT_EQ(content.at("a.txt"), Status::Equal);
     EXPECT_EQ(plain.at("b.txt"), Status::Equal);
