@@ -656,7 +656,6 @@ const TextPair rows[] = {
     {"Synchronise folders", "Könyvtárak szinkronizálása"},
     {"&Left:", "&Bal:"},
     {"&Right:", "&Jobb:"},
-    {"&Mode:", "&Mód:"},
     {"Both ways", "Mindkét irányba"},
     {"Left to right", "Balról jobbra"},
     {"Right to left", "Jobbról balra"},
