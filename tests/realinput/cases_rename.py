@@ -1,5 +1,8 @@
 """Multi-rename (Ctrl+M) by its keys: the marked files get the names a mask gives them, Undo
-(Alt+U) takes them back, and a new name that another file has already renames nothing."""
+(Alt+U) takes them back, a counter running down swaps names through a temporary one, and a new
+name that another file has already renames nothing."""
+
+import os
 
 from harness import Case, Failure
 
@@ -49,4 +52,37 @@ def refuses_a_taken_name():
     return Case("Ctrl+M onto a name another file has renames nothing", run, tree=TREE)
 
 
-CASES = [renames_and_undoes(), refuses_a_taken_name()]
+def swaps_names_in_a_cycle():
+    def run(app):
+        open_window(app, "a.txt", "b.txt", "c.dat")
+        # The counter's boxes are seven Tabs on from the name mask. Counting down from 2:
+        # a.txt -> 2.txt, b.txt -> 1.txt, c.dat -> 0.txt.
+        app.type("[C]")
+        app.key("Tab", "ctrl+a")
+        app.type("txt")
+        app.key(*(["Tab"] * 6))
+        app.key("ctrl+a", "2", "Tab", "ctrl+a", "minus", "1")
+        app.wait_idle()
+        app.key("Return")
+        app.wait_file("left/2.txt", "alpha")
+        app.wait_file("left/1.txt", "bravo")
+        app.wait_file("left/0.txt", "charlie")
+        app.wait_idle()
+        # Counting up from 1 now swaps 2.txt and 1.txt, a cycle, and 0.txt becomes 3.txt.
+        app.key("ctrl+a", "1", "shift+Tab", "ctrl+a", "1")
+        app.wait_idle()
+        app.key("Return")
+        app.wait_file("left/1.txt", "alpha")
+        app.wait_file("left/2.txt", "bravo")
+        app.wait_file("left/3.txt", "charlie")
+        app.wait_idle()
+        names = sorted(os.listdir(app.path("left")))
+        if names != ["1.txt", "2.txt", "3.txt", "taken.txt"]:
+            raise Failure("the folder holds %r" % names)
+        app.key("Escape")
+        app.wait_main()
+    return Case("Ctrl+M with counters renames a chain, then a cycle, and leaves no temporary "
+                "name", run, tree=TREE)
+
+
+CASES = [renames_and_undoes(), refuses_a_taken_name(), swaps_names_in_a_cycle()]
