@@ -27,7 +27,9 @@ ContentFilter::~ContentFilter() {
 }
 
 int ContentFilter::defaultThreads() {
-    return int(std::clamp(std::thread::hardware_concurrency(), 2U, 8U));
+    // One walk feeds the readers: beyond four they only wait on it and on each other (on 15
+    // processors eight took a fifth longer than four).
+    return int(std::clamp(std::thread::hardware_concurrency(), 2U, 4U));
 }
 
 void ContentFilter::work() {
