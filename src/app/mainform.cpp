@@ -12,6 +12,7 @@
 #include "app/linkcommand.h"
 #include "app/multirenamecommand.h"
 #include "app/newfilecommand.h"
+#include "app/packcommand.h"
 #include "app/panelkeys.h"
 #include "app/panelpopupmenu.h"
 #include "app/permanentdeletecommand.h"
@@ -146,6 +147,7 @@ MainForm::MainForm(const MainFormServices& services, QWidget* parent,
     new VerifyCommand(*this);
     new MultiRenameCommand(*this);
     new CompareCommands(*this);
+    new PackCommand(*this);
 
     setWindowTitle(QStringLiteral("Tandrel (x64) ") + QStringLiteral(TANDREL_VERSION));
     // Logging out ends the program without closing its window: write the folders, tabs and

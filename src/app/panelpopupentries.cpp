@@ -20,6 +20,7 @@ const std::vector<PanelPopupEntries::Item>& PanelPopupEntries::items() {
         {Entry::RunAsAdministrator, 1, 81, "Futtatás rendszergazdaként", true},
         {Entry::DesktopShortcut, 2, 82, "Parancsikon létrehozása az asztalon", true},
         {Entry::Zip, 3, 85, "Zip/Unzip", true},
+        {Entry::Pack, 3, 0, "", true},
         {Entry::GetAssoc, 3, 86, "Get Assoc", true},
         {Entry::ClipboardCopy, 3, 95, "Másolás a vágólapra", true},
         {Entry::ClipboardPaste, 3, 96, "Beillesztés a vágólapról", true},

@@ -22,6 +22,7 @@ public:
         RunAsAdministrator,
         DesktopShortcut,
         Zip,
+        Pack,
         GetAssoc,
         ClipboardCopy,
         ClipboardPaste,
@@ -31,7 +32,7 @@ public:
     struct Item {
         Entry entry;
         int group;           // a separator stands between neighbouring groups
-        int textLine;        // the caption's line in the language table
+        int textLine;        // the caption's line in the language table; 0: the command's text
         const char* builtIn; // the caption without a language table (UTF-8)
         bool shortcutShown;  // the caption is followed by the command's keys
     };

@@ -70,7 +70,9 @@ void PanelPopupMenu::bal_PopupMenuPopup(PanelWidget* panel) {
     for (auto& [entry, item] : items_) {
         const PanelPopupEntries::Item& it = PanelPopupEntries::item(entry);
         const QAction* command = commands_.at(entry);
-        QString caption = PanelPopupEntries::caption(entry, text_);
+        // Commands newer than the language files name themselves.
+        QString caption =
+            it.textLine == 0 ? command->text() : PanelPopupEntries::caption(entry, text_);
         if (it.shortcutShown && !command->shortcut().isEmpty()) {
             // QMenu shows what follows the tab in its shortcut column.
             caption += QLatin1Char('\t') + command->shortcut().toString(QKeySequence::NativeText);

@@ -24,6 +24,7 @@
 #include "app/linkcommand.h"
 #include "app/multirenamecommand.h"
 #include "app/newfilecommand.h"
+#include "app/packcommand.h"
 #include "app/panelpopupmenu.h"
 #include "app/permanentdeletecommand.h"
 #include "app/quickviewcommand.h"
@@ -831,6 +832,11 @@ protected:
              [select](MainForm& form, platform::ScriptedDialogs&) {
                  select(form, {"alfa.txt"});
                  form.findChild<LinkCommand*>()->action->trigger();
+             }},
+            {"pack question (Alt+F5)",
+             [select](MainForm& form, platform::ScriptedDialogs&) {
+                 select(form, {"alfa.txt", "beta.dat"});
+                 form.findChild<PackCommand*>()->action->trigger();
              }},
             {"multi-rename (Ctrl+M), names that collide",
              [select](MainForm& form, platform::ScriptedDialogs&) {

@@ -295,7 +295,8 @@ TEST_F(MainFormTest, MenusShowTheirLanguageLines) {
     const std::vector<Menu> menus = {
         {0,
          {"New file", 72, 111, 97, "Verify checksum file", 80, 205, "Delete permanently",
-          "Restore from the trash", "Empty the trash", "Make link", "Multi-rename...", 15}},
+          "Restore from the trash", "Empty the trash", "Make link", "Multi-rename...", "Pack...",
+          15}},
         {1,
          {16, 98, 17, 149, "Left drive menu", "Right drive menu", "Folder hotlist", "Quick view",
           "Command line", "Compare folders", "Synchronise folders..."}},

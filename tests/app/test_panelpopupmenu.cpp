@@ -6,6 +6,7 @@
 #include "app/panelpopupmenu.h"
 #include "fileops/ui/propertiesdialog.h"
 #include "panels/panelstate.h"
+#include "platform/texts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -113,6 +114,8 @@ TEST_F(PanelPopupMenuTest, OffersTheCommandsOfTheProductInOrderWithTheirKeys) {
     // English interface: the captions come from the language table.
     ASSERT_TRUE(form->language().isLoaded());
     const auto caption = [&](int line) { return form->language().text(line); };
+    // Newer than the language files: the command's own text.
+    const QString pack = platform::Texts::current().text("Pack...");
     EXPECT_EQ(shownItems(), QStringList({caption(72) + "\tF2",
                                          caption(73) + "\tF3",
                                          caption(74) + "\tF9",
@@ -128,6 +131,7 @@ TEST_F(PanelPopupMenuTest, OffersTheCommandsOfTheProductInOrderWithTheirKeys) {
                                          caption(82) + "\tAlt+F6",
                                          "-",
                                          caption(85) + "\tAlt+F9",
+                                         pack + "\tAlt+F5",
                                          caption(86),
                                          caption(95) + "\tCtrl+Alt+C",
                                          caption(96) + "\tCtrl+Alt+V",
