@@ -94,19 +94,15 @@ public:
     bool english() const override { return texts_.english(); }
 
 private:
+    // Looked at on disk: the conflict tells no size of a link or special file, and its time
+    // only to the millisecond.
     static bool matches(const EntryFacts& facts, const platform::Conflict& c) {
-        if (facts.kind != EntryKind::File && facts.kind != EntryKind::Link) {
+        if (facts.kind == EntryKind::Folder || c.targetIsFolder) {
             return false;
         }
-        if (c.targetIsFolder || c.targetSize != facts.size) {
-            return false;
-        }
-        // The conflict knows the time to the millisecond.
-        const std::int64_t ms = c.targetModified.toMSecsSinceEpoch();
-        const std::int64_t seen = facts.modifiedNs >= 0
-                                      ? facts.modifiedNs / 1'000'000
-                                      : -((-facts.modifiedNs + 999'999) / 1'000'000);
-        return ms == seen;
+        struct stat st;
+        return ::lstat(platform::Path::fromString(c.targetPath).c_str(), &st) == 0 &&
+               stillAsSeen(facts, st);
     }
 
     const platform::StopToken& stop_;

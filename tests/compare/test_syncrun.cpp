@@ -139,6 +139,24 @@ TEST_F(SyncRunTest, SymmetricRunLeavesOnlyWhatItCannotDecide) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+TEST_F(SyncRunTest, AnOlderLinkOrNonUtf8NameOnTheTargetIsReplacedByTheNewerOne) {
+    link('L', "link", "new target", Base + 60);
+    link('R', "link", "old target", Base);
+    // A name that is not UTF-8 is found again by the check before it is replaced.
+    file('L', "caf\xe9.txt", "newer", Base + 60);
+    file('R', "caf\xe9.txt", "older", Base);
+    const auto comparison = compareNow();
+    ASSERT_EQ(comparison->lines[lineOf(*comparison, "link")].status, Status::LeftNewer);
+    RecordingView view;
+    const SyncRun::Summary summary = synchronise(SyncPlan(comparison, {}), view);
+    EXPECT_TRUE(summary.failures.empty()) << summary.report(platform::Texts(true)).toStdString();
+    char target[64] = {};
+    ASSERT_GT(::readlink(at('R', "link").constData(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "new target");
+    EXPECT_EQ(view.done[int(lineOf(*comparison, "link"))], QString());
+    EXPECT_EQ(contentOf(at('R', "caf\xe9.txt")), "newer");
+}
+
 TEST_F(SyncRunTest, OneWayWithDeletingMakesTheTargetLikeTheSourceAndTrashesTheRest) {
     file('L', "keep.txt", "source", Base + 10);
     file('R', "keep.txt", "target", Base);
