@@ -106,7 +106,9 @@ void CompareCommands::comparePanels() {
 void CompareCommands::openSynchronise() {
     const auto folderOf = [](PanelWidget* widget) {
         const PanelState& state = widget->panel().state();
-        return showsFolder(state) ? state.folder : QString();
+        // The synchronisation works on folders of the disk; inside an archive the box is left
+        // to be filled in.
+        return showsFolder(state) && !state.inArchive() ? state.folder : QString();
     };
     platform::WidgetDialogs own;
     SyncForm window(folderOf(form_.leftPanel()), folderOf(form_.rightPanel()),

@@ -13,16 +13,9 @@ SyncListModel::SyncListModel(platform::Texts texts, QObject* parent)
     : QAbstractTableModel(parent), texts_(texts) {}
 
 void SyncListModel::setPlan(SyncPlan plan) {
-    beginResetModel();
     plan_ = std::move(plan);
     outcomes_.assign(plan_.size(), Outcome());
-    rows_.clear();
-    for (std::size_t i = 0; i < plan_.size(); ++i) {
-        if (shown(plan_.comparison().lines[i])) {
-            rows_.push_back(i);
-        }
-    }
-    endResetModel();
+    refilter();
     Q_EMIT planChanged();
 }
 
@@ -31,13 +24,16 @@ void SyncListModel::resetActions(const PlanOptions& options) {
         return;
     }
     plan_.reset(options);
-    if (!rows_.empty()) {
+    if (filter_ == Filter::Planned) {
+        refilter();
+    } else if (!rows_.empty()) {
         Q_EMIT dataChanged(index(0, 0), index(int(rows_.size()) - 1, ColumnCount - 1));
     }
     Q_EMIT planChanged();
 }
 
-bool SyncListModel::shown(const ComparisonLine& line) const {
+bool SyncListModel::shown(std::size_t index) const {
+    const ComparisonLine& line = plan_.comparison().lines[index];
     switch (filter_) {
     case Filter::Differences:
         return SyncPlan::isDifference(line);
@@ -47,14 +43,13 @@ bool SyncListModel::shown(const ComparisonLine& line) const {
         return line.status == Status::LeftOnly;
     case Filter::RightOnly:
         return line.status == Status::RightOnly;
+    case Filter::Planned:
+        return plan_.action(index) != Action::Leave;
     }
     return true;
 }
 
 void SyncListModel::setFilter(Filter filter) {
-    if (filter == filter_) {
-        return;
-    }
     filter_ = filter;
     refilter();
 }
@@ -63,7 +58,7 @@ void SyncListModel::refilter() {
     beginResetModel();
     rows_.clear();
     for (std::size_t i = 0; i < plan_.size(); ++i) {
-        if (shown(plan_.comparison().lines[i])) {
+        if (shown(i)) {
             rows_.push_back(i);
         }
     }

@@ -2,8 +2,9 @@
 // The lines of a synchronisation plan as the synchronise window lists them: the path, size and
 // date on each side, the action between them and what the comparison found (after a run, what
 // became of the line). A filter picks the lines shown: the differences (the default),
-// everything, or what is on one side only. Actions are changed here, line by line, so the
-// plan the run gets is the one on screen.
+// everything, what is on one side only, or what the run will do (the lines with an action, as
+// the filter or the mode was chosen: a line changed to leave stays in sight until then). Actions
+// are changed here, line by line, so the plan the run gets is the one on screen.
 #include "compare/syncplan.h"
 #include "platform/texts.h"
 
@@ -17,7 +18,7 @@ class SyncListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Name, LeftSize, LeftDate, Direction, RightDate, RightSize, State, ColumnCount };
-    enum class Filter { Differences, Everything, LeftOnly, RightOnly };
+    enum class Filter { Differences, Everything, LeftOnly, RightOnly, Planned };
 
     explicit SyncListModel(platform::Texts texts, QObject* parent = nullptr);
 
@@ -60,7 +61,7 @@ private:
         QString failure;
     };
 
-    bool shown(const ComparisonLine& line) const;
+    bool shown(std::size_t line) const;
     void refilter();
     QString sizeText(const EntryFacts& facts) const;
 

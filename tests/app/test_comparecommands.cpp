@@ -6,6 +6,8 @@
 #include "app/comparecommands.h"
 #include "compare/ui/syncform.h"
 
+#include "support/ziptestsupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -101,22 +103,32 @@ TEST_F(CompareCommandsTest, SaysSoWhenTheFoldersHoldTheSameAndWhenAPanelShowsNoF
     EXPECT_EQ(dialogs.calls[0].text, "Both panels must show a folder to compare.");
 }
 
-TEST_F(CompareCommandsTest, SynchroniseOpensOnThePanelsFolders) {
+TEST_F(CompareCommandsTest, SynchroniseOpensOnThePanelsFoldersButNotInsideAnArchive) {
     auto form = startForm();
-    QString left;
-    QString right;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<SyncForm*>(w); window && window->isVisible()) {
-                left = window->leftEdit()->text();
-                right = window->rightEdit()->text();
-                window->close();
+    // The two boxes of the synchronise window, as it opens.
+    const auto opened = [&] {
+        QStringList boxes;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<SyncForm*>(w); window && window->isVisible()) {
+                    boxes << window->leftEdit()->text() << window->rightEdit()->text();
+                    window->close();
+                }
             }
-        }
-    });
-    form->findChild<CompareCommands*>()->synchroniseAction->trigger();
-    EXPECT_EQ(left, path("left/"));
-    EXPECT_EQ(right, path("right/"));
+        });
+        form->findChild<CompareCommands*>()->synchroniseAction->trigger();
+        return boxes;
+    };
+    EXPECT_EQ(opened(), (QStringList{path("left/"), path("right/")}));
+
+    const ziptest::ToolResult tar = ziptest::runTool(
+        QStringLiteral("tar"), {QStringLiteral("cf"), path("left/t.tar"), QStringLiteral("sub")},
+        path("left"));
+    ASSERT_EQ(tar.exitCode, 0) << tar.output.toStdString();
+    form->leftPanel()->panel().readFolder(path("left/t.tar/sub/"));
+    settle(*form);
+    ASSERT_TRUE(form->leftPanel()->panel().state().inArchive());
+    EXPECT_EQ(opened(), (QStringList{QString(), path("right/")}));
 }
 
 } // namespace

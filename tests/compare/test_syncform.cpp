@@ -79,6 +79,18 @@ TEST_F(SyncFormTest, ComparesAtOnceThenRunsThePlanOnScreen) {
     QTest::keyClick(window.list(), Qt::Key_Down);
     QTest::keyClick(window.list(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(column(window, SyncListModel::Direction), (QStringList{"copy →", "leave", "← copy"}));
+    // The preview of the run: the lines it will do something with.
+    window.filterBox()->setCurrentIndex(int(SyncListModel::Filter::Planned));
+    EXPECT_EQ(column(window, SyncListModel::Name),
+              (QStringList{"a-newer.txt", "c-only-right.txt"}));
+    window.modeBox()->setCurrentIndex(int(SyncMode::LeftToRight));
+    EXPECT_EQ(column(window, SyncListModel::Name), (QStringList{"a-newer.txt", "b-only-left.txt"}));
+    window.modeBox()->setCurrentIndex(int(SyncMode::Symmetric));
+    window.list()->setFocus();
+    QTest::keyClick(window.list(), Qt::Key_Down);
+    QTest::keyClick(window.list(), Qt::Key_Backspace, Qt::ControlModifier);
+    window.filterBox()->setCurrentIndex(int(SyncListModel::Filter::Differences));
+    EXPECT_EQ(column(window, SyncListModel::Direction), (QStringList{"copy →", "leave", "← copy"}));
 
     dialogs.messageAnswers = {platform::Yes, platform::Ok};
     QTest::mouseClick(window.synchroniseButton(), Qt::LeftButton);

@@ -99,7 +99,8 @@ void SyncForm::buildWidgets() {
 
     filter_ = new QComboBox(this);
     filter_->addItems({texts.text("Differences"), texts.text("Everything"),
-                       texts.text("Only on the left"), texts.text("Only on the right")});
+                       texts.text("Only on the left"), texts.text("Only on the right"),
+                       texts.text("What will be done")});
     auto* filterLabel = new QLabel(texts.text("S&how:"), this);
     filterLabel->setBuddy(filter_);
     auto* tools = new QHBoxLayout;
@@ -120,7 +121,7 @@ void SyncForm::buildWidgets() {
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Measuring contents would go through every row of a large comparison.
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[] = {300, 130, 140, 110, 140, 130, 200};
+    const int widths[] = {300, 130, 140, 150, 140, 130, 200};
     for (int column = 0; column < compare::SyncListModel::ColumnCount; ++column) {
         list_->setColumnWidth(column, widths[column]);
     }
@@ -180,10 +181,11 @@ void SyncForm::buildWidgets() {
             }
         });
     }
-    connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        model_->setFilter(compare::SyncListModel::Filter(index));
-        list_->setCurrentIndex(model_->index(0, 0));
-    });
+    connect(filter_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { model_->setFilter(compare::SyncListModel::Filter(index)); });
+    // A new plan, another filter, a mode that changes what is planned: the cursor on the first.
+    connect(model_, &QAbstractItemModel::modelReset, list_,
+            [this] { list_->setCurrentIndex(model_->index(0, 0)); });
 }
 
 void SyncForm::buildActions() {
@@ -354,7 +356,6 @@ void SyncForm::comparisonEnded(unsigned generation, std::shared_ptr<compare::Com
         return;
     }
     model_->setPlan(compare::SyncPlan(std::move(result), planOptions()));
-    list_->setCurrentIndex(model_->index(0, 0));
     list_->setFocus();
 }
 
