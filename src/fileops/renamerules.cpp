@@ -3,6 +3,7 @@
 #include "platform/texts.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace {
 
@@ -214,7 +215,15 @@ QString RenameRules::part(const QString& text, const Piece& piece) {
 QString RenameRules::expand(const std::vector<Piece>& pieces, const RenameItem& item,
                             qint64 index) const {
     QString out;
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(item.modifiedMs);
+    // The local time only where the mask asks for it: converting is the costly part of a
+    // preview of many names.
+    std::optional<QDateTime> modified;
+    const auto time = [&]() -> const QDateTime& {
+        if (!modified) {
+            modified = QDateTime::fromMSecsSinceEpoch(item.modifiedMs);
+        }
+        return *modified;
+    };
     for (const Piece& piece : pieces) {
         switch (piece.field) {
         case Field::Text:
@@ -235,22 +244,22 @@ QString RenameRules::expand(const std::vector<Piece>& pieces, const RenameItem& 
             break;
         }
         case Field::Year:
-            out += QString::number(time.date().year()).rightJustified(4, QLatin1Char('0'));
+            out += QString::number(time().date().year()).rightJustified(4, QLatin1Char('0'));
             break;
         case Field::Month:
-            out += twoDigits(time.date().month());
+            out += twoDigits(time().date().month());
             break;
         case Field::Day:
-            out += twoDigits(time.date().day());
+            out += twoDigits(time().date().day());
             break;
         case Field::Hour:
-            out += twoDigits(time.time().hour());
+            out += twoDigits(time().time().hour());
             break;
         case Field::Minute:
-            out += twoDigits(time.time().minute());
+            out += twoDigits(time().time().minute());
             break;
         case Field::Second:
-            out += twoDigits(time.time().second());
+            out += twoDigits(time().time().second());
             break;
         }
     }
