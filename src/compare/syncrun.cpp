@@ -267,8 +267,11 @@ void SyncRun::copyGroup(const Group& group, Action action, EngineUi& ui, Summary
     operation.setStopFlag(stop.flag());
     operation.setWholeFiles(true);
     platform::OperationResult result = operation.copy(*items.items, group.to);
-    gaugeDone_ += weight;
-    view_.setGauge(gaugeDone_, gaugeTotal_);
+    if (!result.cancelled) {
+        // Stopped, the gauge stays where the engine's progress left it.
+        gaugeDone_ += weight;
+        view_.setGauge(gaugeDone_, gaugeTotal_);
+    }
 
     QHash<std::size_t, QString> reasons;
     std::vector<platform::OperationFailure> failures = std::move(result.failures);

@@ -19,12 +19,18 @@ class RecordingView : public platform::RunView {
 public:
     std::map<int, QString> done; // line -> failure ("" when it went through)
     std::function<void(int line)> onDone;
+    std::function<void()> onName;
     std::int64_t gauge = 0;
     std::int64_t gaugeMaximum = 0;
 
     void setGauge(std::int64_t value, std::int64_t maximum) override {
         gauge = value;
         gaugeMaximum = maximum;
+    }
+    void showName(const QString&) override {
+        if (onName) {
+            onName();
+        }
     }
     void entryDone(int index, const QString& failure) override {
         done[index] = failure;
@@ -232,6 +238,18 @@ TEST_F(SyncRunTest, AStopEndsTheRunBetweenTwoItems) {
     EXPECT_EQ(contentOf(at('R', "first/a.txt")), "a");
     EXPECT_TRUE(namesIn(at('R', "second")).isEmpty());
     EXPECT_EQ(view.done.size(), 1u);
+}
+
+TEST_F(SyncRunTest, AStopInsideAFolderLeavesTheGaugeWhereItCame) {
+    file('L', "folder/c.txt", "c");
+    file('L', "folder/d.txt", "d");
+    RecordingView view;
+    platform::StopToken stop;
+    view.onName = [&] { stop.requestStop(); };
+    const SyncRun::Summary summary = synchronise(SyncPlan(compareNow(), {}), view, stop);
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.copied, 0);
+    EXPECT_LT(view.gauge, view.gaugeMaximum);
 }
 
 TEST_F(SyncRunTest, AFullDiskLeavesNoPartOfAFile) {

@@ -431,6 +431,7 @@ void SyncForm::synchronise() {
 void SyncForm::runEnded(const QString& report, bool failed) {
     run_.clear();
     name_->clear();
+    bar_->setValue(0);
     Q_EMIT foldersChanged();
     updateButtons();
     dialogs_.message(report,
