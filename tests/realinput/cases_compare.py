@@ -84,6 +84,41 @@ def synchronise(app):
     app.wait_main()
 
 
+def one_way(app):
+    dated(app, "left/a.txt", NEW)
+    dated(app, "right/a.txt", OLD)
+    dated(app, "left/mine.txt", OLD)
+    dated(app, "right/mine.txt", NEW)
+    os.symlink("a.txt", app.path("left/link"))
+    app.key("ctrl+shift+F2")
+    app.wait_active("^Synchronise folders$")
+    app.wait_idle()
+    app.key("alt+m", "Down")  # Left to right
+    app.key("alt+d")  # what is only on the target goes
+    app.key("alt+h", "End")  # the preview: what will be done
+    app.wait_idle()
+    app.key("alt+s")
+    app.wait_active("^Tandrel$")
+    app.key("alt+y")
+    app.wait_file("right/a.txt", "new")
+    app.wait_file(b"right/caf\xe9.txt", "latin-1 name")
+    app.wait_gone("right/only-right.txt")
+    app.wait_idle()
+    app.wait_active("^Tandrel$")  # the report
+    app.key("Return")
+    app.wait_active("^Synchronise folders$")
+    if os.readlink(app.path("right/link")) != "a.txt":
+        raise Failure("the link did not come over as a link")
+    if content(app, "right/mine.txt") != b"newer on the right":
+        raise Failure("a file newer on the target was replaced")
+    trash = app.path("home/.local/share/Trash/files/only-right.txt")
+    if not os.path.exists(trash):
+        raise Failure("only-right.txt did not go to the trash")
+    app.wait_idle()
+    app.key("Escape")
+    app.wait_main()
+
+
 CASES = [
     Case("Shift+F2 marks what differs in both panels, and F5 copies the marks", marks_then_f5,
          tree={"left/same.txt": "same", "right/same.txt": "same", "left/newer.txt": "new",
@@ -93,4 +128,8 @@ CASES = [
          tree={"left/a.txt": "newer on the left", "right/a.txt": "older",
                "left/only-left.txt": "l", "right/sub/only-right.txt": "r",
                "left/size.txt": "short", "right/size.txt": "longer"}),
+    Case("One way with deleting, from the keyboard: the target made like the source", one_way,
+         tree={"left/a.txt": "new", "right/a.txt": "old", "left/mine.txt": "older",
+               "right/mine.txt": "newer on the right", b"left/caf\xe9.txt": "latin-1 name",
+               "right/only-right.txt": "r"}),
 ]
