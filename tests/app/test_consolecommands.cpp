@@ -6,6 +6,7 @@
 #include "console/ui/outputarea.h"
 #include "console/ui/redirectionwindow.h"
 #include "console/ui/toolsbar.h"
+#include "platform/deadlinecall.h"
 #include "settings/configfile.h"
 #include "support/fifowatch.h"
 
@@ -73,11 +74,13 @@ TEST_F(ConsoleCommandsTest, ToolbarButtonsInOrderWithTheirHints) {
 TEST_F(ConsoleCommandsTest, ToolsStartTheFirstInstalledProgramOrSayWhatWasTried) {
     auto form = start();
     tool(*form, "CalcToolButton")->click();
+    settle(*form);
     ASSERT_EQ(launcher.commands.size(), 1);
     EXPECT_TRUE(launcher.commands.front().startsWith("kcalc@"));
     EXPECT_TRUE(dialogs.calls.empty());
 
     tool(*form, "MsPaintToolButton")->click();
+    settle(*form);
     ASSERT_EQ(dialogs.messages().size(), 1);
     const QString message = dialogs.messages().front();
     for (const char* program : {"pinta", "kolourpaint", "gimp", "krita"}) {
@@ -96,6 +99,7 @@ TEST_F(ConsoleCommandsTest, TheTextEditorOfATerminalEntryStartsInTheTerminal) {
                                     : platform::DefaultApplication{};
     };
     tool(*form, "NotepadToolButton")->click();
+    settle(*form);
     ASSERT_EQ(launcher.commands.size(), 1);
     EXPECT_TRUE(launcher.commands.front().startsWith("xterm -e sh -c "));
     EXPECT_TRUE(launcher.commands.front().contains(" /usr/bin/vim@"))
@@ -107,12 +111,15 @@ TEST_F(ConsoleCommandsTest, TerminalOpensInTheActivePanelsFolder) {
     auto form = start();
     form->setActivePanel(form->rightPanel());
     tool(*form, "CMDToolButton")->click();
+    settle(*form);
     form->setActivePanel(form->leftPanel());
     form->consoleAction->trigger();
+    settle(*form);
     EXPECT_EQ(launcher.commands, (QStringList{"xterm@" + rightFolder, "xterm@" + leftFolder}));
 
     launcher.installed = QStringList{};
     form->consoleAction->trigger();
+    settle(*form);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().front().contains("xterm"));
 }
@@ -125,13 +132,16 @@ TEST_F(ConsoleCommandsTest, CommandLineRunsOrOpensInTheActivePanelsFolder) {
     QLineEdit* edit = box->lineEdit();
     edit->setText("notes.txt");
     QTest::keyClick(box, Qt::Key_Return);
+    settle(*form);
     EXPECT_EQ(launcher.openedWithApplication, QStringList{leftFolder + "notes.txt"});
 
     form->setActivePanel(form->rightPanel());
     edit->setText("make -j2 > log");
     QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+    settle(*form);
     // A double click runs it too.
     QTest::mouseDClick(edit, Qt::LeftButton);
+    settle(*form);
     EXPECT_EQ(launcher.commands, QStringList(2, "/bin/sh -c make -j2 > log@" + rightFolder));
 }
 
@@ -180,7 +190,8 @@ TEST_F(ConsoleCommandsTest, IoButtonOpensTheConsoleWindowModally) {
         caption = window->windowTitle();
         window->output()->setFirstLine("pwd");
         window->RunCommand();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->running(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !window->running() && !platform::DeadlineCall::anyWaiting(); }, 10000));
         output = window->output()->text().text();
         window->close();
     });

@@ -4,6 +4,7 @@
 #include "console/ui/outputarea.h"
 #include "console/ui/redirectionwindow.h"
 #include "console/vxsthread.h"
+#include "platform/deadlinecall.h"
 #include "platform/processtable.h"
 #include "settings/configfile.h"
 #include "settings/inifile.h"
@@ -28,8 +29,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,8 +73,11 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
+    // Until the command has ended: its folder is asked on a worker first (the runner starts
+    // from the event loop when the answer takes more than a moment), then it runs.
     static bool waitIdle(TWindow& window, int ms = 20000) {
-        return QTest::qWaitFor([&] { return !window.running(); }, ms);
+        return QTest::qWaitFor(
+            [&] { return !window.running() && !platform::DeadlineCall::anyWaiting(); }, ms);
     }
 
     QTemporaryDir dir;
@@ -129,15 +136,24 @@ TEST_F(RedirectionWindowTest, TextsFromBothLanguageFiles) {
 
 TEST_F(RedirectionWindowTest, TypedCommandRunsInTheFolderAndItsOutputFollowsIt) {
     QFile(work() + "/marker.txt").open(QIODevice::WriteOnly);
+    // The command waits at its end until the test has looked at the running window.
+    const QByteArray gate = QFile::encodeName(dir.filePath("gate"));
+    ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
     const auto window = open();
-    typeCommand(*window, "pwd; ls; echo err >&2");
-    EXPECT_TRUE(window->running());
+    const QString command = "pwd; ls; echo err >&2; read line < '" + dir.filePath("gate") + "'";
+    typeCommand(*window, command);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->running(); }, 20000));
     EXPECT_TRUE(window->panelText(1).startsWith("cmd PID:"));
     EXPECT_EQ(window->panelText(5), "working..");
     EXPECT_FALSE(window->commandList()->isEnabled());
+    int writer = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (writer = ::open(gate.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+        20000));
+    EXPECT_EQ(::write(writer, "\n", 1), 1);
+    ::close(writer);
     ASSERT_TRUE(waitIdle(*window));
-    EXPECT_EQ(window->output()->text().text(),
-              "pwd; ls; echo err >&2\n" + work() + "\nmarker.txt\nerr\n");
+    EXPECT_EQ(window->output()->text().text(), command + "\n" + work() + "\nmarker.txt\nerr\n");
     for (int panel = 1; panel <= 6; ++panel) {
         EXPECT_EQ(window->panelText(panel), QString()) << panel;
     }
@@ -158,7 +174,7 @@ TEST_F(RedirectionWindowTest, EnterRunsTheTypedCommandNeverItsOutput) {
     EXPECT_EQ(window->output()->text().text(), "echo touch pwned; echo run >> runs\ntouch pwned\n");
     // Enter again runs what was typed once more.
     QTest::keyClick(window->output()->commandEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->running(); }, 20000));
+    ASSERT_TRUE(waitIdle(*window));
     QFile runs(work() + "/runs");
     ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
     EXPECT_EQ(runs.readAll(), "run\nrun\n");
@@ -316,6 +332,7 @@ TEST_F(RedirectionWindowTest, FolderThatIsGone) {
     const auto window = open();
     QDir(work()).removeRecursively();
     typeCommand(*window, "ls");
+    ASSERT_TRUE(waitIdle(*window));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().front().startsWith(work() + "\n"));
     EXPECT_FALSE(window->running());
