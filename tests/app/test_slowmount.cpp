@@ -532,8 +532,10 @@ TEST_F(SlowMountTest, ClosingTheViewerWhileItWaitsForTheFilesContentLeavesNothin
         closed = true;
     });
     poll.start();
+    // The viewer opens once the file's drive has answered: at once, or from the event loop
+    // when that takes more than a moment.
     form->viewAction->trigger();
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
     EXPECT_EQ(form->findChild<TImageForm*>(), nullptr);
     // The read comes back to a window that is gone: nothing runs for it, nothing is shown.
     EXPECT_TRUE(
