@@ -4,10 +4,15 @@
 
 #include "archivefs/archivepacker.h"
 
+#include "support/childprogress.h"
 #include "support/scriptedoperationui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
 
 using namespace archivefs;
 
@@ -170,6 +175,54 @@ TEST_F(PackerTest, ACancelLeavesNothingInTheTarget) {
             EXPECT_TRUE(folderNames(target()).isEmpty())
                 << folderNames(target()).join(u' ').toStdString();
         }
+    }
+}
+
+// Killing the process in the middle of a pack leaves nothing in the target folder. The child is
+// this test program running the test below.
+constexpr const char* ChildFolderVariable = "TANDREL_PACK_CHILD_FOLDER";
+constexpr const char* ChildFormatVariable = "TANDREL_PACK_CHILD_FORMAT";
+
+TEST(ArchivePackerKillChild, PackALargeFile) {
+    const QByteArray folder = qgetenv(ChildFolderVariable);
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "runs only as the child of AKillLeavesNothingInTheTarget";
+    }
+    platform::ScriptedOperationUi ui;
+    ui.onProgress = [](const platform::OperationProgress& p) {
+        std::printf("progress %llu\n", static_cast<unsigned long long>(p.bytesDone));
+        std::fflush(stdout);
+        // Slow enough that the parent's kill comes in the middle.
+        QThread::msleep(100);
+    };
+    PackRequest r;
+    r.folder = QFile::decodeName(folder) + QStringLiteral("/src");
+    r.names = {QStringLiteral("big.bin")};
+    r.destination = QFile::decodeName(folder) + QStringLiteral("/out");
+    r.format = PackFormat(qgetenv(ChildFormatVariable).toInt());
+    r.archiveName = QStringLiteral("k") + ArchivePacker::extension(r.format);
+    (void)ArchivePacker(r, ui).run(nullptr);
+}
+
+TEST_F(PackerTest, AKillLeavesNothingInTheTarget) {
+    archivetest::writeFile(source() + QStringLiteral("big.bin"), ziptest::randomBytes(32 << 20, 5));
+    for (const PackFormat format : {PackFormat::Zip, PackFormat::TarZst}) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ChildFolderVariable), dir.path());
+        env.insert(QString::fromLatin1(ChildFormatVariable), QString::number(int(format)));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ArchivePackerKillChild.PackALargeFile")});
+        ASSERT_TRUE(child.waitForStarted());
+        // Killed once a MiB of the file is packed.
+        const long long seen = testsupport::waitForProgress(child, 1LL << 20);
+        ASSERT_GE(seen, 1LL << 20) << "the child ended before the kill point";
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(folderNames(target()).isEmpty())
+            << folderNames(target()).join(u' ').toStdString();
     }
 }
 
