@@ -67,6 +67,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -624,15 +625,18 @@ protected:
                  select(form, {"alfa.txt"});
                  form.attributesAction->trigger();
              },
-             // The file's date by the program's rule, not the system locale's.
+             // The file's date by the program's rule, not the system locale's, and so the
+             // date to set.
              {{"TAttrForm",
                [](QWidget& window) {
-                   const QString date = static_cast<TAttrForm&>(window).ChangeDate->text();
+                   const auto& form = static_cast<TAttrForm&>(window);
+                   const QString date = form.ChangeDate->text();
                    EXPECT_TRUE(QRegularExpression(
                                    QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}$"))
                                    .match(date)
                                    .hasMatch())
                        << date.toStdString();
+                   EXPECT_EQ(form.DatePicker->text().toStdString(), date.left(10).toStdString());
                    return std::function<bool()>();
                }}}},
             {"properties (F2)",

@@ -36,6 +36,8 @@ TAttrForm::TAttrForm(QWidget* parent)
     setFixedSize(486, 298 + 160);
     FileIconImage->setFixedSize(32, 32);
     DatePicker->setCalendarPopup(true);
+    // The program's own date form in both languages, as the listing shows it.
+    DatePicker->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
 
     auto* head = new QGridLayout;
