@@ -341,6 +341,11 @@ const TextPair rows[] = {
     {"Nothing under the cursor", "Nincs semmi a kurzor alatt"},
     {"The folder above", "A szülő mappa"},
     {"Folder", "Mappa"},
+    // Qt's file choosers: the type of an item that has no MIME type of its own.
+    {"Folder", "mappa", "file type"},
+    {"Drive", "meghajtó", "file type"},
+    {"Shortcut", "hivatkozás", "file type"},
+    {"Unknown", "ismeretlen", "file type"},
     // ---- Settings: the style list's entry after the forty styles.
     {"The desktop's own look", "Az asztal saját megjelenése"},
     // ---- Panels and drives.

@@ -5,12 +5,14 @@
 #include "platform/texts.h"
 #include "platform/texttable.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,11 @@ TEST(InterfaceLanguage, QtsDialogsAndTheTypeNamesFollowTheLanguage) {
         QDialogButtonBox box(QDialogButtonBox::Cancel);
         return box.button(QDialogButtonBox::Cancel)->text();
     };
+    // The type column of Qt's file choosers, for a folder.
+    const QTemporaryDir folder;
+    const auto folderType = [&folder] {
+        return QAbstractFileIconProvider().type(QFileInfo(folder.path()));
+    };
 
     InterfaceLanguage::apply(false);
     EXPECT_FALSE(Texts::current().english());
@@ -132,6 +139,7 @@ TEST(InterfaceLanguage, QtsDialogsAndTheTypeNamesFollowTheLanguage) {
     EXPECT_EQ(comment("inode/directory"), QString::fromUtf8("mappa"));
     EXPECT_EQ(comment("application/octet-stream"), QString::fromUtf8("ismeretlen"));
     EXPECT_EQ(cancelText(), QString::fromUtf8("Mégse"));
+    EXPECT_EQ(folderType(), QStringLiteral("mappa"));
     EXPECT_EQ(QLocale().language(), QLocale::Hungarian);
 
     InterfaceLanguage::apply(true);
@@ -139,6 +147,7 @@ TEST(InterfaceLanguage, QtsDialogsAndTheTypeNamesFollowTheLanguage) {
     EXPECT_EQ(comment("text/plain"), QStringLiteral("plain text document"));
     EXPECT_EQ(comment("application/octet-stream"), QStringLiteral("unknown"));
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    EXPECT_EQ(folderType(), QStringLiteral("Folder"));
 }
 
 } // namespace
