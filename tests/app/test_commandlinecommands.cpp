@@ -125,7 +125,7 @@ TEST_F(CommandLineCommandsTest, NamesPathsAndTheFolderGoInQuotedAndStayThere) {
 
     // Run, the box echoes the cursor again.
     QTest::keyClick(box, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !form->jobs().anyRunning(); }));
+    settle(*form);
     ASSERT_EQ(launcher.commands.size(), 1);
     EXPECT_TRUE(launcher.commands.front().startsWith("/bin/sh -c ls -l 'my file.txt' ./-rf "));
     cursorTo(*form, "my file.txt");

@@ -70,6 +70,7 @@ TEST_F(MarksTest, ArrowsMoveTheCursorAndKeepTheMarksCommandsTakeThem) {
     dialogs.clear();
     dialogs.messageAnswers = {platform::No};
     form->deleteAction->trigger();
+    settle(*form);
     ASSERT_FALSE(dialogs.calls.empty());
     EXPECT_TRUE(dialogs.last().text.contains("a.txt")) << dialogs.last().text.toStdString();
     EXPECT_TRUE(dialogs.last().text.contains("c.txt"));

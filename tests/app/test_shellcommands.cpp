@@ -246,6 +246,7 @@ TEST_F(ShellCommandsTest, RunAsAdministratorOnADocumentSaysOnlyProgramsRun) {
     form->setActivePanel(left);
     left->selectRow(rowOf(left, "a b.txt"));
     form->shellCommands()->runAsAdministratorAction->trigger();
+    settle(*form);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages().front(),
               path("left/a b.txt") + "\r\nis not a program: only programs (executable files) "
@@ -255,6 +256,7 @@ TEST_F(ShellCommandsTest, RunAsAdministratorOnADocumentSaysOnlyProgramsRun) {
     dialogs.clear();
     left->selectRow(rowOf(left, "tool.sh"));
     form->shellCommands()->runAsAdministratorAction->trigger();
+    settle(*form);
     EXPECT_EQ(launcher.elevated, QStringList{tool + " @" + path("left/")});
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.messages().join("|").toStdString();
 }

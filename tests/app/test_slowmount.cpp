@@ -281,7 +281,9 @@ TEST_F(SlowMountTest, CommandsOnTheMountDoNotHoldUpTheWindow) {
     selectInLeftPanel(*form, {"a.txt"});
     dialogs.messageAnswers = {platform::Yes};
     form->copyAction->trigger();
-    ASSERT_EQ(form->jobs().running({platform::JobKind::Copy}).size(), 1u);
+    // The copy starts once its destination has been looked at on a worker.
+    ASSERT_TRUE(
+        waitUntil([&] { return form->jobs().running({platform::JobKind::Copy}).size() == 1u; }));
     QElapsedTimer clock;
     clock.start();
     bool progressShown = false;

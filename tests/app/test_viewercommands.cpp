@@ -4,6 +4,7 @@
 
 #include "app/viewercommands.h"
 #include "fileops/ui/propertiesdialog.h"
+#include "platform/deadlinecall.h"
 #include "viewer/ui/imageform.h"
 
 #include <QAction>
@@ -49,9 +50,12 @@ protected:
             window->close();
         });
         poll.start();
+        // The viewer opens once the file's drive has answered: at once, or from the event
+        // loop when that takes more than a moment.
         form.viewAction->trigger();
-        poll.stop();
+        waitUntil([&] { return opened || !platform::DeadlineCall::anyWaiting(); });
         QCoreApplication::processEvents();
+        poll.stop();
         return opened;
     }
 };
@@ -176,17 +180,21 @@ TEST_F(ViewerCommandsTest, SavedIconsAppearInTheOtherPanel) {
 TEST_F(ViewerCommandsTest, F4OpensFilesInTheTextEditor) {
     auto form = startForm();
     selectInLeftPanel(*form, {"b.bin"});
+    // The editor starts once the file's drive has answered.
     form->editAction->trigger();
+    settle(*form);
     EXPECT_EQ(launcher.openedAs, QStringList{"text/plain " + path("left/b.bin")});
     EXPECT_TRUE(dialogs.calls.empty());
     // No editor: the reason is shown.
     launcher.result = ENOENT;
     form->editAction->trigger();
+    settle(*form);
     EXPECT_EQ(dialogs.messages(), QStringList{"no editor"});
     // A folder: nothing.
     launcher.openedAs.clear();
     selectInLeftPanel(*form, {"sub"});
     form->editAction->trigger();
+    settle(*form);
     EXPECT_TRUE(launcher.openedAs.isEmpty());
 }
 

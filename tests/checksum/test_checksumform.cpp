@@ -1,6 +1,7 @@
 // The checksum window offscreen: its texts in both languages, the nine type buttons, checksum
 // files that the checksum tools accept, read-only files skipped and reported, Cancel.
 #include "checksum/ui/checksumform.h"
+#include "platform/deadlinecall.h"
 #include "platform/joblist.h"
 #include "settings/languagetable.h"
 #include "support/panelwait.h"
@@ -81,6 +82,8 @@ TEST_F(ChecksumFormTest, TextsTypesAndSizeLabel) {
         EXPECT_EQ(window.typeGroup()->title(), QString::fromUtf8(c.caption));
         EXPECT_EQ(window.startButton()->text(), QString::fromUtf8(c.start));
         EXPECT_EQ(window.cancelButton()->text(), QString::fromUtf8(c.cancel));
+        // The size is read on a worker: the drive may not answer.
+        EXPECT_TRUE(waitUntil([&] { return !platform::DeadlineCall::anyWaiting(); }));
         EXPECT_EQ(window.sizeLabel()->text(), QString::fromUtf8(c.size));
         EXPECT_EQ(window.nameLabel()->text(), folder + "five.txt");
         EXPECT_EQ(window.gauge()->maximum(), 2);

@@ -313,6 +313,7 @@ TEST_F(RedirectionWindowTest, EscAndClosingStopTheCommand) {
 TEST_F(RedirectionWindowTest, ANewCommandEndsTheOneStillRunning) {
     const auto window = open();
     typeCommand(*window, "sleep 1000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->running(); }, 20000));
     const pid_t first = pid_t(window->runner()->pid());
     typeCommand(*window, "echo second");
     ASSERT_TRUE(waitIdle(*window));

@@ -30,8 +30,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 
 // Hands every call to the fixture's ScriptedOperationUi, one at a time (operations running
 // side by side share it); can hold a worker at its start.
@@ -135,6 +135,11 @@ protected:
     static void show(PanelWidget& w, const QString& folder) {
         w.panel().readFolder(folder);
         ASSERT_TRUE(waitForRead(w.panel()));
+    }
+    // Lets a command's first steps on a worker (its drive's deadline) answer; its questions
+    // come after them, from the event loop when the drive takes more than a moment.
+    static bool answered() {
+        return waitUntil([] { return !platform::DeadlineCall::anyWaiting(); });
     }
     // Lets every job end and the reads it asked for arrive.
     bool settle() {

@@ -26,6 +26,7 @@ TEST_F(FileCommandsTest, CopyAsksWithTheSummaryAndTheWorkerRefreshesTheOtherPane
     select(left, {"a.txt", "b.txt", "c.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_EQ(dialogs.calls.size(), 1u);
     const QString l = path("left") + "/";
     const QString r = path("right") + "/";
@@ -98,6 +99,7 @@ TEST_F(FileCommandsTest, TheDestinationBoxOfCopyAndMove) {
             dialogs.targetAnswers = {c.typed};
         }
         c.move ? commands->AthelyezesActionExecute() : commands->MasolasActionExecute();
+        ASSERT_TRUE(answered());
         ASSERT_FALSE(dialogs.calls.empty());
         EXPECT_EQ(dialogs.calls[0].initial, r);
         if (c.answers.size() > 1) {
@@ -124,6 +126,7 @@ TEST_F(FileCommandsTest, ADestinationThatCannotBeIsRefusedAndNothingRuns) {
     dialogs.messageAnswers = {platform::Yes};
     dialogs.targetAnswers = {path("left/c.txt")};
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.last().text, "\"" + path("left/c.txt") + "\" is not a folder.");
     EXPECT_FALSE(commands->workersRunning());
@@ -138,6 +141,7 @@ TEST_F(FileCommandsTest, CopyInTheForegroundInHungarianWithoutQuestion) {
     settings.threadCopy = false;
     select(left, {"a.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_TRUE(names(right).contains("a.txt"));
@@ -147,6 +151,7 @@ TEST_F(FileCommandsTest, CopyAnsweredNoCopiesNothing) {
     select(left, {"a.txt"});
     dialogs.messageAnswers = {platform::No};
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     EXPECT_FALSE(commands->workersRunning());
     EXPECT_FALSE(QFileInfo::exists(path("right/a.txt")));
 }
@@ -154,14 +159,18 @@ TEST_F(FileCommandsTest, CopyAnsweredNoCopiesNothing) {
 TEST_F(FileCommandsTest, NothingSelectedTextsDifferBetweenCopyAndMoveOrDelete) {
     select(left, {".."});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     commands->AthelyezesActionExecute();
+    ASSERT_TRUE(answered());
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     EXPECT_EQ(dialogs.messages(), QStringList({"Not file selected!\r\n", "No files selected!\r\n",
                                                "No files selected!\r\n"}));
     EXPECT_EQ(dialogs.calls[1].icon, platform::MessageIcon::Question);
     activeLeft = false;
     right.list()->selectionModel()->clearSelection();
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     EXPECT_EQ(dialogs.last().icon, platform::MessageIcon::Warning);
 }
 
@@ -169,6 +178,7 @@ TEST_F(FileCommandsTest, CopyDoesNothingWhileAPanelShowsTheRootView) {
     select(left, {"a.txt"});
     right.panel().state().rootView = true;
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_FALSE(commands->workersRunning());
 }
@@ -178,6 +188,7 @@ TEST_F(FileCommandsTest, MoveListsPathsAndRefreshesBothPanels) {
     select(left, {"a.txt", "b.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->AthelyezesActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.last().text,
@@ -191,6 +202,7 @@ TEST_F(FileCommandsTest, MoveOnAWorkerRefreshesBothPanels) {
     select(left, {"c.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->AthelyezesActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(names(left).contains("c.txt"));
     EXPECT_TRUE(names(right).contains("c.txt"));
@@ -203,6 +215,7 @@ TEST_F(FileCommandsTest, DeletingTheFolderTheOtherPanelShowsMovesThatPanelUp) {
     dialogs.messageAnswers = {platform::Yes};
     hold = true;
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.last().text, "Are you sure delete?\r\n\r" + l + "sub\r\r\t1 Object");
     // The other panel leaves before the worker starts.
@@ -220,6 +233,7 @@ TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder
     select(left, {"a.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(right.panel().state().folder, path("right") + "/");
     EXPECT_FALSE(names(left).contains("a.txt"));
@@ -228,6 +242,7 @@ TEST_F(FileCommandsTest, DeleteKeepsAnUnrelatedOtherPanelAndRereadsTheSameFolder
     select(left, {"b.txt"});
     dialogs.messageAnswers = {platform::Yes};
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(names(right).contains("b.txt"));
 }
@@ -245,6 +260,7 @@ TEST_F(FileCommandsTest, PermanentDeleteSaysSoAndBypassesTheTrash) {
     select(left, {"for-good.txt", "for-good"});
     dialogs.messageAnswers = {platform::No};
     commands->deletePermanently();
+    ASSERT_TRUE(answered());
     ASSERT_EQ(dialogs.calls.size(), 1u);
     const QString l = path("left") + "/";
     EXPECT_EQ(dialogs.last().text.toStdString(),
@@ -258,6 +274,7 @@ TEST_F(FileCommandsTest, PermanentDeleteSaysSoAndBypassesTheTrash) {
 
     dialogs.messageAnswers = {platform::Yes};
     commands->deletePermanently();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     EXPECT_FALSE(QFileInfo::exists(path("left/for-good.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("left/for-good")));
@@ -268,6 +285,7 @@ TEST_F(FileCommandsTest, PermanentDeleteSaysSoAndBypassesTheTrash) {
     // F8 still goes to the trash.
     select(left, {"to-trash.txt"});
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(waitForWorkers());
     EXPECT_TRUE(QFileInfo::exists(trash + "/to-trash.txt"));
 }
@@ -276,6 +294,7 @@ TEST_F(FileCommandsTest, DeleteIsIgnoredWhileARowIsRenamed) {
     select(left, {"a.txt"});
     right.panel().state().renaming = true;
     commands->TorlesActionExecute();
+    ASSERT_TRUE(answered());
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
 }
@@ -284,6 +303,7 @@ TEST_F(FileCommandsTest, NewFolderCreatesNestedFoldersAndBothPanelsShowIt) {
     show(right, path("left"));
     dialogs.inputAnswers = {QString("new\\inner")};
     commands->UjKonyvtarLetrehozasaActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(settle());
     EXPECT_EQ(dialogs.last().title, "Create new folder");
     EXPECT_TRUE(QFileInfo(path("left/new/inner")).isDir());
@@ -295,6 +315,7 @@ TEST_F(FileCommandsTest, NewFolderRefusesBadOrExistingNames) {
     dialogs.inputAnswers = {QString("a:b"), QString(""), QString("sub")};
     for (int i = 0; i < 3; ++i) {
         commands->UjKonyvtarLetrehozasaActionExecute();
+        ASSERT_TRUE(answered());
         ASSERT_TRUE(settle());
     }
     const QString l = path("left") + "/";
@@ -309,6 +330,7 @@ TEST_F(FileCommandsTest, NewFolderWithOneOrTwoLetterNames) {
     dialogs.inputAnswers = {QString("x"), QString("ab")};
     for (int i = 0; i < 2; ++i) {
         commands->UjKonyvtarLetrehozasaActionExecute();
+        ASSERT_TRUE(answered());
         ASSERT_TRUE(settle());
     }
     EXPECT_TRUE(QFileInfo(path("left/x")).isDir());
@@ -334,6 +356,7 @@ TEST_F(FileCommandsTest, NewFolderWithOneOrTwoLetterNames) {
 TEST_F(FileCommandsTest, NewFolderDefaultsToTheSelectedFolderName) {
     select(left, {"sub"});
     commands->UjKonyvtarLetrehozasaActionExecute();
+    ASSERT_TRUE(answered());
     EXPECT_EQ(dialogs.last().initial, "sub");
 }
 
@@ -342,6 +365,7 @@ TEST_F(FileCommandsTest, CloseQuestionWhileAWorkerRuns) {
     select(left, {"a.txt"});
     settings.confirmCopy = false;
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     ASSERT_TRUE(commands->workersRunning());
     dialogs.messageAnswers = {platform::Ok, platform::Cancel};
     EXPECT_FALSE(commands->mayClose());
@@ -360,6 +384,7 @@ TEST_F(FileCommandsTest, CopyCompletionRefreshesThePanelShowingItsDestination) {
     settings.confirmCopy = false;
     select(left, {"a.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     makeFile("left/late.txt");
     activeLeft = false; // the user went to the right panel meanwhile
     hold = false;
@@ -373,8 +398,10 @@ TEST_F(FileCommandsTest, TheCloseQuestionSeesEveryRunningCopy) {
     settings.confirmCopy = false;
     select(left, {"a.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     select(left, {"b.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     // Two copies run: the user is asked about each before the window may go.
     dialogs.messageAnswers = {platform::Cancel, platform::Ok};
     EXPECT_FALSE(commands->mayClose());
@@ -397,6 +424,7 @@ TEST_F(FileCommandsTest, PanelsStayResponsiveWhileAWorkerCopies) {
     settings.confirmCopy = false;
     select(left, {"a.txt"});
     commands->MasolasActionExecute();
+    ASSERT_TRUE(answered());
     // The command returned while the worker waits; the GUI thread keeps working.
     EXPECT_TRUE(commands->workersRunning());
     show(left, path("left/sub"));

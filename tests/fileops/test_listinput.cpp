@@ -149,7 +149,8 @@ TEST_F(ListInputTest, AClickOnAnotherRowKeepsTheTypedNameAndEscAloneAbandonsIt) 
         show(left, path("left"));
         left.selectRow(rowOf(left, "a.txt"));
         renamer->AtnevezesProc(&left);
-        ASSERT_TRUE(editorOpen());
+        // The editor opens once the item's drive has answered.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editorOpen(); }, 10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return renamer->editor()->hasFocus(); }, 3000));
         QTest::keyClick(renamer->editor(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(renamer->editor(), "c.txt");

@@ -5,6 +5,7 @@
 #include "panels/panel.h"
 
 #include "platform/attributes.h"
+#include "platform/deadlinecall.h"
 #include "platform/iconlist.h"
 #include "platform/joblist.h"
 #include "platform/launcher.h"
@@ -36,9 +37,11 @@ protected:
                                                [this] { return english; }, &jobs}};
 
     // Lets the reads and sums under way end.
+    // Lets the read, the jobs and what was asked on a worker (opening an entry) end.
     void settle() {
         ASSERT_TRUE(waitForRead(panel));
-        ASSERT_TRUE(waitUntil([this] { return !jobs.anyRunning(); }));
+        ASSERT_TRUE(waitUntil(
+            [this] { return !jobs.anyRunning() && !platform::DeadlineCall::anyWaiting(); }));
         QCoreApplication::processEvents();
     }
 

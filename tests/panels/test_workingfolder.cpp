@@ -6,6 +6,7 @@
 
 #include "panels/panel.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
 #include "platform/launcher.h"
@@ -55,7 +56,9 @@ protected:
     Panel left{PanelSide::Left, services()};
     Panel right{PanelSide::Right, services()};
 
+    // Lets the reads and what was asked on a worker (opening an entry) end.
     void settle() {
+        ASSERT_TRUE(waitUntil([] { return !platform::DeadlineCall::anyWaiting(); }));
         ASSERT_TRUE(waitForRead(left));
         ASSERT_TRUE(waitForRead(right));
     }
