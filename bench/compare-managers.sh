@@ -154,6 +154,14 @@ for round in $(seq 1 "$rounds"); do
             start=$EPOCHREALTIME
             read -r pid mem <<<"$(launch "$name" "$dir" "$home")"
             took=$(wait_idle "$pid" "$start")
+            # Tandrel runs in a child of the started process, which only waits for it (a
+            # baseline built before that runs in the started process itself).
+            case $name in
+            tandrel | baseline)
+                child=$(awk '{ print $1 }' /proc/"$pid"/task/"$pid"/children 2>/dev/null)
+                [ -n "$child" ] && mem=$child
+                ;;
+            esac
             if [ "$dir" = "$empty" ]; then
                 empty_rss[$name]+="$(rss "$mem") "
             else

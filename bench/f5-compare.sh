@@ -51,7 +51,13 @@ f5_round() {
     HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
         XDG_CACHE_HOME=$home/.cache "$program" >/dev/null 2>&1 &
     pid=$!
-    until window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1) && [ -n "$window" ]; do
+    # The program runs in a child of the started process: its windows and CPU time are there.
+    local program_pid
+    until program_pid=$(awk '{ print $1 }' /proc/"$pid"/task/"$pid"/children 2>/dev/null) &&
+        [ -n "$program_pid" ]; do
+        sleep 0.01
+    done
+    until window=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | tail -1) && [ -n "$window" ]; do
         sleep 0.02
     done
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -63,13 +69,13 @@ f5_round() {
     start=$EPOCHREALTIME
     xdotool key F5
     # The question, once it is up, takes Enter.
-    until [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt 1 ]; do sleep 0.01; done
+    until [ "$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l)" -gt 1 ]; do sleep 0.01; done
     xdotool key Return
-    last=$(cpu "$pid")
+    last=$(cpu "$program_pid")
     used=$EPOCHREALTIME
     while :; do
         sleep 0.02
-        now=$(cpu "$pid")
+        now=$(cpu "$program_pid")
         if [ "$now" != "$last" ]; then
             last=$now
             used=$EPOCHREALTIME

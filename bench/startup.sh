@@ -48,13 +48,15 @@ one_round() {
             XDG_CACHE_HOME=$home/.cache "$program" >/dev/null 2>&1 &
     fi
     pid=$!
-    # Our own polling: xdotool's --sync waits half a second between tries.
-    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do sleep 0.005; done
+    # Our own polling: xdotool's --sync waits half a second between tries. The windows are
+    # the program's, which runs in a child of the started process.
+    until xdotool search --onlyvisible --pid "$(cat /proc/"$pid"/task/"$pid"/children 2>/dev/null |
+        awk '{ print $1 }')" >/dev/null 2>&1; do sleep 0.005; done
     end=$EPOCHREALTIME
     # Killed, not asked to quit, and not waited for: leaving is not measured, and a thread in
     # a call to the slow mount holds the process until the call returns (at the latest when
     # the mount's server is ended at exit).
-    kill -KILL "$pid"
+    kill -KILL "$pid" # the program goes with it
     disown "$pid" 2>/dev/null || true
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }

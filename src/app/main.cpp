@@ -9,7 +9,10 @@
 #include "settings/styletable.h"
 #include "settings/ui/styleengine.h"
 
+#include "platform/deadline.h"
+#include "platform/deadlinecall.h"
 #include "platform/elevatedstart.h"
+#include "platform/exitsupervisor.h"
 #include "platform/filemanagerbus.h"
 #include "platform/folderlisting.h"
 #include "platform/iconlist.h"
@@ -30,16 +33,27 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
 
-CommandLine::Kind pathKind(const QString& path) {
+CommandLine::Kind askedKind(const QString& path) {
     if (platform::FolderListing::isFolder(path)) {
         return CommandLine::Kind::Folder;
     }
     return platform::FolderListing::exists(path) ? CommandLine::Kind::File
                                                  : CommandLine::Kind::Missing;
+}
+
+// A path given on the command line may lie on a mount that does not answer: one whose drive
+// keeps silent past the deadline is taken for a folder, which its panel then shows as not
+// responding.
+CommandLine::Kind pathKind(const QString& path) {
+    return platform::DeadlineCall::waitFor<CommandLine::Kind>(path,
+                                                              [path] { return askedKind(path); })
+        .value_or(CommandLine::Kind::Folder);
 }
 
 void print(FILE* stream, const QString& text) {
@@ -74,6 +88,9 @@ int main(int argc, char** argv) {
     if (CommandLine::wantsTextOnly(rawArgs)) {
         return answerInText(argc, argv);
     }
+    // Before any thread starts: from here on this runs in the child, and the process that
+    // was started waits for it.
+    platform::ExitSupervisor::runProgramInChild();
     // The token of the launcher that started us, before the window system takes it.
     const QString startupId =
         qEnvironmentVariable("XDG_ACTIVATION_TOKEN", qEnvironmentVariable("DESKTOP_STARTUP_ID"));
@@ -102,8 +119,8 @@ int main(int argc, char** argv) {
 
     // One window serves the session: while another instance holds the bus name, it opens the
     // folders, and a second window would overwrite its configuration at exit.
-    platform::FileManagerBus bus;
-    if (!line.newWindow && bus.claim() == platform::FileManagerBus::Claim::Taken) {
+    auto bus = std::make_optional<platform::FileManagerBus>();
+    if (!line.newWindow && bus->claim() == platform::FileManagerBus::Claim::Taken) {
         if (platform::FileManagerBus::showInRunningInstance(line.folders, startupId)) {
             return 0;
         }
@@ -123,7 +140,7 @@ int main(int argc, char** argv) {
         MainForm form(MainFormServices{volumes, dialogs, launcher}, nullptr, line.folders,
                       line.items);
         dialogs.setParent(&form);
-        bus.setHandler(
+        bus->setHandler(
             [&form](platform::FileManagerBus::Request request, const QStringList& paths,
                     const QString& id) { answerFileManagerRequest(form, request, paths, id); });
         // Only now: building the window connects to the session bus, which may start one
@@ -137,6 +154,7 @@ int main(int argc, char** argv) {
             form.writeConfiguration();
             Application::quit();
         });
+        platform::ExitSupervisor::signalsHandled();
         form.show();
         if (!line.readyFile.isEmpty()) {
             // The instance that started this one as administrator closes once the window is up.
@@ -148,17 +166,18 @@ int main(int argc, char** argv) {
             });
         }
         code = Application::exec();
-        bus.setHandler({});
+        bus->setHandler({});
     }
-    // The configuration is written. Workers that were told to stop end within moments; one
-    // stuck on a mount that does not answer cannot be joined: end without waiting for it (and
-    // without freeing what it may still use).
+    // The configuration is written and the windows are closed. Workers that were told to stop
+    // end within moments; one stuck on a mount that does not answer cannot be joined: end
+    // without waiting for it (and without freeing what it may still use). The bus name goes
+    // first, so that a Tandrel started next serves the session itself.
     for (int i = 0; i < 20 && platform::WorkerThreads::running() > 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (platform::WorkerThreads::running() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(code);
+    if (platform::WorkerThreads::running() > 0 || platform::stuckCalls() > 0) {
+        bus.reset();
+        platform::ExitSupervisor::exitNow(code);
     }
     return code;
 }

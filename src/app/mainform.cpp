@@ -511,7 +511,11 @@ void MainForm::readConfiguration() {
     PanelSetting* const panels[] = {&config_.leftPanel, &config_.rightPanel};
     bool itemGiven = false;
     for (qsizetype i = 0; i < std::min<qsizetype>(2, startFolders_.size()); ++i) {
-        if (startFolders_[i].isEmpty() || !platform::FolderListing::isFolder(startFolders_[i])) {
+        // A folder on a drive that keeps silent is kept: its panel shows it as not responding.
+        const QString folder = startFolders_[i];
+        if (folder.isEmpty() || !platform::DeadlineCall::waitFor<bool>(folder, [folder] {
+                                     return platform::FolderListing::isFolder(folder);
+                                 }).value_or(true)) {
             continue;
         }
         CommandLine::applyStartFolder(*panels[i], startFolders_[i], services_.volumes);

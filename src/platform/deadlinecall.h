@@ -6,6 +6,8 @@
 // the call misses its deadline and the command says that the drive does not answer. Answers
 // are tagged with a generation: a newer call of the same DeadlineCall, forget() or destroying
 // it drops the answer of the call before.
+#include "platform/deadline.h"
+
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -44,6 +46,18 @@ public:
             [result, done = std::move(done)](bool inTime) {
                 done(inTime ? std::move(*result) : std::nullopt);
             });
+    }
+
+    // For start-up, before there is a window to go on with: work, which touches path, run on
+    // a worker and waited for as long as the deadline allows; nothing when it missed it.
+    template <typename Result>
+    static std::optional<Result> waitFor(const QString& path, std::function<Result()> work) {
+        auto result = std::make_shared<std::optional<Result>>();
+        if (!runWithDeadline(driveOf(path), Deadline,
+                             [result, work = std::move(work)] { *result = work(); })) {
+            return std::nullopt;
+        }
+        return *result;
     }
 
     // When a call started now misses its deadline. Work that would start something after a

@@ -26,6 +26,7 @@
 #include "search/resultmodel.h"
 #include "search/ui/picturesearchform.h"
 #include "search/ui/searchform.h"
+#include "support/processsignals.h"
 #include "support/slowmount.h"
 #include "viewer/ui/imageform.h"
 #include "viewer/ui/quickviewpanel.h"
@@ -39,12 +40,15 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <functional>
+#include <signal.h>
 
 namespace {
 
@@ -748,4 +752,31 @@ TEST_F(SlowMountTest, CopyingOrMovingIntoATypedFolderOfASilentMountSaysTheDriveD
         {"F6", into(&MainForm::moveAction)},
     });
     EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
+}
+
+// The program itself, started on a folder of a mount that keeps silent: its window comes up,
+// and when the session asks it to end, the process that was started ends at once with the
+// configuration written, though its reads of the mount are still waiting (a thread in such a
+// call cannot be ended, and its process stays until the call returns).
+TEST_F(SlowMountTest, TheProgramEndsAtOnceWhileItsReadsWaitForASilentMount) {
+    mount.setDelay(SilentMs);
+    QProcess program;
+    program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    program.start(TANDREL_PROGRAM,
+                  {"--new-window", "-platform", "offscreen", path("left"), mount.mountPoint()});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return processCatches(program.processId(), SIGTERM); }, SilentMs));
+    EXPECT_LT(clock.elapsed(), SilentMs / 3) << "start-up waited for the mount";
+    clock.restart();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(SilentMs / 3));
+    EXPECT_LT(clock.elapsed(), SilentMs / 6);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile config(ConfigFile::configFilePath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray text = config.readAll();
+    EXPECT_TRUE(text.contains(("JobbDirectory=" + mount.mountPoint()).toUtf8())) << text.data();
 }

@@ -199,8 +199,8 @@ class App:
 
         def main_window():
             self.check_running()
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                    str(self.process.pid), "--name", "^Tandrel "],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid",
+                                    str(self.program_pid()), "--name", "^Tandrel "],
                                    capture_output=True, text=True).stdout.split()
             return found[0] if found else None
 
@@ -470,8 +470,18 @@ class App:
                     return (top, int(round(pitch)))
         raise Failure("could not see the cursor move in the %s panel: %r" % (side, bands))
 
+    def program_pid(self) -> int:
+        """The process of the program's windows: the started process runs the program in a
+        child and waits for it."""
+        try:
+            with open("/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)) as f:
+                children = f.read().split()
+        except OSError:
+            children = []
+        return int(children[0]) if children else self.process.pid
+
     def cpu_time(self) -> int:
-        with open("/proc/%d/stat" % self.process.pid) as f:
+        with open("/proc/%d/stat" % self.program_pid()) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime of all threads
 
