@@ -521,8 +521,9 @@ TEST_F(SlowMountTest, TheQuickViewOfFilesOnASilentMountHoldsUpNothing) {
 }
 
 TEST_F(SlowMountTest, ClosingTheViewerWhileItWaitsForTheFilesContentLeavesNothingBehind) {
-    auto form = stallOn("file.txt");
-    mount.setDelay(0);
+    // The mount answers until the command is under way: a call made meanwhile by a timer of
+    // the window's must not wait out a stall.
+    auto form = stallOn("file.txt", nullptr, 0);
     mount.setReadDelay(1500);
     bool closed = false;
     QTimer poll;
@@ -552,8 +553,9 @@ TEST_F(SlowMountTest, ClosingTheViewerWhileItWaitsForTheFilesContentLeavesNothin
 }
 
 TEST_F(SlowMountTest, ClosingThePictureSearchWhileItsPreviewWaitsForTheMountLeavesNothingBehind) {
-    auto form = stallOn("file.txt");
-    mount.setDelay(0);
+    // The mount answers until the command is under way: a call made meanwhile by a timer of
+    // the window's must not wait out a stall.
+    auto form = stallOn("file.txt", nullptr, 0);
     bool closed = false;
     QTimer poll;
     poll.setInterval(0);
@@ -587,8 +589,9 @@ TEST_F(SlowMountTest, ClosingThePictureSearchWhileItsPreviewWaitsForTheMountLeav
 }
 
 TEST_F(SlowMountTest, RenamingAFileOfASilentMountSaysTheDriveDoesNotAnswer) {
-    auto form = stallOn("file.txt");
-    mount.setDelay(0);
+    // The mount answers until the command is under way: a call made meanwhile by a timer of
+    // the window's must not wait out a stall.
+    auto form = stallOn("file.txt", nullptr, 0);
     form->renameAction->trigger();
     RenameEditor* editor = form->renamer()->editor();
     ASSERT_TRUE(waitUntil([&] { return !editor->isHidden(); }));
