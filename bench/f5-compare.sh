@@ -51,14 +51,15 @@ f5_round() {
     HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
         XDG_CACHE_HOME=$home/.cache "$program" >/dev/null 2>&1 &
     pid=$!
-    # The program runs in a child of the started process: its windows and CPU time are there.
-    local program_pid
-    until program_pid=$(awk '{ print $1 }' /proc/"$pid"/task/"$pid"/children 2>/dev/null) &&
-        [ -n "$program_pid" ]; do
-        sleep 0.01
-    done
-    until window=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | tail -1) && [ -n "$window" ]; do
+    # The program runs in a child of the started process (a build before that in the started
+    # process itself): its windows and CPU time are there.
+    local program_pid window=
+    until [ -n "$window" ]; do
         sleep 0.02
+        for program_pid in "$pid" $(cat /proc/"$pid"/task/"$pid"/children 2>/dev/null); do
+            window=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | tail -1) &&
+                [ -n "$window" ] && break
+        done
     done
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     sleep 1

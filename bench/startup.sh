@@ -49,9 +49,11 @@ one_round() {
     fi
     pid=$!
     # Our own polling: xdotool's --sync waits half a second between tries. The windows are
-    # the program's, which runs in a child of the started process.
-    until xdotool search --onlyvisible --pid "$(cat /proc/"$pid"/task/"$pid"/children 2>/dev/null |
-        awk '{ print $1 }')" >/dev/null 2>&1; do sleep 0.005; done
+    # the program's, which runs in a child of the started process (a build before that in the
+    # started process itself).
+    until for p in "$pid" $(cat /proc/"$pid"/task/"$pid"/children 2>/dev/null); do
+        xdotool search --onlyvisible --pid "$p" >/dev/null 2>&1 && break
+    done; do sleep 0.005; done
     end=$EPOCHREALTIME
     # Killed, not asked to quit, and not waited for: leaving is not measured, and a thread in
     # a call to the slow mount holds the process until the call returns (at the latest when

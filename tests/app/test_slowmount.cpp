@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <signal.h>
 
@@ -705,6 +706,44 @@ TEST_F(SlowMountTest, TheViewerOfATextFileOfASilentMountComesUpAtOnce) {
     EXPECT_EQ(window.windowTitle(), mount.mountPoint() + "/file.txt");
     EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
     window.close();
+}
+
+// A command of the console window that opens in a terminal (diskpart is cfdisk there): the
+// program is looked for on PATH and the terminal started in the folder on a worker, and the
+// window says that the drive does not answer.
+TEST_F(SlowMountTest, AConsoleCommandThatOpensATerminalInASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt");
+    qint64 stall = -1;
+    std::atomic<bool> lookedUpOnWindowThread{false};
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
+        if (!window) {
+            return;
+        }
+        poll.stop();
+        window->findProgram = [&lookedUpOnWindowThread](const QString&) {
+            if (QThread::currentThread() == qApp->thread()) {
+                lookedUpOnWindowThread = true;
+            }
+            return QStringLiteral("/usr/sbin/cfdisk");
+        };
+        window->output()->setFirstLine("diskpart");
+        window->output()->setFocus();
+        stall = longestStall([&] { QTest::keyClick(window->output(), Qt::Key_Return); },
+                             [&] { return !dialogs.calls.empty(); });
+        window->close();
+    });
+    poll.start();
+    form->redirectionAction->trigger();
+    EXPECT_GE(stall, 0);
+    EXPECT_LT(stall, ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_FALSE(lookedUpOnWindowThread);
+    EXPECT_TRUE(launcher.commands.isEmpty()) << launcher.commands.join(" | ").toStdString();
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
 }
 
 // A folder of a mount that answers, slowly: the console window's command starts there without

@@ -444,29 +444,49 @@ void TWindow::lookUpProcesses() {
 }
 
 void TWindow::openInTerminal(QStringList program) {
-    const console::ConsoleTexts texts(services_.english);
-    const QString found = program.isEmpty() ? QString() : findProgram(program.first());
-    if (found.isEmpty()) {
-        services_.dialogs.message(texts.programNotInstalled(program.value(0)),
-                                  platform::MessageIcon::Warning, platform::Ok);
-        return;
-    }
-    // The terminal's own PATH may lack the folder the program was found in (cfdisk).
-    program.first() = found;
+    // The program is looked for on PATH and the terminal started in the folder: both may wait
+    // for a mount that does not answer, so they run on a worker with the folder's deadline.
+    struct Opened {
+        QString found;
+        console::Terminal::Result result;
+    };
     const QString folder = services_.folder ? services_.folder() : QString();
     const console::Terminal terminal =
         console::Terminal::fromEnvironment(services_.launcher, services_.english);
-    const console::Terminal::Result result = terminal.open(folder, program);
-    if (result.error == 0) {
-        return;
-    }
-    QString message;
-    if (result.folderGone) {
-        message = texts.folderGone(folder, result.error);
-    } else {
-        message = texts.terminalNotInstalled(result.tried, result.error);
-    }
-    services_.dialogs.message(message, platform::MessageIcon::Warning, platform::Ok);
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    platform::DeadlineCall::of(*this, QStringLiteral("terminal"))
+        .start<Opened>(
+            folder,
+            [find = findProgram, terminal, folder, program, deadline]() mutable {
+                Opened opened;
+                opened.found = program.isEmpty() ? QString() : find(program.first());
+                // Past the deadline the user has been told that nothing was done.
+                if (!opened.found.isEmpty() && !platform::DeadlineCall::isPast(deadline)) {
+                    // The terminal's own PATH may lack the folder the program was found in
+                    // (cfdisk).
+                    program.first() = opened.found;
+                    opened.result = terminal.open(folder, program);
+                }
+                return opened;
+            },
+            [this, folder, name = program.value(0)](std::optional<Opened> opened) {
+                const console::ConsoleTexts texts(services_.english);
+                QString message;
+                if (!opened) {
+                    message = platform::DeadlineCall::notAnsweringText(
+                        platform::DeadlineCall::driveOf(folder), services_.english);
+                } else if (opened->found.isEmpty()) {
+                    message = texts.programNotInstalled(name);
+                } else if (opened->result.error == 0) {
+                    return;
+                } else if (opened->result.folderGone) {
+                    message = texts.folderGone(folder, opened->result.error);
+                } else {
+                    message =
+                        texts.terminalNotInstalled(opened->result.tried, opened->result.error);
+                }
+                services_.dialogs.message(message, platform::MessageIcon::Warning, platform::Ok);
+            });
 }
 
 void TWindow::FontButtonClick() {
