@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <stdio.h>
@@ -89,29 +91,72 @@ QString freeName(int folderFd, const QString& name, PackFormat format) {
 }
 
 // A hidden folder of its own in the target folder, for 7-Zip to write its archive in; removed
-// with what is left in it.
+// with what is left in it. Its name holds the process's id: one whose process is gone was left
+// by a kill and goes with the next 7z packed into that folder.
+constexpr char ScratchPrefix[] = ".tandrel-7z-";
+constexpr const char* ScratchFiles[] = {"archive.7z", "archive.7z.tmp"};
+
+void removeScratch(int parentFd, const char* name) {
+    for (const char* file : ScratchFiles) {
+        ::unlinkat(parentFd, (QByteArray(name) + '/' + file).constData(), 0);
+    }
+    // Anything else in it keeps it.
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+void removeLeftScratch(int parentFd) {
+    const int fd = ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (folder == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return;
+    }
+    std::vector<QByteArray> left;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(ScratchPrefix)) {
+            continue;
+        }
+        bool number = false;
+        const QByteArray rest = name.mid(qsizetype(sizeof ScratchPrefix) - 1);
+        const pid_t pid = pid_t(rest.left(rest.indexOf('-')).toInt(&number));
+        if (number && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            left.push_back(name);
+        }
+    }
+    ::closedir(folder);
+    for (const QByteArray& name : left) {
+        removeScratch(parentFd, name.constData());
+    }
+}
+
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const QString& parent) {
-        QByteArray pattern = platform::fileNameToBytes(withSlash(parent)) + ".tandrel-XXXXXX";
+    ScratchFolder(const QString& parent, int parentFd) : parentFd_(parentFd) {
+        removeLeftScratch(parentFd);
+        QByteArray pattern = platform::fileNameToBytes(withSlash(parent)) + ScratchPrefix +
+                             QByteArray::number(::getpid()) + "-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) {
+            name_ = pattern.mid(pattern.lastIndexOf('/') + 1);
             path_ = pattern;
         }
     }
     ~ScratchFolder() {
         if (!path_.isEmpty()) {
-            ::unlink((path_ + "/archive.7z").constData());
-            ::unlink((path_ + "/archive.7z.tmp").constData());
-            ::rmdir(path_.constData());
+            removeScratch(parentFd_, name_.constData());
         }
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     bool valid() const { return !path_.isEmpty(); }
-    QByteArray archive() const { return path_ + "/archive.7z"; }
+    QByteArray archive() const { return path_ + '/' + ScratchFiles[0]; }
 
 private:
+    int parentFd_;
+    QByteArray name_;
     QByteArray path_;
 };
 
@@ -431,7 +476,7 @@ bool ArchivePacker::packWithLibarchive(int folderFd, int destinationFd, Plan& pl
 bool ArchivePacker::packWithSevenZip(int destinationFd, Plan& plan) {
     const platform::Texts texts(ui_.english());
     const QString shown = withSlash(request_.destination) + plan.name;
-    const ScratchFolder scratch(request_.destination);
+    const ScratchFolder scratch(request_.destination, destinationFd);
     if (!scratch.valid()) {
         fail(shown, platform::systemErrorText(errno), errno);
         return false;

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace archivefs;
 
@@ -224,6 +226,38 @@ TEST_F(PackerTest, AKillLeavesNothingInTheTarget) {
         EXPECT_TRUE(folderNames(target()).isEmpty())
             << folderNames(target()).join(u' ').toStdString();
     }
+}
+
+// 7-Zip writes into a hidden folder of the target; one that a killed run left behind goes with
+// the next 7z packed there, and only that one.
+TEST_F(PackerTest, SevenZipScratchLeftByAKillGoesWithTheNextPack) {
+    if (!ArchivePacker::takesPassword(PackFormat::SevenZip)) {
+        GTEST_SKIP() << "7-Zip is not installed";
+    }
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const QString left = QStringLiteral(".tandrel-7z-%1-aaaaaa").arg(gone);
+    const QString running = QStringLiteral(".tandrel-7z-%1-bbbbbb").arg(::getpid());
+    const QString holding = QStringLiteral(".tandrel-7z-%1-cccccc").arg(gone);
+    for (const QString& name : {left, running, holding}) {
+        archivetest::writeFile(target() + QLatin1Char('/') + name + QStringLiteral("/archive.7z"),
+                               "half");
+    }
+    archivetest::writeFile(target() + QLatin1Char('/') + holding + QStringLiteral("/mine.txt"),
+                           "not ours");
+    PackRequest r = request(PackFormat::SevenZip, QStringLiteral("s.7z"));
+    r.password = QStringLiteral("pw");
+    ASSERT_FALSE(pack(r).aborted);
+    QStringList expected{holding, running, QStringLiteral("s.7z")};
+    expected.sort();
+    EXPECT_EQ(folderNames(target()), expected);
+    EXPECT_EQ(
+        archivetest::readFile(target() + QLatin1Char('/') + holding + QStringLiteral("/mine.txt")),
+        "not ours");
 }
 
 TEST_F(PackerTest, AnExistingNameIsAskedAbout) {
