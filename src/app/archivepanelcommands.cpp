@@ -1,5 +1,6 @@
 #include "app/archivepanelcommands.h"
 
+#include "app/editedentry.h"
 #include "app/mainform.h"
 #include "app/modalwindow.h"
 #include "app/viewercommands.h"
@@ -25,6 +26,7 @@
 #include "viewer/ui/imageform.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTreeView>
 
@@ -147,20 +149,20 @@ platform::Job* ArchivePanelCommands::extract(Panel& from, const QStringList& nam
                     remove.archive = request.archive;
                     remove.folder = request.folder;
                     remove.names = *whole;
-                    update(*source, std::move(remove), background);
+                    update(source.data(), std::move(remove), background);
                 }
             });
     return form_.jobs().start(std::move(job));
 }
 
-platform::Job* ArchivePanelCommands::update(Panel& panel, archivefs::UpdateRequest request,
+platform::Job* ArchivePanelCommands::update(Panel* panel, archivefs::UpdateRequest request,
                                             bool background, const QString& cursorFolder) {
     const std::shared_ptr<platform::OperationUi> ui = makeUi(!background);
-    const QString file = request.archive->file;
-    const QString shown = request.archive->shownPath;
+    const QString file = request.archive ? request.archive->file : request.archiveFile;
+    const QString shown = request.archive ? request.archive->shownPath : request.archiveFile;
     QStringList paths;
     for (const QString& name : request.names) {
-        paths << withSlash(panel.state().folder) + name;
+        paths << (panel != nullptr ? withSlash(panel->state().folder) : withSlash(shown)) + name;
     }
     const platform::JobKind kind =
         request.change == archivefs::UpdateRequest::Change::Delete ? platform::JobKind::Delete
@@ -171,14 +173,14 @@ platform::Job* ArchivePanelCommands::update(Panel& panel, archivefs::UpdateReque
             archivefs::ArchiveUpdate run(request, *ui);
             return run.run(stop.flag());
         });
-    const QPointer<Panel> changed(&panel);
+    const QPointer<Panel> changed(panel);
     connect(job.get(), &platform::Job::finished, this, [this, file, changed, cursorFolder] {
         for (PanelWidget* w : {form_.leftPanel(), form_.rightPanel()}) {
             Panel& p = w->panel();
             if (!p.state().inArchive() || p.state().archive->outermost().file != file) {
                 continue;
             }
-            if (&p == changed.data() && !cursorFolder.isEmpty()) {
+            if (changed && &p == changed.data() && !cursorFolder.isEmpty()) {
                 p.reread([&p, cursorFolder](const Panel::ReadOutcome&) {
                     Q_EMIT p.selectRowRequested(p.findFolderRow(cursorFolder));
                 });
@@ -235,7 +237,7 @@ bool ArchivePanelCommands::copy(Panel& from, Panel& to, const CommandSettings& s
         archivefs::UpdateRequest request =
             changeIn(qs, archivefs::UpdateRequest::Change::Add, names);
         request.sourceFolder = ps.folder;
-        update(to, std::move(request), settings.threadCopy);
+        update(&to, std::move(request), settings.threadCopy);
         return true;
     }
     if (qs.shellMode) {
@@ -326,7 +328,7 @@ bool ArchivePanelCommands::remove(Panel& panel, bool, const CommandSettings& set
             platform::Yes | platform::No | platform::Cancel) != platform::Yes) {
         return true;
     }
-    update(panel, changeIn(ps, archivefs::UpdateRequest::Change::Delete, names),
+    update(&panel, changeIn(ps, archivefs::UpdateRequest::Change::Delete, names),
            settings.threadDelete);
     return true;
 }
@@ -363,7 +365,7 @@ bool ArchivePanelCommands::makeFolder(Panel& panel, const CommandSettings& setti
                                 platform::MessageIcon::Warning, platform::Ok);
         return true;
     }
-    update(panel, changeIn(ps, archivefs::UpdateRequest::Change::MakeFolder, {relative}), false,
+    update(&panel, changeIn(ps, archivefs::UpdateRequest::Change::MakeFolder, {relative}), false,
            relative.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty));
     return true;
 }
@@ -415,17 +417,29 @@ bool ArchivePanelCommands::openCopy(bool editing) {
     const QString path = copy->folder() + QLatin1Char('/') + entry.RealName;
     const QPointer<PanelWidget> from(widget);
     platform::Job* raw = job.get();
-    connect(raw, &platform::Job::finished, this, [this, raw, copy, path, editing, from] {
+    // Where a changed copy goes back to, when the archive takes changes.
+    const bool writable = state.archive->writable();
+    const QString archiveFile = state.archive->file;
+    const QString shownFolder = state.archive->shownPathOf(state.archiveNode);
+    const QByteArray folderPath = state.archive->index->path(state.archiveNode);
+    connect(raw, &platform::Job::finished, this, [=, this] {
         if (raw->result().aborted || !platform::FolderListing::exists(path)) {
             return;
         }
         if (editing) {
+            // The copy stays while the program runs: the editor has it open. It is watched
+            // before the editor starts, so that no save goes unseen.
+            auto* edited = new EditedEntry(copy, path, this);
+            if (writable) {
+                connect(edited, &EditedEntry::changed, this,
+                        [this, archiveFile, shownFolder, folderPath, path] {
+                            putBack(archiveFile, shownFolder, folderPath, path);
+                        });
+            }
             QString reason;
             if (form_.launcher().openAs(path, QStringLiteral("text/plain"), &reason) != 0) {
                 form_.dialogs().message(reason, platform::MessageIcon::Warning, platform::Ok);
             }
-            // The copy stays while the program runs: the editor has it open.
-            edited_.push_back(copy);
             return;
         }
         ViewerServices services{form_.dialogs(),    form_.launcher(),
@@ -439,4 +453,24 @@ bool ArchivePanelCommands::openCopy(bool editing) {
     });
     form_.jobs().start(std::move(job));
     return true;
+}
+
+void ArchivePanelCommands::putBack(const QString& archiveFile, const QString& shownFolder,
+                                   const QByteArray& folderPath, const QString& copy) {
+    const platform::Texts texts(form_.config().english);
+    const QFileInfo info(copy);
+    if (form_.dialogs().message(texts.text("%1 was changed in the editor. Put it back into %2?")
+                                    .arg(info.fileName(), shownFolder),
+                                platform::MessageIcon::Question,
+                                platform::Yes | platform::No) != platform::Yes) {
+        return;
+    }
+    archivefs::UpdateRequest request;
+    request.change = archivefs::UpdateRequest::Change::Add;
+    request.archiveFile = archiveFile;
+    request.folderPath = folderPath;
+    request.names = {info.fileName()};
+    request.sourceFolder = info.path();
+    request.replace = true;
+    update(nullptr, std::move(request), false);
 }

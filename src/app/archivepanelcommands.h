@@ -49,10 +49,13 @@ private:
     // Extracts names of from's folder into folder; then runs next, if any, on success.
     platform::Job* extract(Panel& from, const QStringList& names, const QString& folder,
                            bool background, bool moving = false);
-    // Writes a change into the archive of panel; every panel in that archive is read again
-    // after it, panel with its cursor on the folder cursorFolder when one is given.
-    platform::Job* update(Panel& panel, archivefs::UpdateRequest request, bool background,
+    // Writes a change into an archive; every panel in that archive is read again after it,
+    // panel (if any) with its cursor on the folder cursorFolder when one is given.
+    platform::Job* update(Panel* panel, archivefs::UpdateRequest request, bool background,
                           const QString& cursorFolder = QString());
+    // An entry's copy changed in the editor: asks whether to put it back, and does.
+    void putBack(const QString& archiveFile, const QString& shownFolder,
+                 const QByteArray& folderPath, const QString& copy);
     // The archive of panel can take changes; says why not when it cannot.
     bool changeable(const Panel& panel, const CommandSettings& settings);
     // F3 and F4: a private copy of the entry at the cursor, then opened.
@@ -62,6 +65,4 @@ private:
     MainForm& form_;
     // The commands that have no meaning inside an archive.
     std::vector<QAction*> outside_;
-    // Private copies given to an editor: kept while the program runs.
-    std::vector<std::shared_ptr<archivefs::PrivateCopy>> edited_;
 };

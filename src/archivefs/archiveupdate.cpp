@@ -316,27 +316,47 @@ void ArchiveUpdate::write(const RewritePlan& plan, std::uint64_t total) {
     ui_.progress(progress);
 }
 
+bool ArchiveUpdate::reopen() {
+    const Opened opened = ArchiveCache::open(request_.archiveFile, stop_);
+    const std::optional<std::uint32_t> folder =
+        opened.archive ? opened.archive->index->find(request_.folderPath) : std::nullopt;
+    if (!folder) {
+        failures_.push_back(
+            {request_.archiveFile,
+             !opened.error.isEmpty()
+                 ? opened.error
+                 : platform::Texts(ui_.english()).text("The entry was not found in the archive."),
+             0});
+        return false;
+    }
+    request_.archive = opened.archive;
+    request_.folder = *folder;
+    return true;
+}
+
 platform::OperationResult ArchiveUpdate::run(const std::atomic<bool>* stop) {
     stop_ = stop;
     ui_.started(platform::OperationKind::UpdateArchive);
-    const OpenArchive& archive = *request_.archive;
+    if (request_.replace) {
+        conflictForAll_ = platform::ConflictAnswer{platform::ConflictAction::Replace, true};
+    }
     RewritePlan plan;
-    bool go = true;
-    if (!archive.writable()) {
+    bool go = request_.archive != nullptr || reopen();
+    if (go && !request_.archive->writable()) {
         failures_.push_back(
-            {archive.shownPath,
+            {request_.archive->shownPath,
              platform::Texts(ui_.english()).text("Archives of this kind cannot be changed here."),
              0});
         go = false;
-    } else if (request_.change == UpdateRequest::Change::Add) {
+    } else if (go && request_.change == UpdateRequest::Change::Add) {
         go = planAdd(plan);
-    } else if (request_.change == UpdateRequest::Change::Delete) {
+    } else if (go && request_.change == UpdateRequest::Change::Delete) {
         planDelete(plan);
-    } else {
+    } else if (go) {
         planFolder(plan);
     }
     if (go && (plan.dropsAnything() || !plan.added.empty())) {
-        const ArchiveIndex& index = *archive.index;
+        const ArchiveIndex& index = *request_.archive->index;
         std::uint64_t total = index.totalSize;
         for (std::uint32_t id = 1; id < index.count(); ++id) {
             const ArchiveIndex::Node& n = index.node(id);

@@ -34,6 +34,12 @@ struct UpdateRequest {
     Change change = Change::Add;
     std::shared_ptr<const OpenArchive> archive;
     std::uint32_t folder = ArchiveIndex::Root; // the folder of the archive changed
+    // Without archive: the archive file, opened when the run starts (listed anew when it
+    // changed), and the folder by its path in it ("a/b").
+    QString archiveFile;
+    QByteArray folderPath;
+    // Add: names the archive has are replaced without a question (an edited entry put back).
+    bool replace = false;
     // Add: items of sourceFolder. Delete: entries of folder. MakeFolder: the new folder's
     // name ("a/b" makes both).
     QStringList names;
@@ -47,6 +53,8 @@ public:
     platform::OperationResult run(const std::atomic<bool>* stop = nullptr);
 
 private:
+    // Opens the archive of a request that names it by its file.
+    bool reopen();
     // false when the user cancelled.
     bool planAdd(RewritePlan& plan);
     void planDelete(RewritePlan& plan);

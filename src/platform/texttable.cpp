@@ -51,6 +51,8 @@ const TextPair rows[] = {
     {"%1 cannot be changed here.", "A(z) %1 itt nem módosítható."},
     {"Items are copied into an archive with F5; F6 moves entries out of one.",
      "Archívumba az F5 másol elemeket; az F6 archívumból mozgat ki."},
+    {"%1 was changed in the editor. Put it back into %2?",
+     "A(z) %1 megváltozott a szerkesztőben. Visszateszi ide: %2?"},
     {"Only files and folders on disk are added to an archive.",
      "Archívumba csak lemezen lévő fájlok és mappák vehetők fel."},
     {"Devices, pipes and sockets are not added.",

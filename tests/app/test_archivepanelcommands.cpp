@@ -203,7 +203,7 @@ TEST_F(ArchivePanelCommandsTest, F3ViewsAPrivateCopyThatGoesWhenTheViewerCloses)
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(viewedFile); }));
 }
 
-TEST_F(ArchivePanelCommandsTest, F4OpensAPrivateCopyInTheTextEditor) {
+TEST_F(ArchivePanelCommandsTest, F4EditsAPrivateCopyAndASaveIsPutBackWhenTheAnswerIsYes) {
     tool(QStringLiteral("zip"),
          {QStringLiteral("-qr"), path("left/t.zip"), QStringLiteral("tree")});
     auto form = startForm();
@@ -216,6 +216,33 @@ TEST_F(ArchivePanelCommandsTest, F4OpensAPrivateCopyInTheTextEditor) {
     const QString copy = opened.mid(11);
     EXPECT_FALSE(copy.startsWith(dir.path()));
     EXPECT_EQ(ziptest::readFile(copy), QByteArray("alpha\n"));
+    const auto inArchive = [&] {
+        return ziptest::runTool(
+                   QStringLiteral("unzip"),
+                   {QStringLiteral("-p"), path("left/t.zip"), QStringLiteral("tree/a.txt")},
+                   dir.path())
+            .output;
+    };
+
+    // The editor saves the way many do: a new file renamed over the old one.
+    dialogs.messageAnswers = {platform::Yes};
+    ziptest::writeFile(copy + QStringLiteral(".new"), "edited\n");
+    ASSERT_EQ(::rename(QFile::encodeName(copy + QStringLiteral(".new")).constData(),
+                       QFile::encodeName(copy).constData()),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return inArchive() == "edited\n"; }));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().front().contains(QStringLiteral("a.txt")));
+    EXPECT_TRUE(dialogs.messages().front().contains(path("left/t.zip/tree")));
+    EXPECT_TRUE(listed(path("left/t.zip")).contains(QStringLiteral("tree/d/b.txt")));
+    settle(*form);
+
+    // A second save asks again; No leaves the archive as it is.
+    dialogs.messageAnswers = {platform::No};
+    ziptest::writeFile(copy, "edited twice\n");
+    ASSERT_TRUE(waitUntil([&] { return dialogs.messages().size() == 2; }));
+    settle(*form);
+    EXPECT_EQ(inArchive(), QByteArray("edited\n"));
 }
 
 TEST_F(ArchivePanelCommandsTest, CommandsWithoutMeaningInsideAnArchiveAreOffThere) {
