@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageWriter>
+#include <QSet>
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -86,9 +88,24 @@ TEST_F(PanelIconsTest, ProgramsAndDesktopEntriesShowTheIconsTheyCarry) {
     makeFile("f/broken.exe", 100); // no icons inside: keeps the generic icon
     makeFile("f/notes.txt");
 
+    // The icons are read off the window's thread (whether the worker still runs once the
+    // listing is in depends on the machine's load).
+    std::mutex mutex;
+    QSet<QThread*> readers;
+    panel.iconWorker().setReader([&](const IconWorker::Item& item) {
+        {
+            const std::lock_guard lock(mutex);
+            readers.insert(QThread::currentThread());
+        }
+        return IconWorker::readIcon(item);
+    });
     read(path("f"));
-    EXPECT_TRUE(panel.iconWorker().isRunning());
     waitForIcons();
+    {
+        const std::lock_guard lock(mutex);
+        ASSERT_FALSE(readers.isEmpty());
+        EXPECT_FALSE(readers.contains(QThread::currentThread()));
+    }
     EXPECT_EQ(qRed(drawnColour(panel, rowOf("red.ico"))), 255);
     EXPECT_EQ(qBlue(drawnColour(panel, rowOf("tool.desktop"))), 255);
     // A program without icons inside, and any other file: the icon of its type.
