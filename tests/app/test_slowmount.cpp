@@ -589,6 +589,45 @@ TEST_F(SlowMountTest, ClosingThePictureSearchWhileItsPreviewWaitsForTheMountLeav
     mount.setReadDelay(0);
 }
 
+// R (Run) on a picture found on a mount that keeps silent: the file and what opens it are
+// looked at on a worker, and the window says that the drive does not answer.
+TEST_F(SlowMountTest, RunningAPictureFoundOnASilentMountSaysTheDriveDoesNotAnswer) {
+    auto form = stallOn("file.txt", nullptr, 0);
+    qint64 stall = -1;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<TkepkeresoForm*>(QApplication::activeModalWidget());
+        if (!window) {
+            return;
+        }
+        poll.stop();
+        window->startOrStop();
+        EXPECT_TRUE(waitUntil([&] { return !window->searching(); }));
+        if (window->model().count() == 1) {
+            QListView* list = window->list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(window->model().index(0)).center());
+            EXPECT_TRUE(waitUntil([&] { return !window->previewBusy(); }));
+            dialogs.clear();
+            mount.forgetCalls();
+            mount.setDelay(StallMs);
+            stall = longestStall([&] { QTest::keyClick(window, Qt::Key_R); },
+                                 [&] { return !dialogs.calls.empty(); });
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    poll.start();
+    form->pictureSearchAction->trigger();
+    poll.stop();
+    EXPECT_GE(stall, 0);
+    EXPECT_LT(stall, ShortMs);
+    EXPECT_TRUE(toldNotAnswering())
+        << (dialogs.calls.empty() ? "" : dialogs.last().text.toStdString());
+    EXPECT_TRUE(launcher.openedAs.isEmpty()) << launcher.openedAs.join(" | ").toStdString();
+    EXPECT_EQ(mount.mainThreadCalls(), QStringList());
+}
+
 TEST_F(SlowMountTest, RenamingAFileOfASilentMountSaysTheDriveDoesNotAnswer) {
     // The mount answers until the command is under way: a call made meanwhile by a timer of
     // the window's must not wait out a stall.

@@ -4,6 +4,7 @@
 
 #include "search/ui/picturesearchbox.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/fileclipboard.h"
 #include "platform/formats.h"
@@ -33,6 +34,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -348,13 +350,7 @@ void TkepkeresoForm::previewLoaded(const search::PicturePreview::Result& result,
                 texts_.text("Sould I try to open it with the default program?"),
             platform::MessageIcon::Question, platform::Yes | platform::No);
         if (answer == platform::Yes) {
-            QString reason;
-            if (services_.launcher.openAs(
-                    path,
-                    QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name(),
-                    &reason) != 0) {
-                warning(reason);
-            }
+            openWithItsApplication(platform::Path::fromString(path));
         }
         return;
     }
@@ -425,20 +421,47 @@ void TkepkeresoForm::openPicture(int row) {
     if (row < 0 || row >= model_.count()) {
         return;
     }
-    const search::PictureListModel::Entry& entry = model_.entry(row);
-    const int error = existence(entry.path);
-    if (error != 0) {
-        warning(entry.path.displayText() + QStringLiteral("\r") + platform::systemErrorText(error));
-        return;
-    }
-    // Opened as the picture it is named as, by the application for that type: a file named
-    // like a picture is never started as a program.
-    QString reason;
+    openWithItsApplication(model_.entry(row).path);
+}
+
+void TkepkeresoForm::openWithItsApplication(const platform::Path& file) {
+    // Looking at the file and at what opens it waits for its drive, which may not answer: on
+    // a worker, with the drive's deadline. Opened as the picture it is named as, by the
+    // application for that type: a file named like a picture is never started as a program.
+    struct Opened {
+        int missing = 0;
+        int error = 0;
+        QString reason;
+    };
+    const QString path = file.toString();
     const QString mime =
-        QMimeDatabase().mimeTypeForFile(entry.text(), QMimeDatabase::MatchExtension).name();
-    if (services_.launcher.openAs(entry.text(), mime, &reason) != 0) {
-        warning(reason);
-    }
+        QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    platform::Launcher* launcher = &services_.launcher;
+    const auto deadline = platform::DeadlineCall::deadlineFromNow();
+    platform::DeadlineCall::of(*this, QStringLiteral("open"))
+        .start<Opened>(
+            path,
+            [file, path, mime, launcher, deadline] {
+                Opened opened;
+                opened.missing = existence(file);
+                // Past the deadline the user has been told that nothing was done.
+                if (opened.missing == 0 && !platform::DeadlineCall::isPast(deadline)) {
+                    opened.error = launcher->openAs(path, mime, &opened.reason);
+                }
+                return opened;
+            },
+            [this, file, path](std::optional<Opened> opened) {
+                if (!opened) {
+                    warning(platform::DeadlineCall::notAnsweringText(
+                        platform::DeadlineCall::driveOf(path), services_.english));
+                } else if (opened->missing != 0) {
+                    warning(file.displayText() + QStringLiteral("\r") +
+                            platform::systemErrorText(opened->missing));
+                } else if (opened->error != 0) {
+                    warning(opened->reason.isEmpty() ? platform::systemErrorText(opened->error)
+                                                     : opened->reason);
+                }
+            });
 }
 
 void TkepkeresoForm::runSelected() {

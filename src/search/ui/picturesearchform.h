@@ -4,6 +4,7 @@
 // workers for the rows on screen first; the selected picture is shown large on the right,
 // zoomed with the keypad or the wheel and dragged with the mouse. From the list the pictures
 // open, go to the clipboard, show their properties or are deleted.
+#include "platform/path.h"
 #include "search/picturelistmodel.h"
 #include "search/picturepreview.h"
 #include "search/picturesearchrun.h"
@@ -100,6 +101,8 @@ private:
     void copySelected();
     void deleteSelected();
     void warning(const QString& text);
+    // Opens file with the application for the picture type its name says.
+    void openWithItsApplication(const platform::Path& file);
 
     PictureSearchServices services_;
     platform::Texts texts_;
