@@ -27,9 +27,9 @@ ContentFilter::~ContentFilter() {
 }
 
 int ContentFilter::defaultThreads() {
-    // One walk feeds the readers: beyond four they only wait on it and on each other (on 15
-    // processors eight took a fifth longer than four).
-    return int(std::clamp(std::thread::hardware_concurrency(), 2U, 4U));
+    // Reading costs more than the walk: on 15 idle processors eight readers took 36 ms where
+    // four took 66 ms; twelve gained nothing.
+    return int(std::clamp(std::thread::hardware_concurrency(), 2U, 8U));
 }
 
 void ContentFilter::work() {
