@@ -442,8 +442,10 @@ void Panel::startRead(Request request, Then then) {
                                           std::move(storedItems));
                         return;
                     }
+                    // The stored bits land in the shared listing itself: one worker reads
+                    // them for every panel showing it, and the others paint from it.
                     panel->finishRead(pending, state, outcome, iconNames, index, iconItems,
-                                      storedItems);
+                                      std::exchange(storedItems, {}));
                 }
                 disposeLater(std::move(state.entries));
             },
@@ -538,10 +540,14 @@ std::vector<StoredBitsWorker::Item> Panel::storedWorkItems(const PanelState& sta
         return items;
     }
     const EntryList& entries = state.entries; // read only: a shared listing stays shared
+    auto wanted = [&](const TFileEntry& e) {
+        return e.storedAttrPending && e.folder == state.folder;
+    };
+    // Sized once: the copies a growing list leaves behind stay in the reading thread's heap.
+    items.reserve(std::size_t(std::count_if(entries.begin(), entries.end(), wanted)));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const TFileEntry& e = entries[i];
-        if (e.storedAttrPending && e.folder == state.folder) {
-            items.push_back({int(i), e.RealName});
+        if (wanted(entries[i])) {
+            items.push_back({int(i), entries[i].RealName});
         }
     }
     return items;

@@ -8,8 +8,10 @@
 #include "panels/panel.h"
 #include "panels/sharedlistings.h"
 
+#include "platform/attributes.h"
 #include "platform/iconlist.h"
 #include "platform/shellnamespace.h"
+#include "platform/textdecoding.h"
 
 #include <QThread>
 
@@ -215,4 +217,46 @@ TEST_F(SharedListingsTest, PanelsAskingInOneTurnShareOneReadAndLaterOnesReadAnew
     ASSERT_TRUE(waitForRead(right));
     EXPECT_EQ(right.state().folder, path("f/sub/"));
     EXPECT_TRUE(lists(left, QStringLiteral("new.txt")));
+}
+
+// Two panels that take one read of a big folder hold one listing, and its stored bits land in
+// that listing: one worker reads them for both, each name once, and both panels show them.
+TEST_F(SharedListingsTest, TheStoredBitsOfOneSharedReadAreReadOnceForBothPanels) {
+    makeFolder("big");
+    const int files = int(FolderReader::StoredWithListingUpTo) + 100;
+    for (int i = 0; i < files; ++i) {
+        makeFile(QStringLiteral("big/f%1").arg(i, 5, 10, QLatin1Char('0')));
+    }
+    const QByteArray hidden = platform::fileNameToBytes(path("big/f04150"));
+    if (::setxattr(hidden.constData(), "user.DOSATTRIB", "0x22", 4, 0) != 0) {
+        GTEST_SKIP() << "no user extended attributes here";
+    }
+    std::size_t delivered = 0;
+    for (const Panel* panel : {&left, &right}) {
+        QObject::connect(&panel->storedBitsWorker(), &StoredBitsWorker::bitsRead,
+                         [&delivered](unsigned, const std::vector<StoredBitsWorker::Bits>& bits) {
+                             delivered += bits.size();
+                         });
+    }
+    left.readFolder(path("big"));
+    right.readFolder(path("big"));
+    ASSERT_TRUE(waitForRead(left));
+    ASSERT_TRUE(waitForRead(right));
+    ASSERT_TRUE(right.state().entries.isSharedWith(left.state().entries));
+    ASSERT_TRUE(waitUntil([this] {
+        return !left.storedBitsWorker().isRunning() && !right.storedBitsWorker().isRunning();
+    }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(delivered, std::size_t(files));
+    for (const Panel* panel : {&left, &right}) {
+        const EntryList& entries = panel->state().entries;
+        EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                                 [](const TFileEntry& e) { return e.storedAttrPending; }));
+        const auto found = std::find_if(entries.begin(), entries.end(), [](const TFileEntry& e) {
+            return e.RealName == QLatin1String("f04150");
+        });
+        ASSERT_NE(found, entries.end());
+        EXPECT_NE(found->attr & platform::AttrHidden, 0);
+    }
 }
