@@ -49,6 +49,10 @@ QString EntryStream::wrongPasswordText() {
     return platform::Texts::current().text("The password is not right.");
 }
 
+QString EntryStream::wrongOrDamagedText() {
+    return platform::Texts::current().text("The password is not right, or the archive is damaged.");
+}
+
 QString EntryStream::noPasswordText() {
     return platform::Texts::current().text("No password was given.");
 }
@@ -160,7 +164,9 @@ StreamResult EntryStream::readWithLibarchive(const OpenArchive& archive,
             if (d == ARCHIVE_EOF) {
                 break;
             }
-            if (d < ARCHIVE_WARN) {
+            // A warning here is data that failed its check (a zip entry's CRC): the entry is
+            // not what was stored, so it must not come out as if it were.
+            if (d < ARCHIVE_OK) {
                 error = reader.error();
                 if (out.passwordDeclined) {
                     // A password known or given that did not fit counts as a wrong one.
@@ -170,6 +176,13 @@ StreamResult EntryStream::readWithLibarchive(const OpenArchive& archive,
                     }
                 } else if (looksLikePasswordFailure(error)) {
                     error = wrongPasswordText();
+                } else if (n.is(ArchiveIndex::Encrypted)) {
+                    // The traditional zip encryption checks a password by one byte: one wrong
+                    // password in 256 passes, and only the data shows it.
+                    error = wrongOrDamagedText();
+                    if (known) {
+                        ArchivePasswords::forget(archive.shownPath);
+                    }
                 }
                 if (d == ARCHIVE_FATAL) {
                     consumer.end(node, error);

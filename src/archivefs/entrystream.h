@@ -54,6 +54,8 @@ public:
 
     // The words of a password failure, for a consumer's message.
     static QString wrongPasswordText();
+    // Encrypted data that fails its check after the password passed.
+    static QString wrongOrDamagedText();
     static QString noPasswordText();
 
 private:

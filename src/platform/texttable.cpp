@@ -19,6 +19,8 @@ const TextPair rows[] = {
     {"Archive password", "Archívum jelszava"},
     {"Password of %1:", "A(z) %1 jelszava:"},
     {"The password is not right.", "A jelszó nem jó."},
+    {"The password is not right, or the archive is damaged.",
+     "A jelszó nem jó, vagy az archívum sérült."},
     {"No password was given.", "Nincs megadva jelszó."},
     {"%1 expands far beyond its size (a zip bomb?): it was not extracted.",
      "A(z) %1 a méreténél sokkal nagyobbra bomlik ki (zip-bomba?): nem lett kibontva."},

@@ -375,6 +375,39 @@ TEST_P(EncryptedFormatTest, AWrongPasswordAndThenNoneExtractsNothingAndSaysWhy) 
     EXPECT_FALSE(ArchivePasswords::find(path(QLatin1String(GetParam().file))));
 }
 
+// The traditional zip encryption checks a password by one byte, so one wrong password in 256
+// passes it and only the data then fails: that, too, says the password may be wrong.
+TEST_F(EncryptedExtractionTest, EncryptedDataThatFailsAfterThePasswordCheckNamesThePassword) {
+    archivetest::writeFile(path(QStringLiteral("tree/r.bin")), ziptest::randomBytes(100000, 7));
+    make(dir.path(), QStringLiteral("zip"),
+         {QStringLiteral("-qr0"), QStringLiteral("-P"), QStringLiteral("secret"),
+          QStringLiteral("whole.zip"), QStringLiteral("tree")});
+    QByteArray data = readFile(path(QStringLiteral("whole.zip")));
+    data[50000] = char(data[50000] ^ 0x5a);
+    archivetest::writeFile(path(QStringLiteral("r.zip")), data);
+    const platform::OperationResult result =
+        extract(QStringLiteral("r.zip"), "tree", {QStringLiteral("r.bin")},
+                prompt({QStringLiteral("secret")}));
+    EXPECT_TRUE(result.aborted);
+    EXPECT_TRUE(failureReasons().join(QLatin1Char('\n')).contains(QStringLiteral("not right")))
+        << failureReasons().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/r.bin")));
+    EXPECT_FALSE(ArchivePasswords::find(path(QStringLiteral("r.zip"))));
+}
+
+TEST_F(ExtractionTest, AnEntryWhoseDataFailsItsCheckDoesNotComeOut) {
+    archivetest::writeFile(path(QStringLiteral("tree/r.bin")), ziptest::randomBytes(100000, 7));
+    make(dir.path(), QStringLiteral("zip"),
+         {QStringLiteral("-qr0"), QStringLiteral("whole.zip"), QStringLiteral("tree")});
+    QByteArray data = readFile(path(QStringLiteral("whole.zip")));
+    data[50000] = char(data[50000] ^ 0x5a);
+    archivetest::writeFile(path(QStringLiteral("r.zip")), data);
+    EXPECT_TRUE(extract(QStringLiteral("r.zip"), "tree", {QStringLiteral("r.bin")}).aborted);
+    EXPECT_TRUE(failureReasons().join(QLatin1Char('\n')).contains(QStringLiteral("CRC")))
+        << failureReasons().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/r.bin")));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tools, EncryptedFormatTest,
     ::testing::Values(
