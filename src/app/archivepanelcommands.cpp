@@ -1,5 +1,6 @@
 #include "app/archivepanelcommands.h"
 
+#include "app/drivecalls.h"
 #include "app/editedentry.h"
 #include "app/mainform.h"
 #include "app/modalwindow.h"
@@ -258,11 +259,24 @@ bool ArchivePanelCommands::copy(Panel& from, Panel& to, const CommandSettings& s
             return true;
         }
         folder = platform::FolderListing::resolve(answer.target.trimmed(), qs.folder);
-        if (!platform::FolderListing::isFolder(folder)) {
-            form_.dialogs().message(texts.text("The folder \"%1\" does not exist.").arg(folder),
-                                    platform::MessageIcon::Warning, platform::Ok);
-            return true;
-        }
+        // The typed folder may be on a drive that does not answer: it is looked at on a
+        // worker, and the entries go out only if the source panel is still where it was.
+        const QPointer<Panel> source(&from);
+        const QString sourceFolder = ps.folder;
+        const bool background = settings.threadCopy;
+        askDrive<bool>(
+            form_, *this, form_.dialogs(), QStringLiteral("copyTo"), folder,
+            [folder] { return platform::FolderListing::isFolder(folder); },
+            [this, source, sourceFolder, names, folder, background, texts](bool isFolder) {
+                if (!isFolder) {
+                    form_.dialogs().message(
+                        texts.text("The folder \"%1\" does not exist.").arg(folder),
+                        platform::MessageIcon::Warning, platform::Ok);
+                } else if (source && source->state().folder == sourceFolder) {
+                    extract(*source, names, withSlash(folder), background);
+                }
+            });
+        return true;
     }
     extract(from, names, withSlash(folder), settings.threadCopy);
     return true;

@@ -28,6 +28,7 @@
 #include "search/ui/searchform.h"
 #include "support/processsignals.h"
 #include "support/slowmount.h"
+#include "support/ziptestsupport.h"
 #include "viewer/ui/imageform.h"
 #include "viewer/ui/quickviewpanel.h"
 
@@ -833,6 +834,30 @@ TEST_F(SlowMountTest, CopyingOrMovingIntoATypedFolderOfASilentMountSaysTheDriveD
         {"F6", into(&MainForm::moveAction)},
     });
     EXPECT_TRUE(QFileInfo::exists(path("left/a.txt")));
+}
+
+// F5 out of an archive into a folder typed in the question, on a mount that keeps silent.
+TEST_F(SlowMountTest, ExtractingIntoATypedFolderOfASilentMountSaysTheDriveDoesNotAnswer) {
+    makeTree({"src/", "src/b.txt"});
+    const ziptest::ToolResult packed =
+        ziptest::runTool("tar", {"czf", path("left/t.tar.gz"), "b.txt"}, path("src"));
+    ASSERT_EQ(packed.exitCode, 0) << packed.output.toStdString();
+    auto form = stallOn("file.txt", nullptr, 0);
+    form->leftPanel()->panel().readFolder(path("left/t.tar.gz/"));
+    settle(*form);
+    ASSERT_TRUE(form->leftPanel()->panel().state().inArchive());
+    selectInLeftPanel(*form, {"b.txt"});
+    dialogs.clear();
+    dialogs.messageAnswers = {platform::Yes};
+    dialogs.targetAnswers = {mount.mountPoint() + "/folder/"};
+    mount.forgetCalls();
+    mount.setDelay(PastDeadlineMs);
+    EXPECT_LT(
+        longestStall([&] { form->copyAction->trigger(); }, [&] { return toldNotAnswering(); }),
+        ShortMs);
+    EXPECT_TRUE(toldNotAnswering()) << dialogs.messages().join(" | ").toStdString();
+    EXPECT_FALSE(form->jobs().anyRunning());
+    EXPECT_EQ(mount.mainThreadCalls().join(", ").toStdString(), "");
 }
 
 // The program itself, started on a folder of a mount that keeps silent: its window comes up,
