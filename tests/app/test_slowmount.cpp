@@ -6,11 +6,14 @@
 #include "app/quickviewcommand.h"
 #include "app/searchcommands.h"
 #include "app/shellcommands.h"
+#include "archive/ui/zipform.h"
 #include "checksum/ui/checksumform.h"
 #include "console/ui/outputarea.h"
 #include "console/ui/redirectionwindow.h"
 #include "console/ui/toolsbar.h"
 #include "console/vxsthread.h"
+#include "encryption/ui/encryptedform.h"
+#include "encryption/ui/passwordpanel.h"
 #include "fileops/filecommands.h"
 #include "fileops/ui/propertiesdialog.h"
 #include "fileops/ui/renameeditor.h"
@@ -676,8 +679,9 @@ TEST_F(SlowMountTest, CommandsOnAFileOfASilentMountSayTheDriveDoesNotAnswer) {
 
 // The search window's commands on a result of a silent mount.
 TEST_F(SlowMountTest, TheSearchWindowsCommandsOnAResultOfASilentMountSayTheDriveDoesNotAnswer) {
-    const auto onResult = [this](const char* button) {
-        return [this, button](MainForm& form) {
+    // saveAs: the name given to the save dialog, if any.
+    const auto onResult = [this](const char* button, const QString& saveAs = QString()) {
+        return [this, button, saveAs](MainForm& form) {
             form.setActivePanel(form.rightPanel());
             mount.setDelay(0);
             QTest::keyClick(&form, Qt::Key_F7, Qt::AltModifier);
@@ -690,6 +694,9 @@ TEST_F(SlowMountTest, TheSearchWindowsCommandsOnAResultOfASilentMountSayTheDrive
             list->setCurrentIndex(list->model()->index(0, 0));
             dialogs.clear();
             dialogs.defaultAnswer = platform::Yes;
+            if (!saveAs.isEmpty()) {
+                dialogs.saveFileAnswers = {saveAs};
+            }
             mount.forgetCalls();
             mount.setDelay(PastDeadlineMs);
             if (std::string(button) == "double click") {
@@ -709,8 +716,49 @@ TEST_F(SlowMountTest, TheSearchWindowsCommandsOnAResultOfASilentMountSayTheDrive
         {"double click", onResult("double click")},
         {"delete", onResult("TorlesButton")},
         {"jump to the file", onResult("FajlhozUgrasButton")},
+        // The name gets its extension after the dialog, and is looked at before it is used.
+        {"save, the extension added", onResult("MentesButton", mount.mountPoint() + "/found")},
+        {"save", onResult("MentesButton", mount.mountPoint() + "/found.mnts")},
     });
     dialogs.defaultAnswer = platform::NoButton;
+}
+
+// The Save button beside a password, in the windows that have one, into a folder of a mount
+// that keeps silent: the window's files are on a drive that answers.
+TEST_F(SlowMountTest, SavingAPasswordOntoASilentMountSaysTheDriveDoesNotAnswer) {
+    const auto saveFrom = [this](QAction* MainForm::*action) {
+        return [this, action](MainForm& form) {
+            selectInLeftPanel(form, {"a.txt"});
+            // The window may open from the event loop, once its files have been looked at.
+            auto* poll = new QTimer(&form);
+            poll->setInterval(0);
+            QObject::connect(poll, &QTimer::timeout, &form, [this, poll] {
+                QWidget* window = QApplication::activeModalWidget();
+                PasswordPanel* panel = nullptr;
+                if (auto* encryption = qobject_cast<TEcryptedForm*>(window)) {
+                    panel = &encryption->passwordPanel();
+                } else if (auto* zip = qobject_cast<TZipForm*>(window)) {
+                    panel = &zip->passwordPanel();
+                }
+                if (panel == nullptr) {
+                    return;
+                }
+                poll->stop();
+                poll->deleteLater();
+                panel->edit()->setText("abcdefg");
+                dialogs.saveFileAnswers = {mount.mountPoint() + "/folder/keys"};
+                panel->saveButton()->click();
+                waitUntil([this] { return toldNotAnswering(); }, StallMs);
+                window->close();
+            });
+            poll->start();
+            (form.*action)->trigger();
+        };
+    };
+    expectEachSaysTheDriveDoesNotAnswer({
+        {"encryption", saveFrom(&MainForm::encryptAction)},
+        {"zip", saveFrom(&MainForm::zipAction)},
+    });
 }
 
 TEST_F(SlowMountTest, TheChecksumWindowOfAFileOfASilentMountOpensAtOnceAndSaysSo) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 class LanguageTable;
+class QObject;
 
 namespace platform {
 class Dialogs;
@@ -15,7 +16,8 @@ public:
     PasswordFileCommands(const LanguageTable& language, platform::Dialogs& dialogs);
 
     // Asks for a file name in folder and writes password there; nothing for an empty one.
-    void save(const QString& password, const QString& folder) const;
+    // The file is looked at and written on workers, for owner (the window of the button).
+    void save(QObject& owner, const QString& password, const QString& folder) const;
     // Asks for a password file in folder; its password, or nothing when none was read.
     std::optional<QString> load(const QString& folder) const;
 

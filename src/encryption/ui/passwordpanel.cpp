@@ -157,8 +157,8 @@ void PasswordPanel::generate() {
     }
 }
 
-void PasswordPanel::save() const {
-    PasswordFileCommands(language_, dialogs_).save(edit_->text(), startFolder_());
+void PasswordPanel::save() {
+    PasswordFileCommands(language_, dialogs_).save(*this, edit_->text(), startFolder_());
 }
 
 void PasswordPanel::load() {

@@ -57,7 +57,7 @@ public:
                 QPushButton* close);
 
     void generate();
-    void save() const;
+    void save();
     void load();
 
 private:

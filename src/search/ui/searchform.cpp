@@ -4,6 +4,7 @@
 #include "search/savedsearch.h"
 #include "search/searchrun.h"
 
+#include "platform/deadlinecall.h"
 #include "platform/dialogs.h"
 #include "platform/folderlisting.h"
 #include "platform/path.h"
@@ -501,34 +502,65 @@ void SearchForm::showProperties() {
 void SearchForm::saveResults() {
     stopSearch();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file;
-    for (;;) {
-        const QString chosen =
-            host_.dialogs->saveFileName(saveButton_->text(), folder, SavedSearch::filter());
-        if (chosen.isEmpty()) {
-            return;
-        }
-        file = SavedSearch::withExtension(chosen);
-        // The dialog asked about the name as it was typed; a name that gets its extension only
-        // now is asked about here. No goes back to the dialog.
-        if (file == chosen || !platform::FolderListing::exists(file) ||
-            host_.dialogs->message(platform::Texts(host_.english())
-                                       .text("%1 already exists.\nDo you want to replace it?")
-                                       .arg(platform::Path::fromString(file).displayText()),
-                                   platform::MessageIcon::Question,
-                                   platform::Yes | platform::No) == platform::Yes) {
-            break;
-        }
+    const QString chosen =
+        host_.dialogs->saveFileName(saveButton_->text(), folder, SavedSearch::filter());
+    if (chosen.isEmpty()) {
+        return;
     }
-    std::vector<QByteArrayView> paths;
+    const QString file = SavedSearch::withExtension(chosen);
+    if (file == chosen) {
+        writeResults(file);
+        return;
+    }
+    // The dialog asked about the name as it was typed; a name that gets its extension only now
+    // is asked about here, once its drive has answered on a worker. No goes back to the dialog.
+    platform::DeadlineCall::of(*this, QStringLiteral("save"))
+        .start<bool>(
+            file, [file] { return platform::FolderListing::exists(file); },
+            [this, file](std::optional<bool> exists) {
+                if (!exists) {
+                    tellDriveDoesNotAnswer(file);
+                } else if (!*exists ||
+                           host_.dialogs->message(
+                               platform::Texts(host_.english())
+                                   .text("%1 already exists.\nDo you want to replace it?")
+                                   .arg(platform::Path::fromString(file).displayText()),
+                               platform::MessageIcon::Question,
+                               platform::Yes | platform::No) == platform::Yes) {
+                    writeResults(file);
+                } else {
+                    saveResults();
+                }
+            });
+}
+
+void SearchForm::writeResults(const QString& file) {
+    std::vector<QByteArray> paths;
     paths.reserve(std::size_t(results_->count()));
     for (int row = 0; row < results_->count(); ++row) {
-        paths.push_back(results_->pathBytes(row));
+        paths.push_back(results_->pathBytes(row).toByteArray());
     }
-    if (const std::optional<QString> error = SavedSearch::write(file, paths)) {
-        host_.dialogs->message(file + QStringLiteral("\r\n") + *error,
-                               platform::MessageIcon::Warning, platform::Ok);
-    }
+    platform::DeadlineCall::of(*this, QStringLiteral("write"))
+        .start<std::optional<QString>>(
+            file,
+            [file, paths = std::move(paths)] {
+                return SavedSearch::write(file,
+                                          std::vector<QByteArrayView>(paths.begin(), paths.end()));
+            },
+            [this, file](std::optional<std::optional<QString>> error) {
+                if (!error) {
+                    tellDriveDoesNotAnswer(file);
+                } else if (*error) {
+                    host_.dialogs->message(file + QStringLiteral("\r\n") + **error,
+                                           platform::MessageIcon::Warning, platform::Ok);
+                }
+            });
+}
+
+void SearchForm::tellDriveDoesNotAnswer(const QString& path) {
+    host_.dialogs->message(platform::DeadlineCall::notAnsweringText(
+                               platform::DeadlineCall::driveOf(path), host_.english()),
+                           platform::MessageIcon::Warning, platform::Ok);
 }
 
 void SearchForm::loadResults() {

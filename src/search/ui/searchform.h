@@ -96,6 +96,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Writes the results into file, on a worker: its drive may not answer.
+    void writeResults(const QString& file);
+    void tellDriveDoesNotAnswer(const QString& path);
     void build();
     void updateCount();
     void setCriterion(Criterion criterion);
