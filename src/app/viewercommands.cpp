@@ -65,6 +65,29 @@ void openViewer(MainForm& form, const QString& path, const QPointer<PanelWidget>
     }
 }
 
+// F3 and the search results' view: the file is looked at on a worker with its drive's deadline
+// (held for writing elsewhere, not a regular file), then the viewer opens from the answer.
+void checkThenView(MainForm& form, const QString& path, const QPointer<PanelWidget>& from,
+                   const std::optional<TImageForm::Place>& place = std::nullopt) {
+    platform::DeadlineCall::of(form, QStringLiteral("view"))
+        .start<int>(
+            path,
+            [path] { return viewer::ViewedFile::check(path, platform::openForWritingElsewhere); },
+            [&form, from, path, place](std::optional<int> error) {
+                if (!error) {
+                    form.tellDriveDoesNotAnswer(path);
+                } else if (*error != 0) {
+                    form.dialogs().message(viewer::ViewedFile::errorText(*error),
+                                           platform::MessageIcon::Warning, platform::Ok);
+                } else {
+                    openViewer(form, path, from, place);
+                    if (from) {
+                        from->list()->setFocus();
+                    }
+                }
+            });
+}
+
 } // namespace
 
 // Files, and links that do not lead to a folder: where a link leads is checked when the file
@@ -102,43 +125,12 @@ void viewSelected(MainForm& form) {
         showItemProperties(form, path);
         return;
     }
-    QPointer<PanelWidget> from(panel);
-    platform::DeadlineCall::of(form, QStringLiteral("view"))
-        .start<int>(
-            path,
-            [path] { return viewer::ViewedFile::check(path, platform::openForWritingElsewhere); },
-            [&form, from, path](std::optional<int> error) {
-                if (!error) {
-                    form.tellDriveDoesNotAnswer(path);
-                } else if (*error != 0) {
-                    form.dialogs().message(viewer::ViewedFile::errorText(*error),
-                                           platform::MessageIcon::Warning, platform::Ok);
-                } else {
-                    openViewer(form, path, from);
-                    if (from) {
-                        from->list()->setFocus();
-                    }
-                }
-            });
+    checkThenView(form, path, QPointer<PanelWidget>(panel));
 }
 
 void viewFileAt(MainForm& form, const QString& path, qint64 line, int column, int length,
                 qint64 offset) {
-    const TImageForm::Place place{line, column, length, offset};
-    platform::DeadlineCall::of(form, QStringLiteral("view"))
-        .start<int>(
-            path,
-            [path] { return viewer::ViewedFile::check(path, platform::openForWritingElsewhere); },
-            [&form, path, place](std::optional<int> error) {
-                if (!error) {
-                    form.tellDriveDoesNotAnswer(path);
-                } else if (*error != 0) {
-                    form.dialogs().message(viewer::ViewedFile::errorText(*error),
-                                           platform::MessageIcon::Warning, platform::Ok);
-                } else {
-                    openViewer(form, path, nullptr, place);
-                }
-            });
+    checkThenView(form, path, nullptr, TImageForm::Place{line, column, length, offset});
 }
 
 void editSelected(MainForm& form) {
